@@ -1,0 +1,22 @@
+#pragma once
+// Command line of reefdash (CLI11): window or headless, frames, step, log file, screenshot.
+#include <optional>
+#include <string>
+
+namespace reef::app {
+
+struct Options {
+  bool headless = false;
+  int frames = 0;  // 0: until the window closes (headless: 600)
+  double dt = 1.0 / 60.0;
+  std::string logFile;
+  std::string screenshot;
+  std::string config;
+};
+
+// Parses argv; returns an exit code when the program should stop (help, bad arguments).
+std::optional<int> ParseOptions(int argc, char** argv, Options& out);
+
+int RunGame(const Options& options);
+
+}  // namespace reef::app
