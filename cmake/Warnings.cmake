@@ -21,3 +21,15 @@ function(reef_sources out)
   endforeach()
   set(${out} ${result} PARENT_SCOPE)
 endfunction()
+
+# Executables take every object of the engine and game libraries, so that components that
+# register themselves for templates (and are otherwise unreferenced) are always present.
+function(reef_whole_archive target)
+  set_property(TARGET ${target} PROPERTY LINK_LIBRARY_OVERRIDE_engine WHOLE_ARCHIVE)
+  if(TARGET reef)
+    get_target_property(kind reef TYPE)
+    if(kind STREQUAL "STATIC_LIBRARY")
+      set_property(TARGET ${target} PROPERTY LINK_LIBRARY_OVERRIDE_reef WHOLE_ARCHIVE)
+    endif()
+  endif()
+endfunction()
