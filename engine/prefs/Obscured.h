@@ -28,8 +28,18 @@ class Obscured {
   Obscured(T value) : mask_(obscured_detail::NewMask()) { Store(value); }  // NOLINT: implicit like T
   // A copy is a new instance: it gets its own mask.
   Obscured(const Obscured& other) : Obscured(other.Value()) {}
+  // From the other obscured type, converting as between the plain types.
+  template <typename U>
+    requires(!std::is_same_v<U, T>)
+  Obscured(const Obscured<U>& other) : Obscured(static_cast<T>(other.Value())) {}  // NOLINT
   Obscured& operator=(const Obscured& other) {
     Store(other.Value());
+    return *this;
+  }
+  template <typename U>
+    requires(!std::is_same_v<U, T>)
+  Obscured& operator=(const Obscured<U>& other) {
+    Store(static_cast<T>(other.Value()));
     return *this;
   }
   Obscured& operator=(T value) {
