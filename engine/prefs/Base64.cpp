@@ -6,6 +6,7 @@ namespace engine {
 
 std::string EncodeBase64(std::span<const std::uint8_t> bytes) {
   constexpr int variant = sodium_base64_VARIANT_ORIGINAL;
+  if (bytes.empty()) return {};
   // The encoded length includes the terminating zero that libsodium writes.
   std::string text(sodium_base64_ENCODED_LEN(bytes.size(), variant), '\0');
   sodium_bin2base64(text.data(), text.size(), bytes.data(), bytes.size(), variant);
@@ -15,6 +16,7 @@ std::string EncodeBase64(std::span<const std::uint8_t> bytes) {
 
 std::optional<std::vector<std::uint8_t>> DecodeBase64(std::string_view text) {
   if (text.size() % 4 != 0) return std::nullopt;
+  if (text.empty()) return std::vector<std::uint8_t>{};
   std::vector<std::uint8_t> bytes(text.size() / 4 * 3);
   size_t length = 0;
   const char* end = nullptr;
