@@ -11,6 +11,7 @@
 #include <cereal/types/string.hpp>
 #include <cereal/types/unordered_map.hpp>
 #include <cereal/types/vector.hpp>
+#include <fmt/format.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -61,13 +62,14 @@ template <typename T>
 std::string SerialTypeName() {
   using namespace serial_detail;
   if constexpr (std::is_same_v<T, bool>) return "bool";
-  else if constexpr (std::is_integral_v<T>) return (std::is_signed_v<T> ? "i" : "u") + std::to_string(8 * sizeof(T));
-  else if constexpr (std::is_floating_point_v<T>) return "f" + std::to_string(8 * sizeof(T));
+  else if constexpr (std::is_integral_v<T>) return fmt::format("{}{}", std::is_signed_v<T> ? 'i' : 'u', 8 * sizeof(T));
+  else if constexpr (std::is_floating_point_v<T>) return fmt::format("f{}", 8 * sizeof(T));
   else if constexpr (std::is_same_v<T, std::string>) return "string";
   else if constexpr (kIsObscured<T>) return SerialTypeName<typename T::ValueType>();
-  else if constexpr (kIsA<T, std::vector>) return "list<" + SerialTypeName<typename T::value_type>() + ">";
+  else if constexpr (kIsA<T, std::vector>) return fmt::format("list<{}>", SerialTypeName<typename T::value_type>());
   else if constexpr (kIsA<T, std::map> || kIsA<T, std::unordered_map>)
-    return "dict<" + SerialTypeName<typename T::key_type>() + "," + SerialTypeName<typename T::mapped_type>() + ">";
+    return fmt::format("dict<{},{}>", SerialTypeName<typename T::key_type>(),
+                       SerialTypeName<typename T::mapped_type>());
   else if constexpr (requires { T::kSerialTypeName; }) return std::string(T::kSerialTypeName);
   else static_assert(kUnsupported<T>, "declare a static kSerialTypeName for this type");
 }

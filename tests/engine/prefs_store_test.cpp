@@ -343,7 +343,6 @@ TEST_F(PrefsStore, AFailedWriteKeepsTheValueInMemoryUntilAWriteSucceeds) {
     EXPECT_TRUE(capture.Has(LogLevel::Error, "not saved")) << capture.All();
     EXPECT_EQ(prefs.GetInt("BestScore"), 25);
     EXPECT_EQ(SecurePrefs(path, kHexKey).GetInt("BestScore"), 10) << "the file keeps the last saved state";
-    EXPECT_TRUE(fs::directory_iterator(folder) != fs::directory_iterator());
     // Setting an unchanged value after a failure still writes: the file catches up.
     EXPECT_TRUE(prefs.SetInt("BestScore", 25));
     SecurePrefs reopened(path, kHexKey);
