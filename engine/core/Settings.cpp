@@ -81,7 +81,7 @@ void Settings::ApplyEnvironment() {
     size_t eq = assignment.find('=');
     if (eq == std::string::npos) continue;
     std::string key = assignment.substr(0, eq);
-    for (size_t p = key.find("__"); p != std::string::npos; p = key.find("__")) key.replace(p, 2, 1, '.');
+    for (size_t p = key.find("__"); p != std::string::npos; p = key.find("__")) key.replace(p, 2, ".");
     ApplyAssignment(key + assignment.substr(eq));
   }
 }
