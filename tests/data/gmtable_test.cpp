@@ -62,7 +62,7 @@ TEST_F(TableTest, NonZeroFormatFlagReadsOnlyTheHeader) {
 
 TEST_F(TableTest, SkippedBytesAreIgnored) {
   TableBytes skipped;
-  skipped.I16(0).I16(6).Raw("\x01\x02\xFF\x7F\x00\x09").I16(2).I32(1);
+  skipped.I16(0).I16(6).Raw(std::string_view("\x01\x02\xFF\x7F\x00\x09", 6)).I16(2).I32(1);
   skipped.Raw(std::string_view(kExample).substr(10));
   gmTable a, b;
   ASSERT_TRUE(a.Load(kExample, "plain"));
