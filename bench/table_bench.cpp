@@ -55,7 +55,7 @@ const reef::gmTable& Table() {
 }
 
 template <typename T>
-void BM_ItemID2Value(benchmark::State& state, const char* field) {
+void LookUp(benchmark::State& state, const char* field) {
   const reef::gmTable& t = Table();
   int id = 0;
   const auto allocsBefore = bench::AllocationCount();
@@ -68,10 +68,14 @@ void BM_ItemID2Value(benchmark::State& state, const char* field) {
       static_cast<double>(state.iterations());
 }
 
-BENCHMARK_CAPTURE(BM_ItemID2Value<int>, Int, "_Point");
-BENCHMARK_CAPTURE(BM_ItemID2Value<float>, Float, "_Speed");
+void BM_ItemID2ValueInt(benchmark::State& state) { LookUp<int>(state, "_Point"); }
+void BM_ItemID2ValueFloat(benchmark::State& state) { LookUp<float>(state, "_Speed"); }
 // The string read copies the text out (short texts fit the small-string buffer).
-BENCHMARK_CAPTURE(BM_ItemID2Value<std::string>, String, "_Name");
+void BM_ItemID2ValueString(benchmark::State& state) { LookUp<std::string>(state, "_Name"); }
+
+BENCHMARK(BM_ItemID2ValueInt);
+BENCHMARK(BM_ItemID2ValueFloat);
+BENCHMARK(BM_ItemID2ValueString);
 
 }  // namespace
 
