@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 
 #include "engine/asset/AudioClip.h"
 #include "engine/asset/SceneLoader.h"
@@ -174,8 +176,11 @@ TEST_F(AsyncLoadTest, CallsBackOnceInALaterFrame) {
   Start(list, "Tables/TableList");
   EXPECT_EQ(menu.calls + missing.calls + otherKind.calls + list.calls, 0);
 
-  for (int i = 0; i < 600 && (menu.calls == 0 || list.calls == 0 || missing.calls == 0 || otherKind.calls == 0); ++i)
+  // The files are read on a worker thread: frames go on until it is done (a few seconds at most).
+  for (int i = 0; i < 5000 && (menu.calls == 0 || list.calls == 0 || missing.calls == 0 || otherKind.calls == 0); ++i) {
     RunFrames(1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
   RunFrames(5);
   EXPECT_EQ(menu.calls, 1);
   EXPECT_EQ(missing.calls, 1);
