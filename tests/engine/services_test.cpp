@@ -161,7 +161,9 @@ TEST(BuildFlagsTest, FlagsComeFromTheSettings) {
 
 TEST(PlatformHooksTest, VibrationWithoutAControllerAndMemoryRequestDoNothingHarmful) {
   const bool rumbled = Vibration::Vibrate();
-  if (SDL_NumJoysticks() <= 0) EXPECT_FALSE(rumbled);  // nothing to rumble: nothing happens
+  if (SDL_NumJoysticks() <= 0) {
+    EXPECT_FALSE(rumbled);  // nothing to rumble: nothing happens
+  }
   Vibration::Shutdown();
   EXPECT_EQ(Vibration::Vibrate(), rumbled);  // opens again after a shutdown
   Vibration::Shutdown();
