@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/asset/ComponentRegistry.h"
 #include "engine/core/Log.h"
 
 namespace engine {
@@ -26,4 +27,5 @@ void AudioListener::OnEnable() {
 
 void AudioListener::OnDisable() { std::erase(Enabled(), this); }
 
+ENGINE_REGISTER_COMPONENT(AudioListener, t) {}
 }  // namespace engine

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/asset/ComponentRegistry.h"
 #include "engine/audio/Audio.h"
 
 namespace engine {
@@ -77,5 +78,18 @@ void AudioSource::OnEnable() {
 }
 
 void AudioSource::OnDisable() { Stop(); }
+
+struct AudioSourceFields {
+  static constexpr auto kClip = &AudioSource::clip_;
+};
+
+ENGINE_REGISTER_COMPONENT(AudioSource, t) {
+  t.Asset("clip", AudioSourceFields::kClip);
+  t.Property("loop", &AudioSource::Loop, &AudioSource::SetLoop);
+  t.Property("volume", &AudioSource::Volume, &AudioSource::SetVolume);
+  t.Property("mute", &AudioSource::Mute, &AudioSource::SetMute);
+  t.Property("pitch", &AudioSource::Pitch, &AudioSource::SetPitch);
+  t.Property("playOnAwake", &AudioSource::PlayOnAwake, &AudioSource::SetPlayOnAwake);
+}
 
 }  // namespace engine

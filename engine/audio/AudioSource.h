@@ -4,7 +4,7 @@
 // Disabling the source or deactivating its object stops it.
 #include <memory>
 
-#include "engine/audio/AudioClip.h"
+#include "engine/asset/AudioClip.h"
 #include "engine/audio/AudioDevice.h"
 #include "engine/core/Behaviour.h"
 
@@ -49,6 +49,7 @@ class AudioSource : public Behaviour {
   void OnDisable() override;
 
  private:
+  friend struct AudioSourceFields;  // template registration
   bool VoiceActive() const;
   std::shared_ptr<AudioClip> clip_;
   VoiceSettings settings_;

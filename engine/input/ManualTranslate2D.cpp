@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/Time.h"
+#include "engine/input/ManualTranslate2DFields.h"
 
 namespace engine {
 
@@ -30,4 +31,5 @@ void ManualTranslate2D::Translate(Vector2 delta) {
   t.Translate(directionB_ * (delta.y * multiplier_), space_);
 }
 
+ENGINE_REGISTER_COMPONENT(ManualTranslate2D, t) { DescribeManualTranslate2D(t); }
 }  // namespace engine

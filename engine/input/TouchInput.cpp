@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/asset/ComponentRegistry.h"
+
 namespace engine {
 
 std::vector<TouchInput*>& TouchInput::All() {
@@ -17,4 +19,5 @@ bool TouchInput::AnyActive() {
   return std::any_of(All().begin(), All().end(), [](const TouchInput* t) { return t->IsActiveAndEnabled(); });
 }
 
+ENGINE_REGISTER_COMPONENT(TouchInput, t) {}
 }  // namespace engine
