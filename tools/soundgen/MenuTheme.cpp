@@ -52,9 +52,9 @@ constexpr MelodyNote kMelody[] = {
 
 Signal RenderMenuTheme() {
   LoopSong song(80.0, 32);
-  const int pad = song.AddTrack({PadVoice, 0.55f, 0.0f, 0.7f, 0.0f});
+  const int pad = song.AddTrack({PadVoice, 0.45f, 0.0f, 0.7f, 0.0f});
   const int bass = song.AddTrack({BassVoice, 0.9f, 0.0f, 0.15f, 0.0f});
-  const int mallet = song.AddTrack({MalletVoice, 0.75f, 0.1f, 0.45f, 0.35f});
+  const int mallet = song.AddTrack({MalletVoice, 0.85f, 0.1f, 0.45f, 0.35f});
   const int bubble = song.AddTrack({BubbleVoice, 0.22f, 0.0f, 0.8f, 0.2f});
 
   constexpr std::array<float, 4> kSpread = {-0.55f, -0.2f, 0.2f, 0.55f};

@@ -7,6 +7,8 @@ namespace soundgen {
 Signal OneShot(double seconds) { return Signal::Mono(static_cast<std::size_t>(seconds * kSampleRate)); }
 
 void AddRoom(Signal& mono, double tailSeconds, double size, float wet) {
+  // The dry sound must be silent where the room's tail takes over.
+  FadeOutTail(mono, 0.025);
   const std::size_t dryFrames = mono.samples.size();
   mono.samples.resize(dryFrames + static_cast<std::size_t>(tailSeconds * mono.sampleRate), 0.0f);
   Reverb room(size, 0.5, mono.sampleRate);

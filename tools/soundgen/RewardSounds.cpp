@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "tools/soundgen/Envelope.h"
+#include "tools/soundgen/Filters.h"
 #include "tools/soundgen/OneShot.h"
 #include "tools/soundgen/Oscillators.h"
 #include "tools/soundgen/Sounds.h"
@@ -14,11 +15,14 @@ namespace {
 // A bell partial set: two-operator FM with an inharmonic modulator, bright at the strike.
 double Bell(double f, double t, double tau) {
   if (t < 0.0) return 0.0;
-  const double index = 2.2 * std::exp(-t / 0.12) + 0.3;
+  const double index = 1.4 * std::exp(-t / 0.1) + 0.08;
   const double fm = Sine(f * t + index / (2.0 * kPi) * Sine(3.5 * f * t));
   const double octave = 0.3 * Sine(2.0 * f * t) * std::exp(-t / (tau * 0.5));
   return (fm + octave) * StrikeEnvelope(t, 0.002, tau);
 }
+
+// A round, bright tone: the fundamental with a few soft overtones.
+double Tone(double f, double t) { return Sine(f * t) + 0.35 * Sine(2.0 * f * t) + 0.12 * Sine(3.0 * f * t); }
 
 }  // namespace
 
@@ -32,11 +36,11 @@ Signal RenderPickup() {
     double v = 0.0;
     if (t < kStep + 0.01) {
       const double fade = t > kStep ? 1.0 - (t - kStep) / 0.01 : 1.0;
-      v += 0.6 * (Triangle(first * t) + 0.35 * Sine(2.0 * first * t)) * StrikeEnvelope(t, 0.002, 0.2) * fade;
+      v += 0.6 * Tone(first, t) * StrikeEnvelope(t, 0.002, 0.2) * fade;
     }
     const double dt = t - kStep;
     if (dt >= 0.0) {
-      v += 0.7 * (Triangle(second * dt) + 0.4 * Sine(2.0 * second * dt)) * StrikeEnvelope(dt, 0.002, 0.12);
+      v += 0.7 * Tone(second, dt) * StrikeEnvelope(dt, 0.002, 0.12);
       // A shimmer a twelfth above, shaken by a quick tremolo.
       v += 0.15 * Sine(3.0 * second * dt) * (0.5 + 0.5 * Sine(30.0 * dt)) * StrikeEnvelope(dt, 0.004, 0.08);
     }
@@ -53,6 +57,8 @@ Signal RenderGiftChime() {
   constexpr std::array<double, 5> kStarts = {0.0, 0.07, 0.14, 0.21, 0.42};
   Signal s = OneShot(1.7);
   Noise scatter(0x61F7u);
+  Svf soften;
+  soften.SetCutoff(6500.0, 0.7, s.sampleRate);
   std::array<double, 7> glintStart{};
   std::array<double, 7> glintFreq{};
   for (std::size_t k = 0; k < glintStart.size(); ++k) {
@@ -69,7 +75,7 @@ Signal RenderGiftChime() {
       const double dt = t - glintStart[k];
       if (dt >= 0.0 && dt < 0.2) v += 0.08 * Sine(glintFreq[k] * dt) * StrikeEnvelope(dt, 0.001, 0.03);
     }
-    s.samples[i] = static_cast<float>(v);
+    s.samples[i] = soften.Process(static_cast<float>(v)).low;
   }
   AddRoom(s, 0.6, 0.7, 0.3f);
   FinishEffect(s);

@@ -35,14 +35,15 @@ Signal RenderSwish() {
   constexpr double kLength = 0.32;
   Signal s = OneShot(kLength);
   Noise noise(0x5115u);
-  Svf bandPass, body;
+  Svf bandPass, body, soften;
   body.SetCutoff(900.0, 0.5, s.sampleRate);
+  soften.SetCutoff(6000.0, 0.7, s.sampleRate);
   for (std::size_t i = 0; i < s.samples.size(); ++i) {
     const double t = static_cast<double>(i) / s.sampleRate;
     if (i % 32 == 0) bandPass.SetCutoff(Glide(t, 450.0, 3200.0, kLength * 0.8), 1.6, s.sampleRate);
     const float n = noise.Next();
     const double air = bandPass.Process(n).band + 0.3 * body.Process(n).low;
-    s.samples[i] = static_cast<float>(air * Hump(t, kLength, 0.4));
+    s.samples[i] = static_cast<float>(soften.Process(static_cast<float>(air)).low * Hump(t, kLength, 0.4));
   }
   FinishEffect(s);
   return s;
