@@ -168,7 +168,9 @@ TEST(LoopSequencer, HeldNoteAcrossTheSeamIsContinuous) {
   mix.echoReturn = 0.0f;
   const Signal s = song.Render(mix);
   const std::size_t n = s.Frames();
-  EXPECT_GT(std::fabs(s.samples[2 * 1000]), 0.05f) << "the note's second half was lost";
+  double early = 0.0;  // the note's last quarter second, which falls past the end
+  for (std::size_t i = 0; i < 8000; ++i) early = std::max(early, static_cast<double>(std::fabs(s.samples[2 * i])));
+  EXPECT_GT(early, 0.5) << "the note's second half was lost";
   EXPECT_LT(std::fabs(s.samples[0] - s.samples[2 * (n - 1)]), 0.06f);
   EXPECT_NEAR(s.samples[2 * (n / 2)], 0.0f, 1e-6f);  // silent in the middle, where nothing sounds
 }
