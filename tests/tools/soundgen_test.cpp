@@ -180,17 +180,22 @@ TEST(LoopSequencer, LoopedProcessingCarriesStateAcrossTheSeam) {
   // of the output still holds the decaying tail, exactly as an endlessly repeated run would.
   Signal loop = Signal::Stereo(2000);
   for (std::size_t i = 1800; i < 2000; ++i) loop.samples[2 * i] = loop.samples[2 * i + 1] = 1.0f;
-  Signal repeated = loop;
-  OnePole a, b;
-  a.SetCutoff(50.0, kSampleRate);
-  b.SetCutoff(50.0, kSampleRate);
+  OnePole reference;
+  reference.SetCutoff(50.0, kSampleRate);
   std::vector<float> endless;
   for (int rep = 0; rep < 3; ++rep) {
-    for (std::size_t i = 0; i < 2000; ++i) endless.push_back(b.Process(loop.samples[2 * i]));
+    for (std::size_t i = 0; i < 2000; ++i) endless.push_back(reference.Process(loop.samples[2 * i]));
   }
-  ProcessLooped(repeated, [&](float& l, float& r) { r = l = a.Process(l); });
-  EXPECT_GT(repeated.samples[0], 0.05f);
-  for (std::size_t i = 0; i < 2000; i += 97) EXPECT_NEAR(repeated.samples[2 * i], endless[4000 + i], 2e-3f) << i;
+  // Warming up on the whole loop, or on its last 800 frames (longer than the filter's memory).
+  for (double warmUp : {kLoopWarmUpSeconds, 800.0 / kSampleRate}) {
+    SCOPED_TRACE(warmUp);
+    Signal processed = loop;
+    OnePole a;
+    a.SetCutoff(50.0, kSampleRate);
+    ProcessLooped(processed, [&](float& l, float& r) { r = l = a.Process(l); }, warmUp);
+    EXPECT_GT(processed.samples[0], 0.05f);
+    for (std::size_t i = 0; i < 2000; i += 97) EXPECT_NEAR(processed.samples[2 * i], endless[4000 + i], 2e-3f) << i;
+  }
 }
 
 TEST(Clips, CatalogueNamesEveryClipOnceWithItsKind) {

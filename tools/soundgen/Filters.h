@@ -52,7 +52,7 @@ class DelayLine {
   float Read() const { return buffer_[pos_]; }
   void Write(float v) {
     buffer_[pos_] = v;
-    pos_ = (pos_ + 1) % buffer_.size();
+    if (++pos_ == buffer_.size()) pos_ = 0;
   }
 
  private:

@@ -57,10 +57,10 @@ constexpr std::array<float, 8> kBassAccents = {1.0f, 0.6f, 0.8f, 0.6f, 0.9f, 0.7
 Signal RenderRunTheme() {
   LoopSong song(128.0, 64);
   const int bass = song.AddTrack({BassVoice, 0.85f, 0.0f, 0.05f, 0.0f});
-  const int pluck = song.AddTrack({PluckVoice, 0.5f, -0.25f, 0.25f, 0.3f});
+  const int pluck = song.AddTrack({PluckVoice, 0.55f, -0.25f, 0.25f, 0.3f});
   const int pad = song.AddTrack({PadVoice, 0.3f, 0.0f, 0.6f, 0.0f});
-  const int lead = song.AddTrack({LeadVoice, 0.5f, 0.15f, 0.35f, 0.25f});
-  const int kick = song.AddTrack({KickVoice, 0.8f, 0.0f, 0.0f, 0.0f});
+  const int lead = song.AddTrack({LeadVoice, 0.75f, 0.15f, 0.35f, 0.25f});
+  const int kick = song.AddTrack({KickVoice, 0.7f, 0.0f, 0.0f, 0.0f});
   const int hat = song.AddTrack({HatVoice, 0.35f, 0.3f, 0.1f, 0.0f});
   const int snare = song.AddTrack({SnareVoice, 0.45f, -0.05f, 0.35f, 0.0f});
 

@@ -3,6 +3,7 @@
 // echo, reverb and a gentle master filter. The music themes are written as LoopSongs.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -53,23 +54,22 @@ void MixWrapped(std::vector<float>& stereo, std::size_t start, std::span<const f
 // Equal-power pan gains for pan in -1..1.
 void PanGains(float pan, float& left, float& right);
 
-// Runs a stateful stereo processor `process(float& l, float& r)` over the loop twice and keeps
-// the second pass: the state it starts the kept pass with is the one the loop's end left, so
-// delay and filter tails flow across the seam.
+// Runs a stateful stereo processor `process(float& l, float& r)` over the loop as if it had
+// already been playing: a warm-up pass over the loop's last `warmUpSeconds` (its output thrown
+// away) leaves the state the loop's end leaves, so delay and filter tails flow across the seam.
+// The warm-up must outlast the processor's memory (echo and reverb tails die within it).
+inline constexpr double kLoopWarmUpSeconds = 10.0;
+
 template <class Process>
-void ProcessLooped(Signal& stereo, Process&& process) {
+void ProcessLooped(Signal& stereo, Process&& process, double warmUpSeconds = kLoopWarmUpSeconds) {
   const std::size_t frames = stereo.Frames();
-  for (int pass = 0; pass < 2; ++pass) {
-    for (std::size_t i = 0; i < frames; ++i) {
-      float l = stereo.samples[2 * i];
-      float r = stereo.samples[2 * i + 1];
-      process(l, r);
-      if (pass == 1) {
-        stereo.samples[2 * i] = l;
-        stereo.samples[2 * i + 1] = r;
-      }
-    }
+  const auto warmUp = std::min(frames, static_cast<std::size_t>(warmUpSeconds * stereo.sampleRate));
+  for (std::size_t i = frames - warmUp; i < frames; ++i) {
+    float l = stereo.samples[2 * i];
+    float r = stereo.samples[2 * i + 1];
+    process(l, r);
   }
+  for (std::size_t i = 0; i < frames; ++i) process(stereo.samples[2 * i], stereo.samples[2 * i + 1]);
 }
 
 class LoopSong {

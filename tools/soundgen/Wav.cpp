@@ -58,7 +58,13 @@ std::vector<std::uint8_t> EncodeWav(const Pcm16& pcm) {
   PutU16(out, 16);
   PutTag(out, "data");
   PutU32(out, dataBytes);
-  for (std::int16_t s : pcm.samples) PutU16(out, static_cast<std::uint16_t>(s));
+  out.resize(44 + static_cast<std::size_t>(dataBytes));
+  std::uint8_t* data = out.data() + 44;
+  for (std::int16_t s : pcm.samples) {
+    const auto u = static_cast<std::uint16_t>(s);
+    *data++ = static_cast<std::uint8_t>(u & 0xFF);
+    *data++ = static_cast<std::uint8_t>(u >> 8);
+  }
   return out;
 }
 
