@@ -1,6 +1,7 @@
 // The sound generator: WAV encoding, skipping unchanged files, the loop sequencer's wrap-around,
 // and the rendered clips themselves (levels, lengths, seamless music loops, determinism).
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -12,7 +13,6 @@
 #include <sstream>
 #include <string>
 #include <thread>
-#include <unistd.h>
 
 #include "tools/soundgen/Filters.h"
 #include "tools/soundgen/Generator.h"
@@ -27,7 +27,9 @@ namespace {
 
 std::uint32_t U16(const std::vector<std::uint8_t>& b, std::size_t at) { return b[at] | (b[at + 1] << 8); }
 std::uint32_t U32(const std::vector<std::uint8_t>& b, std::size_t at) { return U16(b, at) | (U16(b, at + 2) << 16); }
-std::string Tag(const std::vector<std::uint8_t>& b, std::size_t at) { return std::string(b.begin() + at, b.begin() + at + 4); }
+std::string Tag(const std::vector<std::uint8_t>& b, std::size_t at) {
+  return std::string(b.begin() + at, b.begin() + at + 4);
+}
 
 std::vector<std::uint8_t> ReadFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -53,8 +55,7 @@ class TempDir {
  public:
   TempDir() {
     const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-    path_ = fs::temp_directory_path() /
-            ("soundgen_" + std::string(info->name()) + "_" + std::to_string(::getpid()));
+    path_ = fs::temp_directory_path() / ("soundgen_" + std::string(info->name()) + "_" + std::to_string(::getpid()));
     fs::remove_all(path_);
     fs::create_directories(path_);
   }
@@ -92,7 +93,8 @@ TEST(WavEncoding, HeaderFieldsAndLittleEndianSamples) {
   EXPECT_EQ(Tag(b, 36), "data");
   EXPECT_EQ(U32(b, 40), 12u);
   const std::vector<std::uint8_t> samples(b.begin() + 44, b.end());
-  EXPECT_EQ(samples, (std::vector<std::uint8_t>{0x01, 0x00, 0xFF, 0xFF, 0x34, 0x12, 0x00, 0x80, 0xFF, 0x7F, 0x00, 0x00}));
+  EXPECT_EQ(samples,
+            (std::vector<std::uint8_t>{0x01, 0x00, 0xFF, 0xFF, 0x34, 0x12, 0x00, 0x80, 0xFF, 0x7F, 0x00, 0x00}));
 }
 
 TEST(WavEncoding, PcmConversionRoundsAndClamps) {
@@ -116,7 +118,8 @@ TEST(WriteIfChanged, WritesNewSkipsSameAndRepairsDifferent) {
   EXPECT_EQ(fs::last_write_time(file), stamp);
 
   // Same size, other content; and a truncated file: both are rewritten.
-  for (const std::vector<std::uint8_t>& damaged : {std::vector<std::uint8_t>{1, 2, 9, 4, 5}, std::vector<std::uint8_t>{1, 2}}) {
+  for (const std::vector<std::uint8_t>& damaged :
+       {std::vector<std::uint8_t>{1, 2, 9, 4, 5}, std::vector<std::uint8_t>{1, 2}}) {
     std::ofstream(file, std::ios::binary | std::ios::trunc)
         .write(reinterpret_cast<const char*>(damaged.data()), static_cast<std::streamsize>(damaged.size()));
     EXPECT_EQ(WriteIfChanged(file, bytes), WriteResult::Written);
@@ -149,7 +152,7 @@ TEST(LoopSequencer, LoopLengthAndBeatPositionsAreSampleExact) {
   LoopSong song(128.0, 64);
   EXPECT_EQ(song.Frames(), 1323000u);  // 30 s
   EXPECT_EQ(song.FrameAt(0.0), 0u);
-  EXPECT_EQ(song.FrameAt(64.0), 0u);  // one loop later is the start again
+  EXPECT_EQ(song.FrameAt(64.0), 0u);     // one loop later is the start again
   EXPECT_EQ(song.FrameAt(1.0), 20672u);  // 20671.875 rounded
   EXPECT_EQ(song.FrameAt(-1.0), song.FrameAt(63.0));
 }
@@ -159,7 +162,8 @@ TEST(LoopSequencer, HeldNoteAcrossTheSeamIsContinuous) {
   LoopSong song(120.0, 4);  // 2 s
   song.AddTrack({[](const NoteSpec& n, std::vector<float>& out) {
                    out.resize(static_cast<std::size_t>(n.gate * n.sampleRate));
-                   for (std::size_t i = 0; i < out.size(); ++i) out[i] = std::sin(2.0 * 3.14159265 * 220.0 * i / n.sampleRate);
+                   for (std::size_t i = 0; i < out.size(); ++i)
+                     out[i] = std::sin(2.0 * 3.14159265 * 220.0 * i / n.sampleRate);
                  },
                  1.0f, 0.0f, 0.0f, 0.0f});
   song.Note(0, 3.5, 1.0, 57);
@@ -192,7 +196,8 @@ TEST(LoopSequencer, LoopedProcessingCarriesStateAcrossTheSeam) {
     Signal processed = loop;
     OnePole a;
     a.SetCutoff(50.0, kSampleRate);
-    ProcessLooped(processed, [&](float& l, float& r) { r = l = a.Process(l); }, warmUp);
+    ProcessLooped(
+        processed, [&](float& l, float& r) { r = l = a.Process(l); }, warmUp);
     EXPECT_GT(processed.samples[0], 0.05f);
     for (std::size_t i = 0; i < 2000; i += 97) EXPECT_NEAR(processed.samples[2 * i], endless[4000 + i], 2e-3f) << i;
   }
@@ -202,8 +207,8 @@ TEST(Clips, CatalogueNamesEveryClipOnceWithItsKind) {
   std::map<std::string, SoundKind> names;
   for (const SoundDef& d : Catalogue()) EXPECT_TRUE(names.emplace(std::string(d.name), d.kind).second) << d.name;
   const std::map<std::string, SoundKind> expected = {
-      {"Ui_Btn001", SoundKind::Effect}, {"Point_001", SoundKind::Effect},  {"Die_001", SoundKind::Effect},
-      {"Drag_001", SoundKind::Effect},  {"Random_001", SoundKind::Effect}, {"Gift_001", SoundKind::Effect},
+      {"Ui_Btn001", SoundKind::Effect}, {"Point_001", SoundKind::Effect},   {"Die_001", SoundKind::Effect},
+      {"Drag_001", SoundKind::Effect},  {"Random_001", SoundKind::Effect},  {"Gift_001", SoundKind::Effect},
       {"BGM_001", SoundKind::Music},    {"BGM_Ingame001", SoundKind::Music}};
   EXPECT_EQ(names, expected);
 }
@@ -213,9 +218,9 @@ TEST(Clips, LevelsAndLengths) {
     std::string_view name;
     double minSeconds, maxSeconds;
   };
-  const Range kRanges[] = {{"Ui_Btn001", 0.03, 0.2},  {"Point_001", 0.2, 1.0}, {"Die_001", 0.5, 2.5},
-                           {"Drag_001", 0.15, 0.6},   {"Random_001", 0.8, 2.5}, {"Gift_001", 0.8, 3.0},
-                           {"BGM_001", 20.0, 40.0},   {"BGM_Ingame001", 20.0, 40.0}};
+  const Range kRanges[] = {{"Ui_Btn001", 0.03, 0.2}, {"Point_001", 0.2, 1.0},      {"Die_001", 0.5, 2.5},
+                           {"Drag_001", 0.15, 0.6},  {"Random_001", 0.8, 2.5},     {"Gift_001", 0.8, 3.0},
+                           {"BGM_001", 20.0, 40.0},  {"BGM_Ingame001", 20.0, 40.0}};
   for (const Range& r : kRanges) {
     SCOPED_TRACE(std::string(r.name));
     const Pcm16& pcm = Rendered(r.name);

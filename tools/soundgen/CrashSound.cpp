@@ -36,8 +36,8 @@ Signal RenderCrash() {
     // The falling tone wobbles as if heard through water.
     const double wobble = 1.0 + 0.04 * Sine(7.0 * t);
     const double fall = Glide(t, 620.0, 110.0, 0.8) * wobble;
-    const double tone = 0.35 * warbleFilter.Process(Pulse(warble, fall / s.sampleRate, 0.4)).low *
-                        StrikeEnvelope(t - 0.03, 0.02, 0.45);
+    const double tone =
+        0.35 * warbleFilter.Process(Pulse(warble, fall / s.sampleRate, 0.4)).low * StrikeEnvelope(t - 0.03, 0.02, 0.45);
     if (t >= 0.03) warble += fall / s.sampleRate;
     double bubbles = 0.0;
     for (std::size_t k = 0; k < bubbleStart.size(); ++k) {

@@ -5,10 +5,10 @@
 namespace soundgen {
 
 struct Adsr {
-  double attack = 0.005;   // seconds to full level, along a smoothstep
-  double decay = 0.2;      // time constant (s) of the fall towards sustain
-  double sustain = 0.7;    // level held while the gate is open
-  double release = 0.3;    // seconds from gate close to silence (cubic fall, reaches 0)
+  double attack = 0.005;  // seconds to full level, along a smoothstep
+  double decay = 0.2;     // time constant (s) of the fall towards sustain
+  double sustain = 0.7;   // level held while the gate is open
+  double release = 0.3;   // seconds from gate close to silence (cubic fall, reaches 0)
 
   // Level at `t` seconds after note start for a note held `gate` seconds.
   double Value(double t, double gate) const;

@@ -37,7 +37,8 @@ void PadVoice(const NoteSpec& note, std::vector<float>& out) {
   Svf lowPass;
   for (std::size_t i = 0; i < out.size(); ++i) {
     const double t = i / sr;
-    if (i % kControlRate == 0) lowPass.SetCutoff(900.0 + 350.0 * Sine(0.2 * t) + 300.0 * note.velocity, 0.7, note.sampleRate);
+    if (i % kControlRate == 0)
+      lowPass.SetCutoff(900.0 + 350.0 * Sine(0.2 * t) + 300.0 * note.velocity, 0.7, note.sampleRate);
     const float v = 0.45f * Saw(f * detune * t, f * detune / sr) + 0.45f * Saw(f / detune * t + 0.37, f / detune / sr) +
                     0.5f * Triangle(f * t);
     out[i] = static_cast<float>(lowPass.Process(v).low * env.Value(t, note.gate) * note.velocity * 0.35);
@@ -72,8 +73,8 @@ void MalletVoice(const NoteSpec& note, std::vector<float>& out) {
     const double body = Sine(f * t + index / (2.0 * kPi) * Sine(f * t));
     const double tine = 0.18 * Sine(4.0 * f * t) * std::exp(-t / 0.07);
     const double tremolo = 1.0 + 0.12 * Sine(4.8 * t);
-    const double amp = StrikeEnvelope(t, 0.004, 0.85) * ReleaseGain(t, note.gate, kRelease) *
-                       ReleaseGain(t, length - 0.1, 0.1);
+    const double amp =
+        StrikeEnvelope(t, 0.004, 0.85) * ReleaseGain(t, note.gate, kRelease) * ReleaseGain(t, length - 0.1, 0.1);
     out[i] = static_cast<float>((body + tine) * tremolo * amp * note.velocity * 0.5);
   }
 }
@@ -116,8 +117,8 @@ void LeadVoice(const NoteSpec& note, std::vector<float>& out) {
     c.SetFrequency(f * bend, note.sampleRate);
     const double osc = 0.4 * Saw(a.Advance(), a.Increment()) + 0.4 * Saw(b.Advance(), b.Increment()) +
                        0.35 * Pulse(c.Advance(), c.Increment(), 0.5);
-    out[i] = static_cast<float>(lowPass.Process(static_cast<float>(osc)).low * env.Value(t, note.gate) *
-                                note.velocity * 0.4);
+    out[i] = static_cast<float>(lowPass.Process(static_cast<float>(osc)).low * env.Value(t, note.gate) * note.velocity *
+                                0.4);
   }
 }
 

@@ -30,7 +30,8 @@ float Sine(double phase) {
   if (x < -kPi / 2) x = -kPi - x;
   const double x2 = x * x;
   const double s =
-      x * (1.0 + x2 * (-1.0 / 6 + x2 * (1.0 / 120 + x2 * (-1.0 / 5040 + x2 * (1.0 / 362880 + x2 * (-1.0 / 39916800))))));
+      x *
+      (1.0 + x2 * (-1.0 / 6 + x2 * (1.0 / 120 + x2 * (-1.0 / 5040 + x2 * (1.0 / 362880 + x2 * (-1.0 / 39916800))))));
   return static_cast<float>(-s);
 }
 

@@ -68,7 +68,8 @@ Signal LoopSong::Render(const MixSettings& mix) const {
     const std::size_t start = FrameAt(e.beat);
     MixWrapped(dry.samples, start, scratch, l * track.gain, r * track.gain);
     if (track.reverbSend > 0.0f) {
-      MixWrapped(reverbBus.samples, start, scratch, l * track.gain * track.reverbSend, r * track.gain * track.reverbSend);
+      MixWrapped(reverbBus.samples, start, scratch, l * track.gain * track.reverbSend,
+                 r * track.gain * track.reverbSend);
     }
     if (track.echoSend > 0.0f) {
       MixWrapped(echoBus.samples, start, scratch, l * track.gain * track.echoSend, r * track.gain * track.echoSend);
