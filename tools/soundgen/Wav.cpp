@@ -9,17 +9,22 @@
 namespace soundgen {
 namespace {
 
-void PutU16(std::vector<std::uint8_t>& out, std::uint32_t v) {
-  out.push_back(static_cast<std::uint8_t>(v & 0xFF));
-  out.push_back(static_cast<std::uint8_t>((v >> 8) & 0xFF));
+constexpr std::size_t kHeaderBytes = 44;
+
+// Little-endian stores at a byte offset of a buffer already sized for them.
+void StoreU16(std::uint8_t* at, std::uint32_t v) {
+  at[0] = static_cast<std::uint8_t>(v & 0xFF);
+  at[1] = static_cast<std::uint8_t>((v >> 8) & 0xFF);
 }
 
-void PutU32(std::vector<std::uint8_t>& out, std::uint32_t v) {
-  PutU16(out, v & 0xFFFF);
-  PutU16(out, v >> 16);
+void StoreU32(std::uint8_t* at, std::uint32_t v) {
+  StoreU16(at, v & 0xFFFF);
+  StoreU16(at + 2, v >> 16);
 }
 
-void PutTag(std::vector<std::uint8_t>& out, const char (&tag)[5]) { out.insert(out.end(), tag, tag + 4); }
+void StoreTag(std::uint8_t* at, const char (&tag)[5]) {
+  for (int i = 0; i < 4; ++i) at[i] = static_cast<std::uint8_t>(tag[i]);
+}
 
 bool SameContents(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
   std::error_code ec;
@@ -41,27 +46,25 @@ std::vector<std::uint8_t> EncodeWav(const Pcm16& pcm) {
   const std::uint32_t blockAlign = channels * 2;
   const auto dataBytes = static_cast<std::uint32_t>(pcm.samples.size() * 2);
 
-  std::vector<std::uint8_t> out;
-  out.reserve(44 + dataBytes);
-  PutTag(out, "RIFF");
-  PutU32(out, 36 + dataBytes);
-  PutTag(out, "WAVE");
-  PutTag(out, "fmt ");
-  PutU32(out, 16);  // fmt chunk size for PCM
-  PutU16(out, 1);   // PCM
-  PutU16(out, channels);
-  PutU32(out, rate);
-  PutU32(out, rate * blockAlign);
-  PutU16(out, blockAlign);
-  PutU16(out, 16);
-  PutTag(out, "data");
-  PutU32(out, dataBytes);
-  out.resize(44 + static_cast<std::size_t>(dataBytes));
-  std::uint8_t* data = out.data() + 44;
+  std::vector<std::uint8_t> out(kHeaderBytes + static_cast<std::size_t>(dataBytes));
+  std::uint8_t* h = out.data();
+  StoreTag(h + 0, "RIFF");
+  StoreU32(h + 4, 36 + dataBytes);
+  StoreTag(h + 8, "WAVE");
+  StoreTag(h + 12, "fmt ");
+  StoreU32(h + 16, 16);  // fmt chunk size for PCM
+  StoreU16(h + 20, 1);   // PCM
+  StoreU16(h + 22, channels);
+  StoreU32(h + 24, rate);
+  StoreU32(h + 28, rate * blockAlign);
+  StoreU16(h + 32, blockAlign);
+  StoreU16(h + 34, 16);
+  StoreTag(h + 36, "data");
+  StoreU32(h + 40, dataBytes);
+  std::uint8_t* data = h + kHeaderBytes;
   for (std::int16_t s : pcm.samples) {
-    const auto u = static_cast<std::uint16_t>(s);
-    *data++ = static_cast<std::uint8_t>(u & 0xFF);
-    *data++ = static_cast<std::uint8_t>(u >> 8);
+    StoreU16(data, static_cast<std::uint16_t>(s));
+    data += 2;
   }
   return out;
 }
