@@ -160,7 +160,7 @@ TEST(LoopSequencer, LoopLengthAndBeatPositionsAreSampleExact) {
 TEST(LoopSequencer, HeldNoteAcrossTheSeamIsContinuous) {
   // One sustained note starting just before the end: the loop's first frame must carry it on.
   LoopSong song(120.0, 4);  // 2 s
-  song.AddTrack({[](const NoteSpec& n, std::vector<float>& out) {
+  song.AddTrack({[](const NoteInfo& n, std::vector<float>& out) {
                    out.resize(static_cast<std::size_t>(n.gate * n.sampleRate));
                    for (std::size_t i = 0; i < out.size(); ++i)
                      out[i] = std::sin(2.0 * 3.14159265 * 220.0 * i / n.sampleRate);

@@ -13,7 +13,7 @@ namespace {
 // Filter sweeps recompute their coefficients this often (samples).
 constexpr int kControlRate = 32;
 
-std::size_t FramesFor(const NoteSpec& note, double seconds) {
+std::size_t FramesFor(const NoteInfo& note, double seconds) {
   return static_cast<std::size_t>(std::max(0.0, seconds) * note.sampleRate);
 }
 
@@ -28,7 +28,7 @@ double ReleaseGain(double t, double gate, double release) {
 
 }  // namespace
 
-void PadVoice(const NoteSpec& note, std::vector<float>& out) {
+void PadVoice(const NoteInfo& note, std::vector<float>& out) {
   const Adsr env{0.6, 1.2, 0.8, 1.3};
   out.resize(FramesFor(note, env.Length(note.gate)));
   const double sr = note.sampleRate;
@@ -45,7 +45,7 @@ void PadVoice(const NoteSpec& note, std::vector<float>& out) {
   }
 }
 
-void BassVoice(const NoteSpec& note, std::vector<float>& out) {
+void BassVoice(const NoteInfo& note, std::vector<float>& out) {
   const Adsr env{0.008, 0.35, 0.55, 0.12};
   out.resize(FramesFor(note, env.Length(note.gate)));
   const double sr = note.sampleRate;
@@ -60,7 +60,7 @@ void BassVoice(const NoteSpec& note, std::vector<float>& out) {
   }
 }
 
-void MalletVoice(const NoteSpec& note, std::vector<float>& out) {
+void MalletVoice(const NoteInfo& note, std::vector<float>& out) {
   constexpr double kRelease = 0.45;
   const double length = std::min(note.gate + kRelease, 3.5);
   out.resize(FramesFor(note, length));
@@ -79,7 +79,7 @@ void MalletVoice(const NoteSpec& note, std::vector<float>& out) {
   }
 }
 
-void PluckVoice(const NoteSpec& note, std::vector<float>& out) {
+void PluckVoice(const NoteInfo& note, std::vector<float>& out) {
   constexpr double kRelease = 0.07;
   const double hold = std::min(note.gate, 0.6);
   out.resize(FramesFor(note, hold + kRelease));
@@ -97,7 +97,7 @@ void PluckVoice(const NoteSpec& note, std::vector<float>& out) {
   }
 }
 
-void LeadVoice(const NoteSpec& note, std::vector<float>& out) {
+void LeadVoice(const NoteInfo& note, std::vector<float>& out) {
   const Adsr env{0.02, 0.3, 0.75, 0.15};
   out.resize(FramesFor(note, env.Length(note.gate)));
   const double sr = note.sampleRate;
@@ -122,7 +122,7 @@ void LeadVoice(const NoteSpec& note, std::vector<float>& out) {
   }
 }
 
-void KickVoice(const NoteSpec& note, std::vector<float>& out) {
+void KickVoice(const NoteInfo& note, std::vector<float>& out) {
   out.resize(FramesFor(note, 0.4));
   const double sr = note.sampleRate;
   double phase = 0.0;
@@ -134,7 +134,7 @@ void KickVoice(const NoteSpec& note, std::vector<float>& out) {
   }
 }
 
-void HatVoice(const NoteSpec& note, std::vector<float>& out) {
+void HatVoice(const NoteInfo& note, std::vector<float>& out) {
   const double tau = std::clamp(note.gate * 0.15, 0.015, 0.08);
   out.resize(FramesFor(note, tau * 6.0));
   Noise noise(note.seed);
@@ -148,7 +148,7 @@ void HatVoice(const NoteSpec& note, std::vector<float>& out) {
   }
 }
 
-void SnareVoice(const NoteSpec& note, std::vector<float>& out) {
+void SnareVoice(const NoteInfo& note, std::vector<float>& out) {
   out.resize(FramesFor(note, 0.35));
   Noise noise(note.seed);
   Svf bandPass;
@@ -164,7 +164,7 @@ void SnareVoice(const NoteSpec& note, std::vector<float>& out) {
   }
 }
 
-void BubbleVoice(const NoteSpec& note, std::vector<float>& out) {
+void BubbleVoice(const NoteInfo& note, std::vector<float>& out) {
   out.resize(FramesFor(note, 0.16));
   const double sr = note.sampleRate;
   double phase = 0.0;

@@ -8,15 +8,15 @@
 
 namespace soundgen {
 
-void PadVoice(const NoteSpec& note, std::vector<float>& out);
-void BassVoice(const NoteSpec& note, std::vector<float>& out);
-void MalletVoice(const NoteSpec& note, std::vector<float>& out);
-void PluckVoice(const NoteSpec& note, std::vector<float>& out);
-void LeadVoice(const NoteSpec& note, std::vector<float>& out);
-void KickVoice(const NoteSpec& note, std::vector<float>& out);
-void HatVoice(const NoteSpec& note, std::vector<float>& out);
-void SnareVoice(const NoteSpec& note, std::vector<float>& out);
+void PadVoice(const NoteInfo& note, std::vector<float>& out);
+void BassVoice(const NoteInfo& note, std::vector<float>& out);
+void MalletVoice(const NoteInfo& note, std::vector<float>& out);
+void PluckVoice(const NoteInfo& note, std::vector<float>& out);
+void LeadVoice(const NoteInfo& note, std::vector<float>& out);
+void KickVoice(const NoteInfo& note, std::vector<float>& out);
+void HatVoice(const NoteInfo& note, std::vector<float>& out);
+void SnareVoice(const NoteInfo& note, std::vector<float>& out);
 // A rising underwater blip; the note's frequency is where it starts.
-void BubbleVoice(const NoteSpec& note, std::vector<float>& out);
+void BubbleVoice(const NoteInfo& note, std::vector<float>& out);
 
 }  // namespace soundgen

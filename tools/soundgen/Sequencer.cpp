@@ -59,9 +59,9 @@ Signal LoopSong::Render(const MixSettings& mix) const {
   for (const Event& e : events_) {
     const Track& track = tracks_[static_cast<std::size_t>(e.track)];
     seed = seed * 1664525u + 1013904223u;
-    NoteSpec spec{NoteFrequency(e.midi), e.beats * SecondsPerBeat(), e.velocity, seed, sampleRate_};
+    NoteInfo info{NoteFrequency(e.midi), e.beats * SecondsPerBeat(), e.velocity, seed, sampleRate_};
     scratch.clear();
-    track.voice(spec, scratch);
+    track.voice(info, scratch);
     if (scratch.size() > frames_) scratch.resize(frames_);  // a tail never laps the loop
     float l = 0.0f, r = 0.0f;
     PanGains(track.pan + e.pan, l, r);

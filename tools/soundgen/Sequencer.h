@@ -15,7 +15,7 @@
 namespace soundgen {
 
 // What a voice is asked to play: frequency, how long the key is held, and how hard.
-struct NoteSpec {
+struct NoteInfo {
   double frequency = 440.0;
   double gate = 0.5;  // seconds
   float velocity = 1.0f;
@@ -25,7 +25,7 @@ struct NoteSpec {
 
 // Renders one note from its start into `out` (mono), resizing it to the note's full length
 // including its release tail.
-using Voice = std::function<void(const NoteSpec&, std::vector<float>& out)>;
+using Voice = std::function<void(const NoteInfo&, std::vector<float>& out)>;
 
 struct Track {
   Voice voice;
