@@ -1,5 +1,7 @@
 #include "data/gmSoundPlayer.h"
 
+#include "engine/asset/ComponentRegistry.h"
+
 #include <algorithm>
 
 #include "engine/core/Time.h"
@@ -117,5 +119,7 @@ void gmSoundPlayer::Step() {
     }
   }
 }
+
+ENGINE_REGISTER_COMPONENT(gmSoundPlayer, t) {}
 
 }  // namespace reef

@@ -1,5 +1,7 @@
 #include "data/gmSoundSystem.h"
 
+#include "engine/asset/ComponentRegistry.h"
+
 #include <algorithm>
 #include <stdexcept>
 
@@ -198,5 +200,7 @@ void gmSoundSystem::Update() {
   for (gmSoundPlayer* p : listRemoveSound) Remove(p);
   listRemoveSound.clear();
 }
+
+ENGINE_REGISTER_COMPONENT(gmSoundSystem, t) {}
 
 }  // namespace reef
