@@ -1,0 +1,64 @@
+#include "engine/render/Camera.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/render/RenderDevice.h"
+
+namespace engine {
+namespace {
+std::vector<Camera*>& Registry() {
+  static std::vector<Camera*> cameras;
+  return cameras;
+}
+}  // namespace
+
+Camera::Camera(const Camera& o) = default;
+
+Camera::~Camera() {
+  auto& r = Registry();
+  r.erase(std::remove(r.begin(), r.end(), this), r.end());
+}
+
+void Camera::OnAttach() { Registry().push_back(this); }
+
+const std::vector<Camera*>& Camera::All() { return Registry(); }
+
+Camera* Camera::Main() {
+  Camera* first = nullptr;
+  for (Camera* c : Registry()) {
+    if (!c->IsRendering()) continue;
+    if (c->GetGameObject().CompareTag("MainCamera")) return c;
+    if (!first) first = c;
+  }
+  return first;
+}
+
+Vector3 Camera::WorldToViewSpace(Vector3 world) const {
+  const Transform& t = GetTransform();
+  return t.Rotation().Inverse() * (world - t.Position());
+}
+
+Vector3 Camera::WorldToViewportPoint(Vector3 world) const {
+  Vector3 v = WorldToViewSpace(world);
+  float f = 1.0f / std::tan(fieldOfView_ * kDeg2Rad * 0.5f);
+  float aspect = 16.0f / 9.0f;  // the default window shape when nothing is drawn yet
+  if (RenderDevice* d = RenderDevice::Current(); d && d->Height() > 0 && viewport_.height > 0)
+    aspect = viewport_.width * static_cast<float>(d->Width()) /
+             (viewport_.height * static_cast<float>(d->Height()));
+  float z = std::fabs(v.z) > 1e-6f ? v.z : 1e-6f;
+  return {0.5f + 0.5f * v.x * f / (aspect * z), 0.5f - 0.5f * v.y * f / z, v.z};
+}
+
+Vector3 Camera::WorldToScreenPoint(Vector3 world, int width, int height) const {
+  Vector3 v = WorldToViewSpace(world);
+  float vw = viewport_.width * static_cast<float>(width);
+  float vh = viewport_.height * static_cast<float>(height);
+  float f = 1.0f / std::tan(fieldOfView_ * kDeg2Rad * 0.5f);
+  float aspect = vh > 0 ? vw / vh : 1.0f;
+  float z = std::fabs(v.z) > 1e-6f ? v.z : 1e-6f;
+  return {viewport_.x * static_cast<float>(width) + (0.5f + 0.5f * v.x * f / (aspect * z)) * vw,
+          viewport_.y * static_cast<float>(height) + (0.5f - 0.5f * v.y * f / z) * vh, v.z};
+}
+
+}  // namespace engine
