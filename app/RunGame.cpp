@@ -1,3 +1,5 @@
+#include <SDL2/SDL.h>
+
 #include <filesystem>
 
 #include "app/DemoScene.h"
@@ -72,7 +74,9 @@ int RunGame(const Options& options) {
   }
   if (!LoadSettings(options)) return 1;
   engine::Log::Info("the game's first scene does not exist yet: running the engine demo");
-  return options.headless ? RunHeadless(options) : RunWindow(options);
+  int code = options.headless ? RunHeadless(options) : RunWindow(options);
+  SDL_Quit();  // everything made with SDL is gone by now
+  return code;
 }
 
 }  // namespace reef::app

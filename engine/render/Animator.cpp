@@ -23,16 +23,22 @@ AnimationState AnimationState::Wave(std::string name, float length, Vector3 posi
 }
 
 void Animator::Prepare() {
+  // States may be added after Awake: a layer without a state takes its default one.
+  if (preparedStates_ == states.size()) return;
+  preparedStates_ = states.size();
   int maxLayer = 0;
   for (const AnimationState& s : states) maxLayer = std::max(maxLayer, s.layer);
-  if (static_cast<int>(layers_.size()) == maxLayer + 1) return;
-  layers_.assign(static_cast<size_t>(maxLayer + 1), Layer{});
-  for (int l = 0; l <= maxLayer; ++l)
+  layers_.resize(static_cast<size_t>(maxLayer + 1), Layer{});
+  for (int l = 0; l <= maxLayer; ++l) {
+    Layer& layer = layers_[static_cast<size_t>(l)];
+    if (layer.state >= static_cast<int>(states.size())) layer.state = -1;
+    if (layer.state >= 0) continue;
     for (size_t i = 0; i < states.size(); ++i)
       if (states[i].layer == l && states[i].boolParameter.empty()) {
-        layers_[static_cast<size_t>(l)].state = static_cast<int>(i);
+        layer.state = static_cast<int>(i);
         break;
       }
+  }
 }
 
 void Animator::Awake() {

@@ -70,6 +70,7 @@ class Animator : public Behaviour {
   void ApplyPose();
 
   std::vector<Layer> layers_;
+  size_t preparedStates_ = static_cast<size_t>(-1);
   std::vector<std::pair<std::string, bool>> bools_;
   Vector3 appliedPosition_;
   Quaternion appliedRotation_;
