@@ -1,11 +1,14 @@
-#include "app/DemoScene.h"
-
+// The engine's demo, shown by the first scene "Scenes/Main" until the game's own first scene
+// replaces it: a seabed with scrolling caustics, jellyfish, sharks, rocks and scallops sliding
+// along -x through the fog, and a fish steered by dragging. Space bursts bubbles, B toggles the
+// camera blur. The scene template holds one DemoReef, which builds the rest from code.
 #include <fmt/format.h>
 
 #include <algorithm>
 #include <cmath>
 #include <string>
 
+#include "engine/asset/ComponentRegistry.h"
 #include "engine/core/Behaviour.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
@@ -36,9 +39,10 @@ constexpr float kCourseLength = 56.0f;
 class DemoSlider : public engine::Behaviour {
   ENGINE_COMPONENT(DemoSlider)
  public:
+  float speed = kCourseSpeed;
   void Update() override {
     Vector3 p = GetTransform().LocalPosition();
-    p.x -= kCourseSpeed * engine::Time::DeltaTime();
+    p.x -= speed * engine::Time::DeltaTime();
     if (p.x < kWrapBehind) p.x += kCourseLength;
     GetTransform().SetLocalPosition(p);
   }
@@ -197,8 +201,6 @@ engine::Camera* AddCamera(engine::Scene& scene, const char* name, engine::Transf
   return cam;
 }
 
-}  // namespace
-
 void BuildDemoScene(engine::Scene& scene) {
   using engine::RenderSettings;
   RenderSettings::SetFog(true);
@@ -303,5 +305,19 @@ void BuildDemoScene(engine::Scene& scene) {
   fishBehaviour->blur = blur;
   engine::Log::Info("demo: drag to steer the fish, Space for bubbles, B to blur, F11 fullscreen");
 }
+
+// Builds the demo around itself when the scene loads.
+class DemoReef : public engine::Behaviour {
+  ENGINE_COMPONENT(DemoReef)
+ public:
+  void Awake() override { BuildDemoScene(GetGameObject().GetScene()); }
+};
+
+ENGINE_REGISTER_COMPONENT(DemoSlider, t) { t.Field("speed", &DemoSlider::speed); }
+ENGINE_REGISTER_COMPONENT(DemoScroll, t) { t.Field("tilesPerSecond", &DemoScroll::tilesPerSecond); }
+ENGINE_REGISTER_COMPONENT(DemoFish, t) {}
+ENGINE_REGISTER_COMPONENT(DemoReef, t) {}
+
+}  // namespace
 
 }  // namespace reef::app

@@ -2,8 +2,9 @@
 
 #include <filesystem>
 
-#include "app/DemoScene.h"
 #include "app/Options.h"
+#include "engine/asset/AssetStore.h"
+#include "engine/asset/SceneLoader.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Settings.h"
@@ -26,6 +27,11 @@ bool LoadSettings(const Options& options) {
   return true;
 }
 
+void LoadFirstScene(engine::Engine& engine, engine::AssetStore& store) {
+  if (!engine::LoadScene(store, "Scenes/Main", &engine.GetScene()))
+    engine::Log::Error("the first scene 'Scenes/Main' is missing from {}", store.Root().string());
+}
+
 // Headless: the software renderer into an offscreen surface, a manual clock, and a PNG of the
 // last frame when asked.
 int RunHeadless(const Options& options) {
@@ -36,7 +42,8 @@ int RunHeadless(const Options& options) {
   {
     engine::Engine engine;
     engine::RenderPipeline::Install(engine, *device);
-    BuildDemoScene(engine.GetScene());
+    engine::AssetStore store;
+    LoadFirstScene(engine, store);
     engine::HeadlessDriver driver(engine, options.dt);
     int ran = driver.Run(options.frames > 0 ? options.frames : 600);
     engine::Log::Info("headless: {} frames", ran);
@@ -46,12 +53,14 @@ int RunHeadless(const Options& options) {
   return code;
 }
 
+// A window with the real clock, until it is closed (or for --frames frames).
 int RunWindow(const Options& options) {
   engine::Engine engine;
   auto window = engine::Window::Open(engine, engine::Window::ConfigFromSettings());
   if (!window) return 1;
   engine::RenderPipeline::Install(engine, window->Device());
-  BuildDemoScene(engine.GetScene());
+  engine::AssetStore store;
+  LoadFirstScene(engine, store);
   if (options.screenshot.empty() || options.frames <= 0) {
     if (!options.screenshot.empty()) engine::Log::Warning("a window screenshot needs --frames");
     window->Run(options.frames);
@@ -73,7 +82,6 @@ int RunGame(const Options& options) {
     return 1;
   }
   if (!LoadSettings(options)) return 1;
-  engine::Log::Info("the game's first scene does not exist yet: running the engine demo");
   int code = options.headless ? RunHeadless(options) : RunWindow(options);
   SDL_Quit();  // everything made with SDL is gone by now
   return code;
