@@ -68,8 +68,10 @@ void RenderPipeline::RenderCameras() {
   order_.clear();
   for (Camera* c : Camera::All())
     if (c->IsRendering()) order_.push_back(c);
-  std::stable_sort(order_.begin(), order_.end(),
-                   [](const Camera* a, const Camera* b) { return a->Depth() < b->Depth(); });
+  // Insertion sort: stable, and no buffer (there are a handful of cameras).
+  for (size_t i = 1; i < order_.size(); ++i)
+    for (size_t j = i; j > 0 && order_[j]->Depth() < order_[j - 1]->Depth(); --j)
+      std::swap(order_[j], order_[j - 1]);
   SDL_SetRenderTarget(renderer_, nullptr);
   SDL_RenderSetClipRect(renderer_, nullptr);
   if (order_.empty()) {
@@ -356,22 +358,20 @@ void RenderPipeline::EmitTriangle(const ClipVertex& a, const ClipVertex& b, cons
     return;
   }
   // A repeating texture: move the triangle's UVs into the first tile of the doubled image.
+  // Fog: the vertex alpha keeps the fog factor's share of the surface, blended over what lies
+  // behind it. Textured surfaces are the seabed, drawn first over the camera's clear colour
+  // (the fog colour), so one pass gives the fogged texture.
   float su = std::floor(std::min({a.uv.x, b.uv.x, c.uv.x}));
   float sv = std::floor(std::min({a.uv.y, b.uv.y, c.uv.y}));
-  for (const ClipVertex* p : v)
-    vertices_.push_back({Project(p->p), ToSdl(p->c),
+  for (const ClipVertex* p : v) {
+    Color col = p->c;
+    col.a *= p->fog;
+    vertices_.push_back({Project(p->p), ToSdl(col),
                          {std::clamp((p->uv.x - su) * Texture::TileScale(), 0.0f, 1.0f),
                           std::clamp((p->uv.y - sv) * Texture::TileScale(), 0.0f, 1.0f)}});
-  keys_.push_back({depth, index, Batch(texture, blend)});
-  if (a.fog >= 1.0f && b.fog >= 1.0f && c.fog >= 1.0f) return;
-  // Fog over a texture: the fog colour blended on top by the fogged share.
-  auto overlay = static_cast<std::uint32_t>(vertices_.size());
-  for (const ClipVertex* p : v) {
-    Color f = fogColor_;
-    f.a = (1.0f - p->fog) * tint.a;
-    vertices_.push_back({Project(p->p), ToSdl(f), {0, 0}});
   }
-  keys_.push_back({depth, overlay, Batch(nullptr, true)});
+  keys_.push_back({depth, index, Batch(texture, blend || fog_)});
+  (void)tint;
 }
 
 void RenderPipeline::AddParticles(const ParticleSystem& system) {
