@@ -62,3 +62,34 @@ Vector3 Camera::WorldToScreenPoint(Vector3 world, int width, int height) const {
 }
 
 }  // namespace engine
+
+#include "engine/asset/ComponentRegistry.h"
+
+namespace engine {
+ENGINE_REGISTER_COMPONENT(Camera, t) {
+  t.Property("fieldOfView", &Camera::FieldOfView, &Camera::SetFieldOfView);
+  t.Property("nearClipPlane", &Camera::NearClipPlane, &Camera::SetNearClipPlane);
+  t.Property("farClipPlane", &Camera::FarClipPlane, &Camera::SetFarClipPlane);
+  t.Property("backgroundColor", &Camera::BackgroundColor, &Camera::SetBackgroundColor);
+  t.Property("depth", &Camera::Depth, &Camera::SetDepth);
+  t.Property("cullingMask", &Camera::CullingMask, &Camera::SetCullingMask);
+  t.Property("viewport", &Camera::Viewport, &Camera::SetViewport);
+  // "SolidColor", "DepthOnly" or "Nothing".
+  t.Property(
+      "clearFlags",
+      [](const Camera& c) -> std::string {
+        switch (c.GetClearFlags()) {
+          case Camera::ClearFlags::SolidColor: return "SolidColor";
+          case Camera::ClearFlags::DepthOnly: return "DepthOnly";
+          case Camera::ClearFlags::Nothing: return "Nothing";
+        }
+        return "SolidColor";
+      },
+      [](Camera& c, const std::string& v) {
+        if (v == "SolidColor") c.SetClearFlags(Camera::ClearFlags::SolidColor);
+        else if (v == "DepthOnly") c.SetClearFlags(Camera::ClearFlags::DepthOnly);
+        else if (v == "Nothing") c.SetClearFlags(Camera::ClearFlags::Nothing);
+        else throw FieldError("clearFlags is SolidColor, DepthOnly or Nothing, not " + v);
+      });
+}
+}  // namespace engine

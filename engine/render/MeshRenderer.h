@@ -22,6 +22,7 @@ class MeshRenderer : public Behaviour {
   void SetMesh(std::shared_ptr<const Mesh> mesh) { mesh_ = std::move(mesh); }
   // Builds the mesh of a shape (kept for copies and templates).
   void SetShape(const Shape& shape);
+  const Shape& GetShape() const { return shape_; }
 
   Material& GetMaterial() { return material_; }
   const Material& GetMaterial() const { return material_; }
@@ -32,6 +33,7 @@ class MeshRenderer : public Behaviour {
 
  private:
   std::shared_ptr<const Mesh> mesh_;
+  Shape shape_;
   Material material_;
 };
 

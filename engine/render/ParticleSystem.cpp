@@ -138,3 +138,41 @@ float ParticleSystem::SizeOf(const Particle& p) const {
 }
 
 }  // namespace engine
+
+#include "engine/asset/ComponentRegistry.h"
+
+namespace engine {
+ENGINE_REGISTER_COMPONENT(ParticleSystem, t) {
+  t.Field("duration", &ParticleSystem::duration);
+  t.Field("looping", &ParticleSystem::looping);
+  t.Field("playOnAwake", &ParticleSystem::playOnAwake);
+  t.Field("startLifetime", &ParticleSystem::startLifetime);
+  t.Field("startSpeed", &ParticleSystem::startSpeed);
+  t.Field("startSpeedRandom", &ParticleSystem::startSpeedRandom);
+  t.Field("startSize", &ParticleSystem::startSize);
+  t.Field("endSizeFactor", &ParticleSystem::endSizeFactor);
+  t.Field("startColor", &ParticleSystem::startColor);
+  t.Field("endColor", &ParticleSystem::endColor);
+  t.Field("gravity", &ParticleSystem::gravity);
+  t.Field("rateOverTime", &ParticleSystem::rateOverTime);
+  t.Field("shapeRadius", &ParticleSystem::shapeRadius);
+  t.Field("spreadAngle", &ParticleSystem::spreadAngle);
+  t.Field("maxParticles", &ParticleSystem::maxParticles);
+  t.Field("randomSeed", &ParticleSystem::randomSeed);
+  // Bursts as [[time, count], ...].
+  t.Property(
+      "bursts",
+      [](const ParticleSystem& p) {
+        std::vector<std::vector<float>> out;
+        for (const ParticleBurst& b : p.bursts) out.push_back({b.time, static_cast<float>(b.count)});
+        return out;
+      },
+      [](ParticleSystem& p, const std::vector<std::vector<float>>& v) {
+        p.bursts.clear();
+        for (const auto& b : v) {
+          if (b.size() != 2) throw FieldError("a burst is [time, count]");
+          p.bursts.push_back({b[0], static_cast<int>(b[1])});
+        }
+      });
+}
+}  // namespace engine
