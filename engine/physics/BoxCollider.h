@@ -1,5 +1,8 @@
 #pragma once
 // BoxCollider: a trigger box of a given size, turned and scaled with its object.
+#include <algorithm>
+#include <cmath>
+
 #include "engine/physics/Collider.h"
 
 namespace engine {
@@ -8,7 +11,8 @@ class BoxCollider : public Collider {
   ENGINE_COMPONENT(BoxCollider)
   Vector3 Size() const { return size_; }
   void SetSize(Vector3 size) { size_ = size; }
-  WorldShape ComputeWorldShape() const override;
+  WorldShape ShapeAt(const WorldPose& pose) const override;
+  float LocalBound() const override { return (size_ * 0.5f).Length(); }
 
  private:
   Vector3 size_{1, 1, 1};

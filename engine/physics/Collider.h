@@ -8,6 +8,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 #include "engine/physics/Shapes.h"
+#include "engine/physics/WorldPose.h"
 
 namespace engine {
 
@@ -28,14 +29,18 @@ class Collider : public Component {
   bool IsLive() const;
 
   // The volume in world space from the object's transform now.
-  virtual WorldShape ComputeWorldShape() const = 0;
+  WorldShape ComputeWorldShape() const;
+  // The volume in world space for the given world pose of the object.
+  virtual WorldShape ShapeAt(const WorldPose& pose) const = 0;
+  // The radius around the centre that holds the volume, before the object's scale.
+  virtual float LocalBound() const = 0;
 
   void OnAttach() override;
 
  private:
   friend class PhysicsWorld;
-  // The body, looked up again only when bodies or the hierarchy changed.
-  Rigidbody* CachedBody();
+  // The body, looked up again only when bodies (worldVersion) or the hierarchy changed.
+  Rigidbody* CachedBody(std::uint64_t worldVersion, std::uint64_t hierarchyVersion);
 
   Vector3 center_{};
   std::uint64_t id_ = 0;       // registration serial (0: not registered)

@@ -13,27 +13,26 @@ namespace {
 Vector3 Abs(Vector3 v) { return {std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)}; }
 }  // namespace
 
-WorldShape SphereCollider::ComputeWorldShape() const {
-  const Transform& t = GetTransform();
-  Vector3 s = Abs(t.LossyScale());
-  return MakeSphere(t.TransformPoint(Center()), std::fabs(radius_) * std::max({s.x, s.y, s.z}));
+WorldShape Collider::ComputeWorldShape() const { return ShapeAt(WorldPose::Of(GetTransform())); }
+
+WorldShape SphereCollider::ShapeAt(const WorldPose& pose) const {
+  Vector3 s = Abs(pose.scale);
+  return MakeSphere(pose.Point(Center()), std::fabs(radius_) * std::max({s.x, s.y, s.z}));
 }
 
-WorldShape BoxCollider::ComputeWorldShape() const {
-  const Transform& t = GetTransform();
-  return MakeBox(t.TransformPoint(Center()), t.Rotation(), Abs(Vector3::Scale(size_, t.LossyScale())) * 0.5f);
+WorldShape BoxCollider::ShapeAt(const WorldPose& pose) const {
+  return MakeBox(pose.Point(Center()), pose.rotation, Abs(Vector3::Scale(size_, pose.scale)) * 0.5f);
 }
 
-WorldShape CapsuleCollider::ComputeWorldShape() const {
-  const Transform& t = GetTransform();
-  Vector3 s = Abs(t.LossyScale());
+WorldShape CapsuleCollider::ShapeAt(const WorldPose& pose) const {
+  Vector3 s = Abs(pose.scale);
   const int d = direction_;
   float radius = std::fabs(radius_) * std::max(s[(d + 1) % 3], s[(d + 2) % 3]);
   float halfCore = std::max(0.0f, std::fabs(height_) * s[d] * 0.5f - radius);
-  Vector3 axis{};
-  axis[d] = 1.0f;
-  axis = t.Rotation() * axis;
-  Vector3 c = t.TransformPoint(Center());
+  Vector3 axes[3];
+  WorldPose::Axes(pose.rotation, axes);
+  const Vector3 axis = axes[d];
+  Vector3 c = pose.Point(Center());
   return MakeCapsule(c - axis * halfCore, c + axis * halfCore, radius);
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <iterator>
 #include <limits>
 
 #include "engine/core/Behaviour.h"
@@ -65,8 +66,7 @@ Rigidbody* Collider::AttachedRigidbody() const {
   return nullptr;
 }
 
-Rigidbody* Collider::CachedBody() {
-  const std::uint64_t world = PhysicsWorld::Get().bodyVersion_, tree = Transform::HierarchyVersion();
+Rigidbody* Collider::CachedBody(std::uint64_t world, std::uint64_t tree) {
   if (world != bodyWorldVersion_ || tree != bodyHierarchyVersion_ || (body_ && body_->IsDestroyed())) {
     body_ = AttachedRigidbody();
     bodyWorldVersion_ = world;
@@ -123,19 +123,85 @@ Collider* PhysicsWorld::Resolve(std::uint32_t slot, std::uint64_t id) const {
 
 // --- the step -----------------------------------------------------------------------------
 
+namespace {
+
+// Volumes of one parent (the pieces of an area, the sensors of a fish) are registered one after
+// another: the parent's pose is composed once for all of them.
+class PoseCache {
+ public:
+  WorldPose Of(const Transform& t) {
+    if (t.Parent() != parent_ || !valid_) {
+      parent_ = t.Parent();
+      pose_ = parent_ ? WorldPose::Of(*parent_) : WorldPose{};
+      valid_ = true;
+    }
+    return pose_.Child(t);
+  }
+
+ private:
+  const Transform* parent_ = nullptr;
+  WorldPose pose_;
+  bool valid_ = false;
+};
+
+float MaxAbs(Vector3 v) { return std::max({std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)}); }
+
+}  // namespace
+
+bool PhysicsWorld::Reaches(float lo, float hi) const {
+  // reach_ is sorted and disjoint: the last span starting at or before hi decides.
+  auto it = std::upper_bound(reach_.begin(), reach_.end(), hi,
+                             [](float x, const Span& span) { return x < span.min; });
+  return it != reach_.begin() && std::prev(it)->max >= lo;
+}
+
 void PhysicsWorld::Refresh() {
+  const std::uint64_t tree = Transform::HierarchyVersion();
+  PoseCache poses;
+  auto exact = [](Proxy& p, const WorldPose& pose) {
+    p.shape = p.collider->ShapeAt(pose);
+    if (!std::isfinite(p.shape.min.x) || !std::isfinite(p.shape.max.x)) {
+      p.live = false;  // a broken transform (NaN, infinity) meets nothing
+      p.shape.min.x = kNotLive;
+    }
+  };
+  // Body volumes first: their exact shapes, and the spans of x they reach.
+  reach_.clear();
   for (Proxy& p : proxies_) {
     p.live = p.collider && p.collider->IsLive();
+    p.far = false;
     if (!p.live) {
       p.shape.min.x = kNotLive;
       continue;
     }
     p.layer = p.collider->GetGameObject().Layer();
-    p.body = p.collider->CachedBody();
-    p.shape = p.collider->ComputeWorldShape();
-    if (!std::isfinite(p.shape.min.x) || !std::isfinite(p.shape.max.x)) {
-      p.live = false;  // a broken transform (NaN, infinity) meets nothing
-      p.shape.min.x = kNotLive;
+    p.body = p.collider->CachedBody(bodyVersion_, tree);
+    if (!p.body) continue;
+    exact(p, poses.Of(p.collider->GetTransform()));
+    if (p.live) reach_.push_back({p.shape.min.x, p.shape.max.x});
+  }
+  std::sort(reach_.begin(), reach_.end(), [](const Span& a, const Span& b) { return a.min < b.min; });
+  size_t merged = 0;
+  for (const Span& span : reach_) {
+    if (merged > 0 && span.min <= reach_[merged - 1].max)
+      reach_[merged - 1].max = std::max(reach_[merged - 1].max, span.max);
+    else
+      reach_[merged++] = span;
+  }
+  reach_.resize(merged);
+  // Static volumes: static pairs are never tested, so one out of every body's reach along x only
+  // needs a bound around its centre to keep its place in the sweep.
+  for (Proxy& p : proxies_) {
+    if (!p.live || p.body) continue;
+    WorldPose pose = poses.Of(p.collider->GetTransform());
+    const float x = pose.Point(p.collider->Center()).x;
+    const float r = p.collider->LocalBound() * MaxAbs(pose.scale);
+    if (Reaches(x - r, x + r) || !std::isfinite(x - r) || !std::isfinite(x + r)) {
+      exact(p, pose);
+    } else {
+      p.far = true;
+      p.shape.min.x = x - r;
+      p.shape.max.x = x + r;
     }
   }
   // Insertion sort: from one step to the next the order barely changes.
@@ -156,7 +222,7 @@ void PhysicsWorld::Sweep() {
     for (size_t j = i + 1; j < order_.size(); ++j) {
       const Proxy& b = proxies_[order_[j]];
       if (!b.live || b.shape.min.x > a.shape.max.x) break;
-      if (a.body == b.body) continue;  // two static volumes, or one body
+      if (a.body == b.body || a.far || b.far) continue;  // two static volumes, or one body
       if (a.shape.max.y < b.shape.min.y || b.shape.max.y < a.shape.min.y || a.shape.max.z < b.shape.min.z ||
           b.shape.max.z < a.shape.min.z)
         continue;

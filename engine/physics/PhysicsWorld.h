@@ -52,6 +52,7 @@ class PhysicsWorld {
     const Rigidbody* body = nullptr;
     int layer = 0;
     bool live = false;
+    bool far = false;  // static and out of every body's reach: only its x bounds are known
     WorldShape shape;
   };
   struct Contact {
@@ -59,6 +60,9 @@ class PhysicsWorld {
     std::uint32_t slotA, slotB;
     bool operator<(const Contact& o) const { return idA != o.idA ? idA < o.idA : idB < o.idB; }
     bool operator==(const Contact& o) const { return idA == o.idA && idB == o.idB; }
+  };
+  struct Span {
+    float min, max;
   };
   struct Report {
     bool enter;
@@ -70,6 +74,7 @@ class PhysicsWorld {
   void Unregister(Collider& c);
   void BodiesChanged() { ++bodyVersion_; }
   void Refresh();
+  bool Reaches(float lo, float hi) const;
   void Sweep();
   void Compare();
   void Deliver(const Report& r);
@@ -86,6 +91,7 @@ class PhysicsWorld {
   std::vector<Contact> contacts_;     // sorted
   std::vector<Contact> found_;        // this step's overlaps
   std::vector<Report> reports_;
+  std::vector<Span> reach_;           // x spans of the body volumes, sorted and merged
   size_t colliderCount_ = 0;
   std::uint64_t nextId_ = 0;
   std::uint64_t bodyVersion_ = 0;

@@ -1,5 +1,7 @@
 #include "engine/physics/Shapes.h"
 
+#include "engine/physics/WorldPose.h"
+
 #include <algorithm>
 #include <cmath>
 #include <utility>
@@ -177,9 +179,7 @@ WorldShape MakeBox(Vector3 center, Quaternion rotation, Vector3 half) {
   s.kind = ShapeKind::Box;
   s.center = center;
   s.half = half;
-  s.axis[0] = rotation * V{1, 0, 0};
-  s.axis[1] = rotation * V{0, 1, 0};
-  s.axis[2] = rotation * V{0, 0, 1};
+  WorldPose::Axes(rotation, s.axis);
   V extent;
   for (int i = 0; i < 3; ++i)
     extent[i] = std::fabs(s.axis[0][i]) * half.x + std::fabs(s.axis[1][i]) * half.y +

@@ -1,6 +1,7 @@
 // Trigger physics: shape pairs, world shapes from transforms, contact routing, layers, exits.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -199,6 +200,37 @@ TEST_F(ContactTest, BodyIsFoundAgainAfterReparenting) {
   Frame();
   // The rock registered first, so it hears first; the loose volume's report goes to its body.
   EXPECT_EQ(Take(), (V{"rock:enter:loose", "fish:enter:rock"}));
+}
+
+TEST_F(ContactTest, ScaledStaticVolumesReachFromAfar) {
+  // Static volumes far from every body along x are only bounded, not shaped: the bound must
+  // grow with the scale of the object and of its parents.
+  struct Case {
+    const char* name;
+    Vector3 parentScale, scale;
+    Vector3 euler;  // the volume's own rotation under its parent
+  };
+  const Case cases[] = {
+      {"scaled object", {1, 1, 1}, {50, 50, 50}, {}},
+      {"scaled parent", {50, 50, 50}, {1, 1, 1}, {}},
+      // Scale 100 along the sphere's own x, though its parent's matrix stretches it far less.
+      {"turned under a stretched parent", {10, 0.1f, 1}, {10, 1, 1}, {0, 0, 90}},
+  };
+  for (const Case& c : cases) {
+    auto* holder = Object("holder", {20, 0, 0});
+    holder->GetTransform().SetLocalScale(c.parentScale);
+    auto* big = Object("big", {}, holder);
+    big->GetTransform().SetLocalScale(c.scale);
+    big->GetTransform().SetLocalEulerAngles(c.euler);
+    big->AddComponent<engine::SphereCollider>();  // radius 0.5: 25 or more once scaled
+    big->AddComponent<Recorder>();
+    Frame();
+    V t = Take();
+    EXPECT_NE(std::find(t.begin(), t.end(), "big:enter:fish"), t.end()) << c.name;
+    engine::Destroy(holder);
+    Frame();
+    Take();
+  }
 }
 
 TEST_F(ContactTest, NoExitForADeactivatedOrDestroyedSide) {
