@@ -1,7 +1,9 @@
-// World shapes of the three trigger volumes, from their object's transform now.
+// World shapes of the three trigger volumes, from their object's transform now, and their
+// template fields.
 #include <algorithm>
 #include <cmath>
 
+#include "engine/asset/ComponentRegistry.h"
 #include "engine/core/GameObject.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/CapsuleCollider.h"
@@ -34,6 +36,23 @@ WorldShape CapsuleCollider::ShapeAt(const WorldPose& pose) const {
   const Vector3 axis = axes[d];
   Vector3 c = pose.Point(Center());
   return MakeCapsule(c - axis * halfCore, c + axis * halfCore, radius);
+}
+
+ENGINE_REGISTER_COMPONENT(SphereCollider, t) {
+  t.Property("center", &SphereCollider::Center, &SphereCollider::SetCenter);
+  t.Property("radius", &SphereCollider::Radius, &SphereCollider::SetRadius);
+}
+
+ENGINE_REGISTER_COMPONENT(BoxCollider, t) {
+  t.Property("center", &BoxCollider::Center, &BoxCollider::SetCenter);
+  t.Property("size", &BoxCollider::Size, &BoxCollider::SetSize);
+}
+
+ENGINE_REGISTER_COMPONENT(CapsuleCollider, t) {
+  t.Property("center", &CapsuleCollider::Center, &CapsuleCollider::SetCenter);
+  t.Property("radius", &CapsuleCollider::Radius, &CapsuleCollider::SetRadius);
+  t.Property("height", &CapsuleCollider::Height, &CapsuleCollider::SetHeight);
+  t.Property("direction", &CapsuleCollider::Direction, &CapsuleCollider::SetDirection);
 }
 
 }  // namespace engine

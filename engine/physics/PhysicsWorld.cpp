@@ -6,6 +6,7 @@
 #include <iterator>
 #include <limits>
 
+#include "engine/asset/ComponentRegistry.h"
 #include "engine/core/Behaviour.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -80,6 +81,8 @@ Rigidbody::~Rigidbody() {
 }
 
 void Rigidbody::OnAttach() { PhysicsWorld::Get().BodiesChanged(); }
+
+ENGINE_REGISTER_COMPONENT(Rigidbody, t) {}
 
 void PhysicsWorld::Register(Collider& c) {
   if (c.id_ != 0) return;

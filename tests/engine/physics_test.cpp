@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/asset/Template.h"
 #include "engine/core/Behaviour.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -17,6 +18,8 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/Shapes.h"
 #include "engine/physics/SphereCollider.h"
+#include "engine/tween/Tween.h"
+#include "engine/tween/TweenRunner.h"
 
 namespace {
 
@@ -345,6 +348,41 @@ TEST_F(PhysicsTest, LayerMatrixFromSettings) {
   Frame();
   EXPECT_EQ(trace, (V{"scallop:enter:probe"}));
   g_trace = nullptr;
+}
+
+TEST_F(PhysicsTest, VolumesAndBodiesRoundTripThroughTemplates) {
+  auto* fish = Object("fish");
+  fish->AddComponent<engine::Rigidbody>();
+  auto* capsule = fish->AddComponent<engine::CapsuleCollider>();
+  capsule->SetCenter({0.5f, 0, 0});
+  capsule->SetRadius(0.2f);
+  capsule->SetHeight(1.5f);
+  capsule->SetDirection(0);
+  auto* sensor = Object("sensor", {}, fish);
+  sensor->AddComponent<engine::SphereCollider>()->SetRadius(1.25f);
+  sensor->AddComponent<engine::BoxCollider>()->SetSize({1, 2, 3});
+  // A running tween leaves bookkeeping on the object that templates do not carry.
+  engine::TweenRunner::Install(engine);
+  engine::Tween::LocalMoveX(fish->GetTransform(), 1.0f, 1.0f);
+
+  engine::Template tpl(engine::Template::Write(*fish));
+  engine::GameObject* copy = engine::Instantiate(tpl);
+  ASSERT_NE(copy, nullptr);
+  ASSERT_NE(copy->GetComponent<engine::Rigidbody>(), nullptr);
+  auto* c = copy->GetComponent<engine::CapsuleCollider>();
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(c->Center(), Vector3(0.5f, 0, 0));
+  EXPECT_EQ(c->Radius(), 0.2f);
+  EXPECT_EQ(c->Height(), 1.5f);
+  EXPECT_EQ(c->Direction(), 0);
+  engine::Transform* s = copy->GetTransform().Find("sensor");
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(s->GetGameObject().GetComponent<engine::SphereCollider>()->Radius(), 1.25f);
+  EXPECT_EQ(s->GetGameObject().GetComponent<engine::BoxCollider>()->Size(), Vector3(1, 2, 3));
+  // The copy's volumes belong to the copy's body and are registered.
+  EXPECT_EQ(s->GetGameObject().GetComponent<engine::SphereCollider>()->AttachedRigidbody(),
+            copy->GetComponent<engine::Rigidbody>());
+  EXPECT_EQ(engine::PhysicsWorld::Get().ColliderCount(), 6u);
 }
 
 }  // namespace

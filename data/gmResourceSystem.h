@@ -1,0 +1,20 @@
+#pragma once
+// gmResourceSystem: the one way every part of the game loads an asset by path (`Load()`),
+// through the loader on the framework's object.
+#include "data/gmResourceAccess.h"
+#include "framework/gmISystem.h"
+
+namespace reef {
+
+class gmResourceSystem : public gmISystem {
+  ENGINE_COMPONENT(gmResourceSystem)
+ public:
+  void Init() override;
+  void Shutdown() override;
+  gmResourceAccess* Load() const { return access; }
+
+ private:
+  gmResourceAccess* access = nullptr;
+};
+
+}  // namespace reef
