@@ -8,7 +8,9 @@
 #include <cmath>
 #include <string>
 
+#include "data/gmSoundSystem.h"
 #include "engine/asset/ComponentRegistry.h"
+#include "framework/FrameWork.h"
 #include "engine/core/Behaviour.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
@@ -98,6 +100,7 @@ class DemoFish : public engine::Behaviour {
       target_.y = std::clamp(target_.y - static_cast<float>(s.motion.yrel) * 0.015f, -2.2f, 2.5f);
       target_.z = std::clamp(target_.z - static_cast<float>(s.motion.xrel) * 0.015f, -4.0f, 4.0f);
     } else if (s.type == SDL_KEYDOWN && !s.key.repeat) {
+      if (reef::FrameWork::gSound) reef::FrameWork::gSound->Play("Ui_Btn001");
       if (s.key.keysym.sym == SDLK_SPACE && bubbles) bubbles->Play();
       if (s.key.keysym.sym == SDLK_b && blur) blur->SetEnabled(!blur->Enabled());
     }
@@ -307,6 +310,19 @@ void BuildDemoScene(engine::Scene& scene) {
 }
 
 // Builds the demo around itself when the scene loads.
+// Starts the menu music through the sound system once it has loaded its clips.
+class DemoMusic : public engine::Behaviour {
+  ENGINE_COMPONENT(DemoMusic)
+ public:
+  void Start() override { StartTask(Begin(), "DemoMusic.Begin"); }
+
+ private:
+  engine::Task Begin() {
+    co_await engine::WaitUntil{[] { return reef::FrameWork::gSound && reef::FrameWork::gSound->IsAvailable(); }};
+    reef::FrameWork::gSound->Play("BGM_001", 0.5f, 0.5f);
+  }
+};
+
 class DemoReef : public engine::Behaviour {
   ENGINE_COMPONENT(DemoReef)
  public:
@@ -317,6 +333,7 @@ ENGINE_REGISTER_COMPONENT(DemoSlider, t) { t.Field("speed", &DemoSlider::speed);
 ENGINE_REGISTER_COMPONENT(DemoScroll, t) { t.Field("tilesPerSecond", &DemoScroll::tilesPerSecond); }
 ENGINE_REGISTER_COMPONENT(DemoFish, t) {}
 ENGINE_REGISTER_COMPONENT(DemoReef, t) {}
+ENGINE_REGISTER_COMPONENT(DemoMusic, t) {}
 
 }  // namespace
 

@@ -2,8 +2,9 @@
 
 #include <filesystem>
 
+#include "app/EngineModules.h"
 #include "app/Options.h"
-#include "engine/asset/AssetStore.h"
+#include "engine/asset/DefaultAssets.h"
 #include "engine/asset/SceneLoader.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -11,7 +12,6 @@
 #include "engine/platform/HeadlessDriver.h"
 #include "engine/platform/Window.h"
 #include "engine/render/RenderDevice.h"
-#include "engine/render/RenderPipeline.h"
 
 namespace reef::app {
 namespace {
@@ -41,9 +41,8 @@ int RunHeadless(const Options& options) {
   int code = 0;
   {
     engine::Engine engine;
-    engine::RenderPipeline::Install(engine, *device);
-    engine::AssetStore store;
-    LoadFirstScene(engine, store);
+    InstallEngineModules(engine, *device, true);
+    LoadFirstScene(engine, engine::Assets());
     engine::HeadlessDriver driver(engine, options.dt);
     int ran = driver.Run(options.frames > 0 ? options.frames : 600);
     engine::Log::Info("headless: {} frames", ran);
@@ -58,9 +57,8 @@ int RunWindow(const Options& options) {
   engine::Engine engine;
   auto window = engine::Window::Open(engine, engine::Window::ConfigFromSettings());
   if (!window) return 1;
-  engine::RenderPipeline::Install(engine, window->Device());
-  engine::AssetStore store;
-  LoadFirstScene(engine, store);
+  InstallEngineModules(engine, window->Device(), false);
+  LoadFirstScene(engine, engine::Assets());
   if (options.screenshot.empty() || options.frames <= 0) {
     if (!options.screenshot.empty()) engine::Log::Warning("a window screenshot needs --frames");
     window->Run(options.frames);
@@ -83,6 +81,7 @@ int RunGame(const Options& options) {
   }
   if (!LoadSettings(options)) return 1;
   int code = options.headless ? RunHeadless(options) : RunWindow(options);
+  ShutdownEngineModules();
   SDL_Quit();  // everything made with SDL is gone by now
   return code;
 }

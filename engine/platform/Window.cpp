@@ -3,7 +3,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Settings.h"
-#include "engine/platform/FramePacing.h"
+#include "engine/services/DisplaySettings.h"
 #include "engine/platform/PlatformEvents.h"
 
 namespace engine {
@@ -16,7 +16,7 @@ Window::Config Window::ConfigFromSettings() {
   c.fullscreen = s.Value<bool>("window.fullscreen", c.fullscreen);
   c.vsync = s.Value<bool>("window.vsync", c.vsync);
   if (s.Has("window.targetFrameRate"))
-    FramePacing::SetTargetFrameRate(s.Value<int>("window.targetFrameRate", 60));
+    DisplaySettings::SetTargetFrameRate(s.Value<int>("window.targetFrameRate", 60));
   return c;
 }
 
@@ -40,7 +40,8 @@ std::unique_ptr<Window> Window::Open(Engine& engine, const Config& config) {
   if (!w->device_) return nullptr;  // the destructor closes the window
   SDL_DisplayMode mode{};
   if (SDL_GetWindowDisplayMode(w->window_, &mode) == 0) w->refreshRate_ = mode.refresh_rate;
-  SDL_DisableScreenSaver();
+  ApplyScreenSleep();
+  w->displayToken_ = DisplaySettings::Changed().Subscribe([] { ApplyScreenSleep(); });
   // The input step polls while the window lives; a flag outlives it in case the engine runs on.
   auto alive = std::make_shared<bool>(true);
   w->alive_ = alive.get();
@@ -52,7 +53,15 @@ std::unique_ptr<Window> Window::Open(Engine& engine, const Config& config) {
   return w;
 }
 
+void Window::ApplyScreenSleep() {
+  if (DisplaySettings::ScreenNeverSleeps())
+    SDL_DisableScreenSaver();
+  else
+    SDL_EnableScreenSaver();
+}
+
 Window::~Window() {
+  if (displayToken_) DisplaySettings::Changed().Unsubscribe(displayToken_);
   if (alive_) *alive_ = false;
   device_.reset();
   if (window_) SDL_DestroyWindow(window_);
@@ -111,7 +120,7 @@ int Window::Run(int maxFrames) {
 }
 
 void Window::Pace() {
-  int target = FramePacing::TargetFrameRate();
+  int target = DisplaySettings::TargetFrameRate();
   // With vsync at or below the target, presenting already waits for the display.
   if (target <= 0 || (device_->VSync() && refreshRate_ > 0 && target >= refreshRate_)) return;
   Uint64 freq = SDL_GetPerformanceFrequency();

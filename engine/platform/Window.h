@@ -6,6 +6,8 @@
 #include <SDL2/SDL.h>
 
 #include <memory>
+
+#include "engine/core/Event.h"
 #include <string>
 
 #include "engine/render/RenderDevice.h"
@@ -24,7 +26,7 @@ class Window {
     bool vsync = true;
   };
   // "window.width", "window.height", "window.fullscreen", "window.vsync",
-  // "window.targetFrameRate" (which also sets FramePacing).
+  // "window.targetFrameRate" (which also sets the target frame rate of DisplaySettings).
   static Config ConfigFromSettings();
 
   // Opens the window and its renderer and puts event polling into the engine's input step;
@@ -57,6 +59,8 @@ class Window {
   int refreshRate_ = 0;
   Uint64 nextFrame_ = 0;
   bool* alive_ = nullptr;  // shared with the input step, false once the window is gone
+  EventToken displayToken_ = 0;
+  static void ApplyScreenSleep();
 };
 
 }  // namespace engine
