@@ -1,0 +1,44 @@
+// Start-up of the whole framework headless, with the real assets: frames and milliseconds from the
+// first frame to the Loading state.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <memory>
+
+#include "engine/audio/Audio.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/prefs/SecurePrefs.h"
+#include "framework/FrameWork.h"
+#include "game/GameSystem.h"
+
+namespace {
+
+void BM_StartupToLoading(benchmark::State& state) {
+  engine::Log::SetConsole(false);
+  double frames = 0;
+  for (auto _ : state) {
+    engine::SecurePrefs::SetDefault(std::make_unique<engine::SecurePrefs>(""));
+    engine::Engine e;
+    engine::Audio::Install(e, true);
+    auto* go = e.GetScene().CreateObject("FrameWork", nullptr, false);
+    go->AddComponent<reef::FrameWork>();
+    go->SetActive(true);
+    int n = 0;
+    while (!(reef::FrameWork::gGame && reef::FrameWork::gGame->GetGameState() == reef::eGameState::Loading) && n < 1000) {
+      e.Frame(1.0 / 60);
+      ++n;
+    }
+    frames = n;
+    state.PauseTiming();
+    e.Quit();
+    engine::Audio::Shutdown();
+    state.ResumeTiming();
+  }
+  state.counters["frames_to_loading"] = frames;
+}
+BENCHMARK(BM_StartupToLoading)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+}  // namespace
+
+BENCHMARK_MAIN();
