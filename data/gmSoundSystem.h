@@ -2,7 +2,6 @@
 // gmSoundSystem: plays every sound of the game by the names of the "sound" table: looping,
 // cross-fading music and one-shot effects, over a pool of gmSoundPlayer objects under the
 // "gmSoundSystem" object. The options "Opt_Mute_BGM" and "Opt_Mute_Sound" mute music and effects.
-#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -11,6 +10,7 @@
 
 #include "data/gmResourceAccess.h"
 #include "data/gmSoundPlayer.h"
+#include "engine/core/RingQueue.h"
 #include "engine/audio/AudioListener.h"
 #include "framework/gmISystem.h"
 
@@ -70,7 +70,7 @@ class gmSoundSystem : public gmISystem {
   std::map<std::string, Sound> dicSoundList;
   std::vector<gmSoundPlayer*> listPlaying;
   std::vector<gmSoundPlayer*> listRemoveSound;
-  static inline std::deque<engine::GameObject*> stkSoundObj;
+  static inline engine::RingQueue<engine::GameObject*> stkSoundObj;
   std::vector<engine::GameObject*> allPlayers_;  // every player object made, for shutdown
   engine::GameObject* systemObject = nullptr;
   engine::AudioListener* listener = nullptr;
