@@ -1,10 +1,11 @@
-#include "app/DemoScene.h"
-
+// The engine's demo components, used by the demo scene "Scenes/Main" until the game's own first
+// scene replaces it: a few objects moved by behaviours and tasks, so that a run shows the frame,
+// the lifecycle and the tasks at work.
 #include <cmath>
 
+#include "engine/asset/ComponentRegistry.h"
 #include "engine/core/Behaviour.h"
 #include "engine/core/Log.h"
-#include "engine/core/Scene.h"
 #include "engine/core/Time.h"
 
 namespace reef::app {
@@ -13,6 +14,7 @@ namespace {
 // Slides its object towards -x and wraps it back, like a course piece.
 class DemoSlider : public engine::Behaviour {
   ENGINE_COMPONENT(DemoSlider)
+ public:
   float speed = 2.0f;
   void Update() override {
     engine::Vector3 p = GetTransform().LocalPosition();
@@ -25,6 +27,7 @@ class DemoSlider : public engine::Behaviour {
 // Bobs the fish up and down and reports the time every few seconds from a task.
 class DemoFish : public engine::Behaviour {
   ENGINE_COMPONENT(DemoFish)
+ public:
   void Start() override { StartTask(Report(), "DemoFish.Report"); }
   void Update() override {
     GetTransform().SetLocalPosition({0, std::sin(engine::Time::GameTime() * 2.0f), 0});
@@ -38,16 +41,8 @@ class DemoFish : public engine::Behaviour {
   }
 };
 
+ENGINE_REGISTER_COMPONENT(DemoSlider, t) { t.Field("speed", &DemoSlider::speed); }
+ENGINE_REGISTER_COMPONENT(DemoFish, t) {}
+
 }  // namespace
-
-void BuildDemoScene(engine::Scene& scene) {
-  engine::GameObject* fish = scene.CreateObject("Fish");
-  fish->AddComponent<DemoFish>();
-  for (int i = 0; i < 5; ++i) {
-    engine::GameObject* rock = scene.CreateObject("Rock" + std::to_string(i));
-    rock->GetTransform().SetLocalPosition({-8.0f + 4.0f * static_cast<float>(i), -1.0f, 0});
-    rock->AddComponent<DemoSlider>();
-  }
-}
-
 }  // namespace reef::app

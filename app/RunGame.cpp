@@ -1,8 +1,9 @@
 #include <chrono>
 #include <thread>
 
-#include "app/DemoScene.h"
 #include "app/Options.h"
+#include "engine/asset/AssetStore.h"
+#include "engine/asset/SceneLoader.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/platform/HeadlessDriver.h"
@@ -15,8 +16,9 @@ int RunGame(const Options& options) {
     return 1;
   }
   engine::Engine engine;
-  engine::Log::Info("the game's first scene does not exist yet: running the engine demo");
-  BuildDemoScene(engine.GetScene());
+  engine::AssetStore store;
+  if (!engine::LoadScene(store, "Scenes/Main", &engine.GetScene()))
+    engine::Log::Error("the first scene 'Scenes/Main' is missing from {}", store.Root().string());
 
   int frames = options.frames > 0 ? options.frames : 600;
   engine::HeadlessDriver driver(engine, options.dt);

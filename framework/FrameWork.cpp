@@ -5,6 +5,7 @@
 #include "data/gmStringSystem.h"
 #include "data/gmTableSystem.h"
 #include "engine/core/Log.h"
+#include "engine/services/DisplaySettings.h"
 #include "framework/EffectSystem.h"
 #include "framework/gmUtility.h"
 #include "game/GameSystem.h"
@@ -14,7 +15,8 @@
 namespace reef {
 
 void FrameWork::SystemInit() {
-  // SCREEN-AND-RATE: the platform services set the screen never to sleep and 60 frames per second.
+  engine::DisplaySettings::SetScreenNeverSleeps(true);
+  engine::DisplaySettings::SetTargetFrameRate(60);
   engine::GameObject* go = &GetGameObject();
   lstSystem.push_back(gmUtility::AddComponent<gmTableSystem>(go));
   lstSystem.push_back(gmUtility::AddComponent<gmResourceSystem>(go));

@@ -30,7 +30,15 @@ bool Known(const std::string& key, const std::string_view (&keys)[N]) {
 // the references, then the top object's stored active state.
 class Builder final : public TemplateReadContext {
  public:
-  Builder(const Template& tpl, Scene& scene) : tpl_(tpl), scene_(scene), store_(tpl.Store()) {}
+  Builder(const Template& tpl, Scene& scene) : tpl_(tpl), scene_(scene), store_(tpl.Store()) {
+    // Registration happens before the log exists; its mistakes are told with the first build.
+    static const bool told = [] {
+      for (const std::string& problem : ComponentRegistry::Instance().Problems())
+        Log::Error("component registry: {}", problem);
+      return true;
+    }();
+    (void)told;
+  }
 
   GameObject* Build(const json& node, Transform* parent) {
     try {
