@@ -1,6 +1,7 @@
 #include "engine/widgets/UIAtlas.h"
 
 #include <cmath>
+#include <cstdio>
 #include <functional>
 
 #include "engine/core/Log.h"
@@ -233,7 +234,7 @@ UIAtlas::UIAtlas() {
   a.Fill([](Vector2 p) { return Circle(p - Vector2{-5, -5}, 3); }, Color{1, 1, 1, 0.8f});
 
   for (int i = 0; i < 30; ++i) {
-    char name[16];
+    char name[24];
     std::snprintf(name, sizeof name, "fish_%02d", i + 1);
     a.Begin(name, 96, 96);
     PaintFish(a, i);
