@@ -10,7 +10,7 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& out) {
   cli.add_option("--frames", out.frames, "Frames to run (headless default 600)")->check(CLI::NonNegativeNumber);
   cli.add_option("--dt", out.dt, "Seconds per frame of the manual clock")->check(CLI::PositiveNumber);
   cli.add_option("--log-file", out.logFile, "Also write the log to this file");
-  cli.add_option("--screenshot", out.screenshot, "Headless: write a PNG of the last frame");
+  cli.add_option("--screenshot", out.screenshot, "Write a PNG of the last frame");
   cli.add_option("--config", out.config, "Settings file (default config/reefdash.json)");
   try {
     cli.parse(argc, argv);

@@ -1,5 +1,7 @@
 #include "data/gmResourceSystem.h"
 
+#include "engine/asset/ComponentRegistry.h"
+
 #include "framework/gmUtility.h"
 
 namespace reef {
@@ -14,5 +16,11 @@ void gmResourceSystem::Shutdown() {
   access = nullptr;
   isInit = false;
 }
+
+ENGINE_REGISTER_COMPONENT(gmResourceSystem, t) {}
+ENGINE_REGISTER_COMPONENT(gmResourceAccess, t) {}
+ENGINE_REGISTER_COMPONENT(gmTableLoader, t) {}
+ENGINE_REGISTER_COMPONENT(gmStringLoader, t) {}
+ENGINE_REGISTER_COMPONENT(gmSoundLoader, t) {}
 
 }  // namespace reef

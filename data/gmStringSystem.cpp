@@ -1,5 +1,7 @@
 #include "data/gmStringSystem.h"
 
+#include "engine/asset/ComponentRegistry.h"
+
 #include <pugixml.hpp>
 
 #include <charconv>
@@ -114,5 +116,7 @@ void gmStringSystem::SetLanguage(eLANGUAGE l) {
   language = l;
   OnLanguageChanged.Raise();
 }
+
+ENGINE_REGISTER_COMPONENT(gmStringSystem, t) {}
 
 }  // namespace reef

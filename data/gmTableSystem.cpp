@@ -1,5 +1,7 @@
 #include "data/gmTableSystem.h"
 
+#include "engine/asset/ComponentRegistry.h"
+
 #include <pugixml.hpp>
 
 #include <cctype>
@@ -60,10 +62,13 @@ engine::Task gmTableSystem::SysRestore() {
     }
     std::string key = Lower(name.value());
     if (m_DicTables.contains(key)) throw std::runtime_error("Tables/TableList names the table '" + key + "' twice");
+    engine::Log::Info("Table loaded : {} ({} rows)", key, t->GetItemCount());
     m_DicTables.emplace(std::move(key), std::move(t));
     co_await engine::NextFrame{};
   }
   isAvailable = true;
 }
+
+ENGINE_REGISTER_COMPONENT(gmTableSystem, t) {}
 
 }  // namespace reef

@@ -1,5 +1,7 @@
 #include "framework/FrameWork.h"
 
+#include "engine/asset/ComponentRegistry.h"
+
 #include "data/gmResourceSystem.h"
 #include "data/gmSoundSystem.h"
 #include "data/gmStringSystem.h"
@@ -61,5 +63,7 @@ void FrameWork::ClearHandles() {
   gPlayer = nullptr;
   gEffect = nullptr;
 }
+
+ENGINE_REGISTER_COMPONENT(FrameWork, t) {}
 
 }  // namespace reef

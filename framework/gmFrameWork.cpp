@@ -1,5 +1,7 @@
 #include "framework/gmFrameWork.h"
 
+#include "engine/asset/ComponentRegistry.h"
+
 #include <algorithm>
 
 #include "engine/core/Log.h"
@@ -56,5 +58,7 @@ void gmFrameWork::OnApplicationPause(bool paused) {
 void gmFrameWork::OnApplicationQuit() {
   SystemRelease([this] { SystemShutdown(); });
 }
+
+ENGINE_REGISTER_COMPONENT(gmFrameWork, t) {}
 
 }  // namespace reef

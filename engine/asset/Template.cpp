@@ -210,7 +210,12 @@ class Writer final : public TemplateWriteContext {
     for (const auto& c : go.Components()) {
       if (c->IsDestroyed()) continue;
       const ComponentType* type = ComponentRegistry::Instance().FindFor(*c);
-      if (!type) throw TemplateError(top_.Name(), path, c->TypeName(), "the component type is not registered");
+      if (!type) {
+        // Engine bookkeeping that is never copied with its object (a tween link) is not part of
+        // the object's description.
+        if (!c->Clone()) continue;
+        throw TemplateError(top_.Name(), path, c->TypeName(), "the component type is not registered");
+      }
       json entry = {{"type", type->Name()}};
       if (auto* b = dynamic_cast<const Behaviour*>(c.get()); b && !b->Enabled()) entry["enabled"] = false;
       json fields = json::object();
