@@ -5,6 +5,7 @@
 #include "app/Options.h"
 #include "engine/asset/AssetStore.h"
 #include "engine/asset/SceneLoader.h"
+#include "engine/asset/Template.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Settings.h"
@@ -12,6 +13,7 @@
 #include "engine/platform/Window.h"
 #include "engine/render/RenderDevice.h"
 #include "engine/render/RenderPipeline.h"
+#include "engine/widgets/WidgetSystem.h"
 
 namespace reef::app {
 namespace {
@@ -27,7 +29,12 @@ bool LoadSettings(const Options& options) {
   return true;
 }
 
-void LoadFirstScene(engine::Engine& engine, engine::AssetStore& store) {
+void LoadFirstScene(const Options& options, engine::Engine& engine, engine::AssetStore& store) {
+  if (options.gallery) {
+    if (!engine::Instantiate(store.Load<engine::Template>("UI/Gallery")))
+      engine::Log::Error("the widget gallery 'UI/Gallery' is missing from {}", store.Root().string());
+    return;
+  }
   if (!engine::LoadScene(store, "Scenes/Main", &engine.GetScene()))
     engine::Log::Error("the first scene 'Scenes/Main' is missing from {}", store.Root().string());
 }
@@ -42,8 +49,9 @@ int RunHeadless(const Options& options) {
   {
     engine::Engine engine;
     engine::RenderPipeline::Install(engine, *device);
+    engine::WidgetSystem::Install(engine);
     engine::AssetStore store;
-    LoadFirstScene(engine, store);
+    LoadFirstScene(options, engine, store);
     engine::HeadlessDriver driver(engine, options.dt);
     int ran = driver.Run(options.frames > 0 ? options.frames : 600);
     engine::Log::Info("headless: {} frames", ran);
@@ -59,8 +67,9 @@ int RunWindow(const Options& options) {
   auto window = engine::Window::Open(engine, engine::Window::ConfigFromSettings());
   if (!window) return 1;
   engine::RenderPipeline::Install(engine, window->Device());
+  engine::WidgetSystem::Install(engine);
   engine::AssetStore store;
-  LoadFirstScene(engine, store);
+  LoadFirstScene(options, engine, store);
   if (options.screenshot.empty() || options.frames <= 0) {
     if (!options.screenshot.empty()) engine::Log::Warning("a window screenshot needs --frames");
     window->Run(options.frames);

@@ -29,19 +29,21 @@ float Segment(Vector2 p, Vector2 a, Vector2 b, float halfWidth) {
   return Len(pa - ba * h) - halfWidth;
 }
 float Ellipse(Vector2 p, Vector2 r) { return (Len({p.x / r.x, p.y / r.y}) - 1.0f) * std::min(r.x, r.y); }
-// A convex polygon given clockwise in pixel space (y down): the largest signed edge distance.
+// A convex polygon (either winding): the largest signed distance to its edges' lines.
 float Convex(Vector2 p, std::initializer_list<Vector2> pts) {
-  float d = -1e9f;
   const Vector2* v = pts.begin();
   size_t n = pts.size();
+  Vector2 centre{};
+  for (size_t i = 0; i < n; ++i) centre += v[i];
+  centre = centre / static_cast<float>(n);
+  float d = -1e9f;
   for (size_t i = 0; i < n; ++i) {
-    Vector2 a = v[i], b = v[(i + 1) % n];
-    Vector2 e = b - a;
-    Vector2 nrm{e.y, -e.x};
-    float l = Len(nrm);
-    d = std::max(d, Vector2::Dot(p - a, nrm) / l);
+    Vector2 a = v[i], e = v[(i + 1) % n] - a;
+    Vector2 nrm = Vector2{e.y, -e.x} / Len(e);
+    float side = Vector2::Dot(centre - a, nrm) > 0 ? -1.0f : 1.0f;  // outward normal
+    d = std::max(d, side * Vector2::Dot(p - a, nrm));
   }
-  return -d;
+  return d;
 }
 float Star5(Vector2 p, float r, float rf) {
   p.y = -p.y;  // y up for the folding below
@@ -141,7 +143,7 @@ void PaintFish(AtlasPainter& a, int index) {
   float bodyW = 30.0f - static_cast<float>(index % 3) * 2.0f;
   Vector2 c{6, 0};
   // Tail, fins, body, belly, pattern, eye.
-  a.Fill([&](Vector2 p) { return Convex(p, {{-20, 0}, {-42, -20}, {-36, 0}, {-42, 20}}); }, dark);
+  a.Fill([&](Vector2 p) { return Convex(p, {{-18, 0}, {-42, -20}, {-42, 20}}); }, dark);
   a.Fill([&](Vector2 p) { return Convex(p, {{-4, -bodyH + 4}, {8, -bodyH - 10}, {16, -bodyH + 3}}); }, dark);
   a.Fill([&](Vector2 p) { return Ellipse(p - c, {bodyW, bodyH}); }, body);
   a.Layer([&](Vector2 p) { return std::max(Ellipse(p - c, {bodyW, bodyH}), -(p.y - bodyH * 0.25f)); },

@@ -1,6 +1,7 @@
 #include "engine/widgets/WidgetSystem.h"
 
 #include "engine/core/Engine.h"
+#include "engine/render/RenderDevice.h"
 #include "engine/widgets/UIRoot.h"
 
 namespace engine {
@@ -17,6 +18,14 @@ WidgetSystem& WidgetSystem::Install(Engine& engine) {
   auto system = std::make_shared<WidgetSystem>();
   system->engine_ = &engine;
   g_current = system.get();
+  // Draws on the current render device (the window's, or the offscreen one headless).
+  system->source_ = [](SDL_Renderer*& renderer, std::weak_ptr<void>& lifetime) {
+    RenderDevice* device = RenderDevice::Current();
+    if (!device) return false;
+    renderer = device->Renderer();
+    lifetime = device->Lifetime();
+    return true;
+  };
   engine.Hooks().render.push_back([system] { system->Render(); });
   return *system;
 }

@@ -18,12 +18,13 @@ class Engine;
 class WidgetSystem {
  public:
   // Installs once per engine (a second call returns the same system); lives as long as the
-  // engine's frame hooks.
+  // engine's frame hooks. Install it after the render pipeline (widgets draw over the cameras)
+  // and before Input::Install (widgets see the pointer before the drag recognizer).
   static WidgetSystem& Install(Engine& engine);
   static WidgetSystem* Current();
 
   // Where the render step draws: a function asked each frame for the renderer and its lifetime
-  // (nothing set: no drawing).
+  // (by default the current RenderDevice; false: lay out only).
   using TargetSource = std::function<bool(SDL_Renderer*& renderer, std::weak_ptr<void>& lifetime)>;
   void SetTargetSource(TargetSource source) { source_ = std::move(source); }
 
