@@ -4,10 +4,11 @@
 #include "engine/core/GameObject.h"
 #include "engine/widgets/UIEvent.h"
 #include "engine/widgets/UIInteractive.h"
+#include "engine/widgets/UISprite.h"
 
 namespace engine {
 
-class UISprite;
+
 
 class UIProgressBar : public UIInteractive {
   ENGINE_COMPONENT(UIProgressBar)

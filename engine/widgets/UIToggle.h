@@ -4,10 +4,11 @@
 // is shown while the value is on.
 #include "engine/widgets/UIEvent.h"
 #include "engine/widgets/UIInteractive.h"
+#include "engine/widgets/UIWidget.h"
 
 namespace engine {
 
-class UIWidget;
+
 
 class UIToggle : public UIInteractive {
   ENGINE_COMPONENT(UIToggle)
