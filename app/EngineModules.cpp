@@ -7,6 +7,7 @@
 #include "engine/render/RenderPipeline.h"
 #include "engine/services/Vibration.h"
 #include "engine/tween/TweenRunner.h"
+#include "engine/widgets/WidgetSystem.h"
 
 namespace reef::app {
 
@@ -15,6 +16,7 @@ void InstallEngineModules(engine::Engine& engine, engine::RenderDevice& device, 
   engine::TweenRunner::Install(engine);
   engine::Audio::Install(engine, headless);
   engine::RenderPipeline::Install(engine, device);
+  engine::WidgetSystem::Install(engine);  // panels draw after the world; presses reach widgets first
   engine::Input::Install(engine);
 }
 

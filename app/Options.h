@@ -7,6 +7,7 @@ namespace reef::app {
 
 struct Options {
   bool headless = false;
+  bool gallery = false;  // show the widget gallery instead of the first scene
   int frames = 0;  // 0: until the window closes (headless: 600)
   double dt = 1.0 / 60.0;
   std::string logFile;

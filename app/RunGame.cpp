@@ -6,6 +6,7 @@
 #include "app/Options.h"
 #include "engine/asset/DefaultAssets.h"
 #include "engine/asset/SceneLoader.h"
+#include "engine/asset/Template.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Settings.h"
@@ -27,7 +28,12 @@ bool LoadSettings(const Options& options) {
   return true;
 }
 
-void LoadFirstScene(engine::Engine& engine, engine::AssetStore& store) {
+void LoadFirstScene(const Options& options, engine::Engine& engine, engine::AssetStore& store) {
+  if (options.gallery) {
+    if (!engine::Instantiate(store.Load<engine::Template>("UI/Gallery")))
+      engine::Log::Error("the widget gallery 'UI/Gallery' is missing from {}", store.Root().string());
+    return;
+  }
   if (!engine::LoadScene(store, "Scenes/Main", &engine.GetScene()))
     engine::Log::Error("the first scene 'Scenes/Main' is missing from {}", store.Root().string());
 }
@@ -42,7 +48,7 @@ int RunHeadless(const Options& options) {
   {
     engine::Engine engine;
     InstallEngineModules(engine, *device, true);
-    LoadFirstScene(engine, engine::Assets());
+    LoadFirstScene(options, engine, engine::Assets());
     engine::HeadlessDriver driver(engine, options.dt);
     int ran = driver.Run(options.frames > 0 ? options.frames : 600);
     engine::Log::Info("headless: {} frames", ran);
@@ -58,7 +64,7 @@ int RunWindow(const Options& options) {
   auto window = engine::Window::Open(engine, engine::Window::ConfigFromSettings());
   if (!window) return 1;
   InstallEngineModules(engine, window->Device(), false);
-  LoadFirstScene(engine, engine::Assets());
+  LoadFirstScene(options, engine, engine::Assets());
   if (options.screenshot.empty() || options.frames <= 0) {
     if (!options.screenshot.empty()) engine::Log::Warning("a window screenshot needs --frames");
     window->Run(options.frames);
