@@ -13,6 +13,7 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& out) {
   cli.add_option("--log-file", out.logFile, "Also write the log to this file");
   cli.add_option("--screenshot", out.screenshot, "Write a PNG of the last frame");
   cli.add_option("--config", out.config, "Settings file (default config/reefdash.json)");
+  cli.add_option("--set", out.settings, "Override a setting: key=value (dotted key, JSON or text value)");
   try {
     cli.parse(argc, argv);
   } catch (const CLI::ParseError& e) {

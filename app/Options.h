@@ -2,6 +2,7 @@
 // Command line of reefdash (CLI11): window or headless, frames, step, log file, screenshot.
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace reef::app {
 
@@ -13,6 +14,7 @@ struct Options {
   std::string logFile;
   std::string screenshot;
   std::string config;
+  std::vector<std::string> settings;  // --set key=value, applied after the file and environment
 };
 
 // Parses argv; returns an exit code when the program should stop (help, bad arguments).

@@ -25,6 +25,8 @@ bool LoadSettings(const Options& options) {
     s.LoadFile("config/reefdash.json");
   }
   s.ApplyEnvironment();
+  for (const std::string& assignment : options.settings)
+    if (!s.ApplyAssignment(assignment)) return false;
   return true;
 }
 
