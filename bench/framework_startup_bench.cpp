@@ -2,28 +2,16 @@
 // first frame to the Loading state.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
-#include <memory>
-
-#include "engine/audio/Audio.h"
-#include "engine/core/Engine.h"
-#include "engine/core/Log.h"
-#include "engine/prefs/SecurePrefs.h"
-#include "framework/FrameWork.h"
+#include "bench/support/GameBoot.h"
 #include "game/GameSystem.h"
 
 namespace {
 
 void BM_StartupToLoading(benchmark::State& state) {
-  engine::Log::SetConsole(false);
   double frames = 0;
   for (auto _ : state) {
-    engine::SecurePrefs::SetDefault(std::make_unique<engine::SecurePrefs>(""));
     engine::Engine e;
-    engine::Audio::Install(e, true);
-    auto* go = e.GetScene().CreateObject("FrameWork", nullptr, false);
-    go->AddComponent<reef::FrameWork>();
-    go->SetActive(true);
+    bench::BootFramework(e);
     int n = 0;
     while (!(reef::FrameWork::gGame && reef::FrameWork::gGame->GetGameState() == reef::eGameState::Loading) && n < 1000) {
       e.Frame(1.0 / 60);

@@ -1,27 +1,17 @@
-// The sound system in steady play: ten players busy, one new sound per frame. Allocations per
+// The sound system in steady play: one new sound per frame (music plus ten to twenty effects in
+// use, reported as busy_players). Allocations per
 // steady-state frame and microseconds per frame for the system and player steps.
 #include <benchmark/benchmark.h>
 
-#include <memory>
-
 #include "bench/support/AllocCounter.h"
+#include "bench/support/GameBoot.h"
 #include "data/gmSoundSystem.h"
-#include "engine/audio/Audio.h"
-#include "engine/core/Engine.h"
-#include "engine/core/Log.h"
-#include "engine/prefs/SecurePrefs.h"
-#include "framework/FrameWork.h"
 
 namespace {
 
 void BM_SoundSteadyPlay(benchmark::State& state) {
-  engine::Log::SetConsole(false);
-  engine::SecurePrefs::SetDefault(std::make_unique<engine::SecurePrefs>(""));
   engine::Engine e;
-  engine::Audio::Install(e, true);
-  auto* go = e.GetScene().CreateObject("FrameWork", nullptr, false);
-  go->AddComponent<reef::FrameWork>();
-  go->SetActive(true);
+  bench::BootFramework(e);
   for (int i = 0; i < 300 && !(reef::FrameWork::gSound && reef::FrameWork::gSound->IsAvailable()); ++i) e.Frame(1.0 / 60);
   reef::gmSoundSystem& sound = *reef::FrameWork::gSound;
   sound.Play("BGM_001", 0.5f, 0.5f);
