@@ -8,6 +8,7 @@
 #include <cmath>
 #include <string>
 
+#include "app/DemoSteer.h"
 #include "data/gmSoundSystem.h"
 #include "engine/asset/ComponentRegistry.h"
 #include "framework/FrameWork.h"
@@ -15,6 +16,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
+#include "engine/input/TouchInput.h"
 #include "engine/platform/PlatformEvents.h"
 #include "engine/render/Animator.h"
 #include "engine/render/BlurEffect.h"
@@ -61,8 +63,8 @@ class DemoScroll : public engine::Behaviour {
   }
 };
 
-// The fish: follows drags (left button) across the screen plane; swims in a slow wave until the
-// first drag. Space bursts bubbles, B toggles the blur, and a label shows the time.
+// The demo's keys and HUD: Space bursts the fish's bubbles, B toggles the blur, every key press
+// clicks, and a label shows the time. The fish itself is steered by DemoSteer.
 class DemoFish : public engine::Behaviour {
   ENGINE_COMPONENT(DemoFish)
  public:
@@ -73,14 +75,6 @@ class DemoFish : public engine::Behaviour {
     token_ = engine::PlatformEvents::Sdl().Subscribe([this](engine::PlatformEvent& e) { OnEvent(e); });
   }
   void OnDisable() override { engine::PlatformEvents::Sdl().Unsubscribe(token_); }
-  void Update() override {
-    float t = engine::Time::GameTime();
-    if (!steered_) target_ = {0, std::sin(t * 1.3f) * 1.2f, std::sin(t * 0.7f) * 2.0f};
-    Vector3 p = GetTransform().LocalPosition();
-    float k = std::min(1.0f, engine::Time::DeltaTime() * 8.0f);
-    GetTransform().SetLocalPosition(Vector3::Lerp(p, target_, k));
-    GetTransform().SetLocalEulerAngles({0, 0, (target_.y - p.y) * 25.0f});
-  }
   void OnGUI() override {
     engine::Gui::Label({16, 12, 600, 40}, "Reef Dash - engine demo", {26, Color{1, 1, 1, 0.95f}});
     int seconds = static_cast<int>(engine::Time::GameTime());
@@ -94,20 +88,12 @@ class DemoFish : public engine::Behaviour {
  private:
   void OnEvent(engine::PlatformEvent& e) {
     const SDL_Event& s = e.sdl;
-    if (s.type == SDL_MOUSEMOTION && (s.motion.state & SDL_BUTTON_LMASK)) {
-      steered_ = true;
-      // The camera looks along +x: screen right is world -z, screen up is +y.
-      target_.y = std::clamp(target_.y - static_cast<float>(s.motion.yrel) * 0.015f, -2.2f, 2.5f);
-      target_.z = std::clamp(target_.z - static_cast<float>(s.motion.xrel) * 0.015f, -4.0f, 4.0f);
-    } else if (s.type == SDL_KEYDOWN && !s.key.repeat) {
-      if (reef::FrameWork::gSound) reef::FrameWork::gSound->Play("Ui_Btn001");
-      if (s.key.keysym.sym == SDLK_SPACE && bubbles) bubbles->Play();
-      if (s.key.keysym.sym == SDLK_b && blur) blur->SetEnabled(!blur->Enabled());
-    }
+    if (s.type != SDL_KEYDOWN || s.key.repeat) return;
+    if (reef::FrameWork::gSound) reef::FrameWork::gSound->Play("Ui_Btn001");
+    if (s.key.keysym.sym == SDLK_SPACE && bubbles) bubbles->Play();
+    if (s.key.keysym.sym == SDLK_b && blur) blur->SetEnabled(!blur->Enabled());
   }
   engine::EventToken token_ = 0;
-  Vector3 target_;
-  bool steered_ = false;
   int shownSeconds_ = -1;
   std::string timeText_;
 };
@@ -291,6 +277,12 @@ void BuildDemoScene(engine::Scene& scene) {
 
   engine::GameObject* fish = Object(scene, "Fish", FishShape(), {});
   fish->SetTag("Player");
+  // The camera looks along +x: screen right is world -z, screen up is +y.
+  auto* steer = fish->AddComponent<DemoSteer>();
+  steer->SetDirectionA({0, 0, -1});
+  steer->SetDirectionB({0, 1, 0});
+  steer->SetMultiplier(0.015f);
+  scene.CreateObject("TouchInput")->AddComponent<engine::TouchInput>();
   auto* fishBehaviour = fish->AddComponent<DemoFish>();
   engine::GameObject* burstObject = scene.CreateObject("BubbleBurst", &fish->GetTransform());
   auto* burst = burstObject->AddComponent<engine::ParticleSystem>();
