@@ -27,6 +27,7 @@ const std::vector<MeshRenderer*>& MeshRenderer::All() { return Registry(); }
 }  // namespace engine
 
 #include "engine/asset/ComponentRegistry.h"
+#include "engine/render/MaterialJson.h"
 
 namespace engine {
 
@@ -66,6 +67,7 @@ ENGINE_REGISTER_COMPONENT(MeshRenderer, t) {
   t.Property(
       "lit", [](const MeshRenderer& r) { return r.GetMaterial().lit; },
       [](MeshRenderer& r, bool lit) { r.GetMaterial().lit = lit; });
+  DescribeMaterialTexture(t);
 }
 
 }  // namespace engine
