@@ -189,6 +189,9 @@ void RenderPipeline::Prepare(const Camera& camera, int width, int height) {
   cullingMask_ = camera.CullingMask();
   fog_ = RenderSettings::Fog();
   fogColor_ = RenderSettings::FogColor();
+  SDL_Color fogBytes = ToSdl(fogColor_), clearBytes = ToSdl(camera.BackgroundColor());
+  hideFogged_ = fog_ && camera.GetClearFlags() == Camera::ClearFlags::SolidColor &&
+                fogBytes.r == clearBytes.r && fogBytes.g == clearBytes.g && fogBytes.b == clearBytes.b;
 
   vertices_.clear();
   keys_.clear();
@@ -282,9 +285,13 @@ void RenderPipeline::AddMesh(const MeshRenderer& r) {
   if ((centre.x - tx * centre.z) * nx > radius || (-centre.x - tx * centre.z) * nx > radius ||
       (centre.y - ty * centre.z) * ny > radius || (-centre.y - ty * centre.z) * ny > radius)
     return;
+  const Material& m = r.GetMaterial();
+  // Wholly in the fog: a textured surface would draw with zero alpha, a plain one in the fog
+  // colour over the same clear colour.
+  const bool hideFogged = m.mainTexture ? fog_ : hideFogged_;
+  if (hideFogged && RenderSettings::FogFactor(centre.z - radius) <= 0.0f) return;
   ++stats_.meshes;
 
-  const Material& m = r.GetMaterial();
   // Object to view space as a scaled rotation matrix (its three columns) plus an offset.
   Quaternion toView = viewRotation_ * rot;
   Vector3 axisX = toView * Vector3{scl.x, 0, 0}, axisY = toView * Vector3{0, scl.y, 0},
@@ -347,6 +354,7 @@ void RenderPipeline::AddMesh(const MeshRenderer& r) {
     // Back faces: the outward normal points away from the eye at the origin.
     if (Vector3::Dot(Vector3::Cross(b.p - a.p, c.p - a.p), a.p) >= 0) continue;
     if (a.p.z > far_ && b.p.z > far_ && c.p.z > far_) continue;
+    if (hideFogged && a.fog <= 0.0f && b.fog <= 0.0f && c.fog <= 0.0f) continue;
     float depth = (a.p.z + b.p.z + c.p.z) * (1.0f / 3.0f);
     const ScreenVertex* sv[3] = {&screen_[ia], &screen_[ib], &screen_[ic]};
     if (sv[0]->inside && sv[1]->inside && sv[2]->inside) {

@@ -98,6 +98,8 @@ class RenderPipeline {
   std::uint32_t cullingMask_ = 0xFFFFFFFFu;
   bool fog_ = false;
   Color fogColor_;
+  // The camera clears to the fog colour: what lies wholly in the fog need not be drawn.
+  bool hideFogged_ = false;
 
   // Reused every frame (no allocation once they have grown).
   std::vector<Camera*> order_;
