@@ -29,6 +29,27 @@ std::uint32_t BackToFront(float depth) {
   return ~ascending;
 }
 
+// Greatest difference between corner colours (in 0..255 levels) still drawn as one colour.
+constexpr int kFlatColourSpread = 4;
+constexpr int kFlatFogSpread = 16;
+
+// Gives the three colours their mean when every colour channel spreads over at most
+// `colourSpread` levels and alpha over at most `alphaSpread`.
+void FlattenNearlyEqual(SDL_Color (&c)[3], int colourSpread, int alphaSpread) {
+  auto spread = [&](Uint8 SDL_Color::*channel) {
+    int a = c[0].*channel, b = c[1].*channel, d = c[2].*channel;
+    return std::max({a, b, d}) - std::min({a, b, d});
+  };
+  if (spread(&SDL_Color::r) > colourSpread || spread(&SDL_Color::g) > colourSpread ||
+      spread(&SDL_Color::b) > colourSpread || spread(&SDL_Color::a) > alphaSpread)
+    return;
+  auto mean = [&](Uint8 SDL_Color::*channel) {
+    return static_cast<Uint8>((c[0].*channel + c[1].*channel + c[2].*channel + 1) / 3);
+  };
+  SDL_Color m{mean(&SDL_Color::r), mean(&SDL_Color::g), mean(&SDL_Color::b), mean(&SDL_Color::a)};
+  c[0] = c[1] = c[2] = m;
+}
+
 bool LayerVisible(std::uint32_t mask, int layer) {
   return layer < 0 || layer > 31 || (mask & (1u << layer)) != 0;
 }
@@ -420,8 +441,14 @@ void RenderPipeline::Emit(const ScreenVertex* const* v, const Vector2* const* uv
                           std::uint16_t batch) {
   auto index = static_cast<std::uint32_t>(vertices_.size());
   keys_.push_back({BackToFront(depth), index, batch});
+  // SDL fills a triangle of one colour far faster than one whose corners differ (that costs
+  // an interpolation of every channel at every pixel). Corners that differ by no more than the
+  // eye can tell take their mean colour; on a textured surface the fog share (alpha) may differ
+  // a little more, as the texture's own pattern hides the steps.
+  SDL_Color colors[3] = {v[0]->color, v[1]->color, v[2]->color};
+  FlattenNearlyEqual(colors, kFlatColourSpread, uv ? kFlatFogSpread : kFlatColourSpread);
   if (!uv) {
-    for (int k = 0; k < 3; ++k) vertices_.push_back({v[k]->xy, v[k]->color, {0, 0}});
+    for (int k = 0; k < 3; ++k) vertices_.push_back({v[k]->xy, colors[k], {0, 0}});
     return;
   }
   // A repeating texture: move the triangle's UVs into the first tile of the doubled image.
@@ -431,7 +458,7 @@ void RenderPipeline::Emit(const ScreenVertex* const* v, const Vector2* const* uv
   float su = std::floor(std::min({uv[0]->x, uv[1]->x, uv[2]->x}));
   float sv = std::floor(std::min({uv[0]->y, uv[1]->y, uv[2]->y}));
   for (int k = 0; k < 3; ++k)
-    vertices_.push_back({v[k]->xy, v[k]->color,
+    vertices_.push_back({v[k]->xy, colors[k],
                          {std::clamp((uv[k]->x - su) * Texture::TileScale(), 0.0f, 1.0f),
                           std::clamp((uv[k]->y - sv) * Texture::TileScale(), 0.0f, 1.0f)}});
 }
