@@ -1,7 +1,10 @@
 #include "engine/render/RenderPipeline.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <span>
+#include <utility>
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -18,6 +21,34 @@ namespace {
 
 Uint8 Byte(float v) { return static_cast<Uint8>(Clamp01(v) * 255.0f + 0.5f); }
 SDL_Color ToSdl(Color c) { return {Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a)}; }
+
+// Sort order of a view depth: ascending order is descending depth (back to front).
+std::uint32_t BackToFront(float depth) {
+  auto bits = std::bit_cast<std::uint32_t>(depth + 0.0f);  // -0 sorts as +0
+  std::uint32_t ascending = (bits & 0x80000000u) ? ~bits : bits | 0x80000000u;
+  return ~ascending;
+}
+
+// Greatest difference between corner colours (in 0..255 levels) still drawn as one colour.
+constexpr int kFlatColourSpread = 4;
+constexpr int kFlatFogSpread = 16;
+
+// Gives the three colours their mean when every colour channel spreads over at most
+// `colourSpread` levels and alpha over at most `alphaSpread`.
+void FlattenNearlyEqual(SDL_Color (&c)[3], int colourSpread, int alphaSpread) {
+  auto spread = [&](Uint8 SDL_Color::*channel) {
+    int a = c[0].*channel, b = c[1].*channel, d = c[2].*channel;
+    return std::max({a, b, d}) - std::min({a, b, d});
+  };
+  if (spread(&SDL_Color::r) > colourSpread || spread(&SDL_Color::g) > colourSpread ||
+      spread(&SDL_Color::b) > colourSpread || spread(&SDL_Color::a) > alphaSpread)
+    return;
+  auto mean = [&](Uint8 SDL_Color::*channel) {
+    return static_cast<Uint8>((c[0].*channel + c[1].*channel + c[2].*channel + 1) / 3);
+  };
+  SDL_Color m{mean(&SDL_Color::r), mean(&SDL_Color::g), mean(&SDL_Color::b), mean(&SDL_Color::a)};
+  c[0] = c[1] = c[2] = m;
+}
 
 bool LayerVisible(std::uint32_t mask, int layer) {
   return layer < 0 || layer > 31 || (mask & (1u << layer)) != 0;
@@ -179,6 +210,9 @@ void RenderPipeline::Prepare(const Camera& camera, int width, int height) {
   cullingMask_ = camera.CullingMask();
   fog_ = RenderSettings::Fog();
   fogColor_ = RenderSettings::FogColor();
+  SDL_Color fogBytes = ToSdl(fogColor_), clearBytes = ToSdl(camera.BackgroundColor());
+  hideFogged_ = fog_ && camera.GetClearFlags() == Camera::ClearFlags::SolidColor &&
+                fogBytes.r == clearBytes.r && fogBytes.g == clearBytes.g && fogBytes.b == clearBytes.b;
 
   vertices_.clear();
   keys_.clear();
@@ -189,10 +223,30 @@ void RenderPipeline::Prepare(const Camera& camera, int width, int height) {
     if (p->ParticleCount() > 0 && p->IsActiveAndEnabled() &&
         LayerVisible(cullingMask_, p->GetGameObject().Layer()))
       AddParticles(*p);
-  // Back to front; equal depths keep their submission order so that frames are reproducible.
-  std::sort(keys_.begin(), keys_.end(), [](const TriangleKey& a, const TriangleKey& b) {
-    return a.depth != b.depth ? a.depth > b.depth : a.index < b.index;
-  });
+  SortKeys();
+}
+
+// Back to front; equal depths keep their submission order so that frames are reproducible: a
+// stable radix sort on the integer order keys, one pass per byte that differs among them.
+void RenderPipeline::SortKeys() {
+  const size_t n = keys_.size();
+  if (n < 2) return;
+  sortScratch_.resize(n);
+  std::uint32_t counts[4][256] = {};
+  for (const TriangleKey& k : keys_)
+    for (int d = 0; d < 4; ++d) ++counts[d][(k.order >> (8 * d)) & 0xFFu];
+  TriangleKey* from = keys_.data();
+  TriangleKey* to = sortScratch_.data();
+  for (int d = 0; d < 4; ++d) {
+    const int shift = 8 * d;
+    std::uint32_t* c = counts[d];
+    if (c[(from[0].order >> shift) & 0xFFu] == n) continue;  // the same byte in every key
+    std::uint32_t sum = 0;
+    for (std::uint32_t& bucket : std::span(c, 256)) sum += std::exchange(bucket, sum);
+    for (size_t i = 0; i < n; ++i) to[c[(from[i].order >> shift) & 0xFFu]++] = from[i];
+    std::swap(from, to);
+  }
+  if (from != keys_.data()) keys_.swap(sortScratch_);
 }
 
 void RenderPipeline::Draw() {
@@ -252,28 +306,43 @@ void RenderPipeline::AddMesh(const MeshRenderer& r) {
   if ((centre.x - tx * centre.z) * nx > radius || (-centre.x - tx * centre.z) * nx > radius ||
       (centre.y - ty * centre.z) * ny > radius || (-centre.y - ty * centre.z) * ny > radius)
     return;
+  const Material& m = r.GetMaterial();
+  // Wholly in the fog: a textured surface would draw with zero alpha, a plain one in the fog
+  // colour over the same clear colour.
+  const bool hideFogged = m.mainTexture ? fog_ : hideFogged_;
+  if (hideFogged && RenderSettings::FogFactor(centre.z - radius) <= 0.0f) return;
   ++stats_.meshes;
 
-  const Material& m = r.GetMaterial();
+  // Object to view space as a scaled rotation matrix (its three columns) plus an offset.
   Quaternion toView = viewRotation_ * rot;
+  Vector3 axisX = toView * Vector3{scl.x, 0, 0}, axisY = toView * Vector3{0, scl.y, 0},
+          axisZ = toView * Vector3{0, 0, scl.z};
   Vector3 offset = viewRotation_ * (pos - cameraPosition_);
   Vector3 invScale{std::fabs(scl.x) > 1e-8f ? 1.0f / scl.x : 0.0f,
                    std::fabs(scl.y) > 1e-8f ? 1.0f / scl.y : 0.0f,
                    std::fabs(scl.z) > 1e-8f ? 1.0f / scl.z : 0.0f};
-  Vector3 light = RenderSettings::LightDirection();
+  // The light turned into the object's frame, so that normals need no rotation.
+  Vector3 light = rot.Inverse() * RenderSettings::LightDirection();
   Color ambient = RenderSettings::AmbientLight(), sun = RenderSettings::LightColor();
   SDL_Texture* texture = m.mainTexture ? m.mainTexture->Get(renderer_) : nullptr;
   Vector2 uvScale = m.mainTextureScale, uvOffset = m.mainTextureOffset;
+  bool blend = m.Transparent();
+  // Textured surfaces carry the fog in their alpha, so they blend while there is fog.
+  std::uint16_t batch = Batch(texture, texture ? blend || fog_ : blend);
 
-  view_.resize(mesh.vertices.size());
-  for (size_t i = 0; i < mesh.vertices.size(); ++i) {
+  // Every vertex once: view position, light, fog, and the projected point when it is inside.
+  const size_t count = mesh.vertices.size();
+  view_.resize(count);
+  screen_.resize(count);
+  for (size_t i = 0; i < count; ++i) {
     const MeshVertex& mv = mesh.vertices[i];
     ClipVertex& cv = view_[i];
-    cv.p = toView * Vector3::Scale(mv.position, scl) + offset;
+    cv.p = axisX * mv.position.x + axisY * mv.position.y + axisZ * mv.position.z + offset;
     Color c = mv.color * m.color;
     if (m.lit) {
-      Vector3 n = (rot * Vector3::Scale(mv.normal, invScale)).Normalized();
-      float diffuse = std::max(0.0f, -Vector3::Dot(n, light));
+      Vector3 n = Vector3::Scale(mv.normal, invScale);
+      float length = n.Length();
+      float diffuse = length > 1e-12f ? std::max(0.0f, -Vector3::Dot(n, light) / length) : 0.0f;
       c.r *= ambient.r + sun.r * diffuse;
       c.g *= ambient.g + sun.g * diffuse;
       c.b *= ambient.b + sun.b * diffuse;
@@ -286,22 +355,32 @@ void RenderPipeline::AddMesh(const MeshRenderer& r) {
     }
     cv.c = c;
     cv.uv = {mv.uv.x * uvScale.x + uvOffset.x, mv.uv.y * uvScale.y + uvOffset.y};
+    ScreenVertex& sv = screen_[i];
+    sv.inside = cv.p.z >= near_ && std::fabs(cv.p.x) <= guardX_ * cv.p.z &&
+                std::fabs(cv.p.y) <= guardY_ * cv.p.z;
+    if (sv.inside) {
+      sv.xy = Project(cv.p);
+      if (texture) c.a *= cv.fog;
+      sv.color = ToSdl(c);
+    }
   }
 
-  bool blend = m.Transparent();
-  for (size_t i = 0; i + 2 < mesh.indices.size(); i += 3) {
-    const ClipVertex& a = view_[mesh.indices[i]];
-    const ClipVertex& b = view_[mesh.indices[i + 1]];
-    const ClipVertex& c = view_[mesh.indices[i + 2]];
+  const std::uint16_t* indices = mesh.indices.data();
+  const size_t indexCount = mesh.indices.size();
+  for (size_t i = 0; i + 2 < indexCount; i += 3) {
+    const std::uint16_t ia = indices[i], ib = indices[i + 1], ic = indices[i + 2];
+    const ClipVertex& a = view_[ia];
+    const ClipVertex& b = view_[ib];
+    const ClipVertex& c = view_[ic];
     // Back faces: the outward normal points away from the eye at the origin.
     if (Vector3::Dot(Vector3::Cross(b.p - a.p, c.p - a.p), a.p) >= 0) continue;
     if (a.p.z > far_ && b.p.z > far_ && c.p.z > far_) continue;
+    if (hideFogged && a.fog <= 0.0f && b.fog <= 0.0f && c.fog <= 0.0f) continue;
     float depth = (a.p.z + b.p.z + c.p.z) * (1.0f / 3.0f);
-    auto inside = [&](const ClipVertex& v) {
-      return v.p.z >= near_ && std::fabs(v.p.x) <= guardX_ * v.p.z && std::fabs(v.p.y) <= guardY_ * v.p.z;
-    };
-    if (inside(a) && inside(b) && inside(c)) {
-      EmitTriangle(a, b, c, depth, texture, blend, m.color);
+    const ScreenVertex* sv[3] = {&screen_[ia], &screen_[ib], &screen_[ic]};
+    if (sv[0]->inside && sv[1]->inside && sv[2]->inside) {
+      const Vector2* uv[3] = {&a.uv, &b.uv, &c.uv};
+      Emit(sv, texture ? uv : nullptr, depth, batch);
       continue;
     }
     // Clip against the near plane and the guard band (Sutherland-Hodgman).
@@ -339,39 +418,49 @@ void RenderPipeline::AddMesh(const MeshRenderer& r) {
       std::swap(in, out);
       n = m2;
     }
-    if (n >= 3) EmitPolygon(in, n, depth, texture, blend, m.color);
+    if (n >= 3) EmitPolygon(in, n, depth, texture != nullptr, batch);
   }
 }
 
-void RenderPipeline::EmitPolygon(const ClipVertex* poly, int n, float depth, SDL_Texture* texture,
-                                 bool blend, Color tint) {
-  for (int k = 1; k + 1 < n; ++k) EmitTriangle(poly[0], poly[k], poly[k + 1], depth, texture, blend, tint);
+void RenderPipeline::EmitPolygon(const ClipVertex* poly, int n, float depth, bool textured,
+                                 std::uint16_t batch) {
+  ScreenVertex screen[12];
+  for (int k = 0; k < n; ++k) {
+    Color col = poly[k].c;
+    if (textured) col.a *= poly[k].fog;
+    screen[k] = {Project(poly[k].p), ToSdl(col), true};
+  }
+  for (int k = 1; k + 1 < n; ++k) {
+    const ScreenVertex* sv[3] = {&screen[0], &screen[k], &screen[k + 1]};
+    const Vector2* uv[3] = {&poly[0].uv, &poly[k].uv, &poly[k + 1].uv};
+    Emit(sv, textured ? uv : nullptr, depth, batch);
+  }
 }
 
-void RenderPipeline::EmitTriangle(const ClipVertex& a, const ClipVertex& b, const ClipVertex& c,
-                                  float depth, SDL_Texture* texture, bool blend, Color tint) {
-  const ClipVertex* v[3] = {&a, &b, &c};
+void RenderPipeline::Emit(const ScreenVertex* const* v, const Vector2* const* uv, float depth,
+                          std::uint16_t batch) {
   auto index = static_cast<std::uint32_t>(vertices_.size());
-  if (!texture) {
-    for (const ClipVertex* p : v) vertices_.push_back({Project(p->p), ToSdl(p->c), {0, 0}});
-    keys_.push_back({depth, index, Batch(nullptr, blend)});
+  keys_.push_back({BackToFront(depth), index, batch});
+  // SDL fills a triangle of one colour far faster than one whose corners differ (that costs
+  // an interpolation of every channel at every pixel). Corners that differ by no more than the
+  // eye can tell take their mean colour; on a textured surface the fog share (alpha) may differ
+  // a little more, as the texture's own pattern hides the steps.
+  SDL_Color colors[3] = {v[0]->color, v[1]->color, v[2]->color};
+  FlattenNearlyEqual(colors, kFlatColourSpread, uv ? kFlatFogSpread : kFlatColourSpread);
+  if (!uv) {
+    for (int k = 0; k < 3; ++k) vertices_.push_back({v[k]->xy, colors[k], {0, 0}});
     return;
   }
   // A repeating texture: move the triangle's UVs into the first tile of the doubled image.
   // Fog: the vertex alpha keeps the fog factor's share of the surface, blended over what lies
   // behind it. Textured surfaces are the seabed, drawn first over the camera's clear colour
   // (the fog colour), so one pass gives the fogged texture.
-  float su = std::floor(std::min({a.uv.x, b.uv.x, c.uv.x}));
-  float sv = std::floor(std::min({a.uv.y, b.uv.y, c.uv.y}));
-  for (const ClipVertex* p : v) {
-    Color col = p->c;
-    col.a *= p->fog;
-    vertices_.push_back({Project(p->p), ToSdl(col),
-                         {std::clamp((p->uv.x - su) * Texture::TileScale(), 0.0f, 1.0f),
-                          std::clamp((p->uv.y - sv) * Texture::TileScale(), 0.0f, 1.0f)}});
-  }
-  keys_.push_back({depth, index, Batch(texture, blend || fog_)});
-  (void)tint;
+  float su = std::floor(std::min({uv[0]->x, uv[1]->x, uv[2]->x}));
+  float sv = std::floor(std::min({uv[0]->y, uv[1]->y, uv[2]->y}));
+  for (int k = 0; k < 3; ++k)
+    vertices_.push_back({v[k]->xy, colors[k],
+                         {std::clamp((uv[k]->x - su) * Texture::TileScale(), 0.0f, 1.0f),
+                          std::clamp((uv[k]->y - sv) * Texture::TileScale(), 0.0f, 1.0f)}});
 }
 
 void RenderPipeline::AddParticles(const ParticleSystem& system) {
@@ -393,8 +482,8 @@ void RenderPipeline::AddParticles(const ParticleSystem& system) {
     auto index = static_cast<std::uint32_t>(vertices_.size());
     vertices_.insert(vertices_.end(), {{p0, sc, {0, 0}}, {p1, sc, {e, 0}}, {p2, sc, {0, e}},
                                        {p1, sc, {e, 0}}, {p3, sc, {e, e}}, {p2, sc, {0, e}}});
-    keys_.push_back({c.z, index, batch});
-    keys_.push_back({c.z, index + 3, batch});
+    keys_.push_back({BackToFront(c.z), index, batch});
+    keys_.push_back({BackToFront(c.z), index + 3, batch});
   }
 }
 

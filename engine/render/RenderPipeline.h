@@ -56,8 +56,14 @@ class RenderPipeline {
     Vector2 uv;
     float fog;  // 1: own colour, 0: fog colour
   };
+  // A mesh vertex ready to draw when its whole triangle lies inside the guard band.
+  struct ScreenVertex {
+    SDL_FPoint xy;
+    SDL_Color color;  // fogged (untextured) or with the fog in alpha (textured)
+    bool inside;      // in front of the near plane and within the guard band
+  };
   struct TriangleKey {
-    float depth;
+    std::uint32_t order;  // back to front: ascending order is descending depth
     std::uint32_t index;  // first of its three vertices in vertices_
     std::uint16_t batch;
   };
@@ -68,10 +74,10 @@ class RenderPipeline {
 
   void AddMesh(const MeshRenderer& renderer);
   void AddParticles(const ParticleSystem& system);
-  void EmitPolygon(const ClipVertex* poly, int n, float depth, SDL_Texture* texture, bool blend,
-                   Color tint);
-  void EmitTriangle(const ClipVertex& a, const ClipVertex& b, const ClipVertex& c, float depth,
-                    SDL_Texture* texture, bool blend, Color tint);
+  void EmitPolygon(const ClipVertex* poly, int n, float depth, bool textured, std::uint16_t batch);
+  // One triangle; uv is null for untextured triangles.
+  void Emit(const ScreenVertex* const* v, const Vector2* const* uv, float depth, std::uint16_t batch);
+  void SortKeys();
   std::uint16_t Batch(SDL_Texture* texture, bool blend);
   SDL_FPoint Project(Vector3 v) const;
   void ApplyBlur(int iterations, const SDL_Rect& viewport, bool opaque);
@@ -92,12 +98,16 @@ class RenderPipeline {
   std::uint32_t cullingMask_ = 0xFFFFFFFFu;
   bool fog_ = false;
   Color fogColor_;
+  // The camera clears to the fog colour: what lies wholly in the fog need not be drawn.
+  bool hideFogged_ = false;
 
   // Reused every frame (no allocation once they have grown).
   std::vector<Camera*> order_;
   std::vector<ClipVertex> view_;
+  std::vector<ScreenVertex> screen_;
   std::vector<SDL_Vertex> vertices_;
   std::vector<TriangleKey> keys_;
+  std::vector<TriangleKey> sortScratch_;
   std::vector<SDL_Vertex> sorted_;
   std::vector<BatchKind> batchKinds_;
   std::shared_ptr<Texture> softDot_;

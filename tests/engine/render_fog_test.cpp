@@ -55,6 +55,70 @@ TEST_F(FogRenderTest, SurfacesBlendTowardsTheFogColourByDepth) {
   }
 }
 
+TEST_F(FogRenderTest, WhatLiesWhollyInTheFogIsSkippedOnlyWhereItCannotShow) {
+  RenderSettings::SetFog(true);
+  RenderSettings::SetFogColor({0, 0, 1, 1});
+  RenderSettings::SetFogStartDistance(10);
+  RenderSettings::SetFogEndDistance(30);
+  struct Case {
+    const char* name;
+    Color clear;
+    float depth;
+    bool textured;
+    int meshes;  // drawn
+    rendertest::Rgb seen;
+  } cases[] = {
+      {"plain, clear colour is the fog", {0, 0, 1, 1}, 40, false, 0, {0, 0, 255}},
+      {"plain, another clear colour", {0, 0, 0, 1}, 40, false, 1, {0, 0, 255}},
+      {"textured, another clear colour", {0, 0, 0, 1}, 40, true, 0, {0, 0, 0}},
+      {"plain, just short of the fog end", {0, 0, 1, 1}, 29.9f, false, 1, {1, 0, 254}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    engine::Camera* cam = AddCamera({0, 0, 0}, c.clear);
+    engine::MeshRenderer* q = AddQuad({0, 0, c.depth}, 2, {1, 0, 0, 1});
+    if (c.textured)
+      q->GetMaterial().mainTexture =
+          std::make_shared<engine::Texture>(2, 2, std::vector<Color>(4, Color{1, 0, 0, 1}));
+    Frame();
+    EXPECT_EQ(pipeline->LastStats().meshes, c.meshes);
+    engine::Vector3 s = cam->WorldToScreenPoint({0, 0, c.depth}, kWidth, kHeight);
+    EXPECT_RGB_NEAR(Pixel(static_cast<int>(s.x), static_cast<int>(s.y)), c.seen.r, c.seen.g, c.seen.b, 2);
+    eng->GetScene().Destroy(&cam->GetGameObject());
+    eng->GetScene().Destroy(&q->GetGameObject());
+    Frame();
+  }
+}
+
+TEST_F(FogRenderTest, FogKeepsItsGradientAcrossOneLargeTriangle) {
+  // One face running from the fog start deep into the fog: its corners' colours are far apart,
+  // so the face shades smoothly and is not drawn in one mean colour.
+  RenderSettings::SetFog(true);
+  RenderSettings::SetFogColor({0, 0, 1, 1});
+  RenderSettings::SetFogStartDistance(8);
+  RenderSettings::SetFogEndDistance(24);
+  engine::Camera* cam = AddCamera({0, 0, 0}, {0, 0, 0, 1});
+  for (bool textured : {false, true}) {
+    SCOPED_TRACE(textured ? "textured" : "plain");
+    engine::MeshRenderer* q = AddQuad({0, 0, 16}, 16, {1, 0, 0, 1});
+    q->GetTransform().SetLocalEulerAngles({0, -60, 0});  // left edge near, right edge far
+    if (textured)
+      q->GetMaterial().mainTexture =
+          std::make_shared<engine::Texture>(2, 2, std::vector<Color>(4, Color{1, 0, 0, 1}));
+    Frame();
+    // Two points left of the centre, on the same side of either diagonal: one triangle.
+    auto redAt = [&](float x) {
+      engine::Vector3 p = cam->WorldToScreenPoint(q->GetTransform().TransformPoint({x * 16, 0, -0.01f}), kWidth, kHeight);
+      return Pixel(static_cast<int>(p.x), static_cast<int>(p.y)).r;
+    };
+    int redNear = redAt(-0.4f), redFar = redAt(-0.1f);
+    EXPECT_GT(redNear, redFar + 25);
+    EXPECT_GT(redFar, 0);  // still short of the fog end
+    eng->GetScene().Destroy(&q->GetGameObject());
+    Frame();
+  }
+}
+
 TEST_F(FogRenderTest, TexturedSurfacesAreFoggedToo) {
   RenderSettings::SetFog(true);
   RenderSettings::SetFogColor({0, 0, 0, 1});
