@@ -1,7 +1,9 @@
 # Warnings are errors for our own code; sanitizers for the CI build.
 add_library(reef_options INTERFACE)
 target_compile_options(reef_options INTERFACE
-  -Wall -Wextra -Wpedantic -Werror -Wshadow=local -Wnon-virtual-dtor -Wno-missing-field-initializers)
+  -Wall -Wextra -Wpedantic -Werror -Wshadow=local -Wnon-virtual-dtor -Wno-missing-field-initializers
+  # GCC 12 reports false positives inside libstdc++ string code at -O2/-O3.
+  -Wno-restrict)
 target_include_directories(reef_options INTERFACE ${PROJECT_SOURCE_DIR})
 if(REEF_DEVELOPMENT)
   target_compile_definitions(reef_options INTERFACE REEF_DEVELOPMENT=1)

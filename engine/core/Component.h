@@ -70,4 +70,5 @@ class Component {
   std::unique_ptr<::engine::Component> Clone() const override {                    \
     return std::make_unique<Type>(*this);                                           \
   }                                                                                 \
-  const char* TypeName() const override { return #Type; }
+  const char* TypeName() const override { return #Type; }                          \
+  static constexpr const char* StaticTypeName() { return #Type; }

@@ -1,11 +1,21 @@
-// Test entry point: the log stays off the console unless REEF_TEST_LOG is set.
+// Test entry point: sets the test environment (asset tree, source and binary folders, SDL's
+// headless drivers) unless the caller set it, and keeps the log off the console unless
+// REEF_TEST_LOG is set.
 #include <gmock/gmock.h>
 
 #include <cstdlib>
 
 #include "engine/core/Log.h"
 
+extern "C" const char* __ubsan_default_options() { return "print_stacktrace=1"; }
+
 int main(int argc, char** argv) {
+  setenv("REEF_ASSETS", REEF_TEST_ASSETS, 0);
+  setenv("REEF_SOURCE_DIR", REEF_TEST_SOURCE_DIR, 0);
+  setenv("REEF_BIN_DIR", REEF_TEST_BIN_DIR, 0);
+  setenv("SDL_VIDEODRIVER", "dummy", 0);
+  setenv("SDL_AUDIODRIVER", "dummy", 0);
+  setenv("SDL_RENDER_DRIVER", "software", 0);
   testing::InitGoogleMock(&argc, argv);
   if (std::getenv("REEF_TEST_LOG") == nullptr) engine::Log::SetConsole(false);
   return RUN_ALL_TESTS();

@@ -1,0 +1,204 @@
+#include "engine/prefs/SecurePrefs.h"
+
+#include <sodium.h>
+#include <unistd.h>
+
+#include <bit>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+#include "engine/core/Log.h"
+#include "engine/core/Settings.h"
+#include "engine/prefs/DurableFile.h"
+
+namespace engine {
+namespace {
+
+std::unique_ptr<SecurePrefs>& DefaultStore() {
+  static std::unique_ptr<SecurePrefs> store;
+  return store;
+}
+
+std::filesystem::path WithSuffix(const std::filesystem::path& path, std::string_view suffix) {
+  std::filesystem::path out = path;
+  out += std::string(suffix);
+  return out;
+}
+
+std::string UtcStamp() {
+  std::time_t now = std::time(nullptr);
+  std::tm utc{};
+  gmtime_r(&now, &utc);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y%m%dT%H%M%SZ", &utc);
+  return text;
+}
+
+}  // namespace
+
+SecurePrefs::SecurePrefs(std::filesystem::path path, std::string_view keyText) : path_(std::move(path)) {
+  if (sodium_init() < 0) {
+    Log::Error("prefs: libsodium cannot be initialised; preferences are kept in memory only");
+    return;
+  }
+  if (path_.empty()) return;
+
+  std::error_code ec;
+  std::filesystem::create_directories(FolderOf(path_), ec);
+  if (ec) Log::Error("prefs: cannot create the folder of {}: {}", path_.string(), ec.message());
+
+  if (!keyText.empty()) {
+    key_ = PrefsKey::Parse(keyText);
+    if (!key_)
+      Log::Error("prefs: the setting {} is not a 32-byte key (64 hex digits or Base64); preferences are kept "
+                 "in memory only",
+                 kKeySetting);
+  } else {
+    key_ = LoadOrCreateKeyFile(WithSuffix(path_, ".key"));
+    if (!key_) Log::Error("prefs: no usable key; preferences are kept in memory only");
+  }
+  if (!key_) return;
+  persistent_ = true;
+  Load();
+}
+
+void SecurePrefs::Load() {
+  std::vector<std::uint8_t> file;
+  std::string error;
+  ::unlink(WithSuffix(path_, ".tmp").c_str());  // left by a write that was cut short
+  switch (ReadWholeFile(path_, file, error)) {
+    case ReadStatus::Missing: return;
+    case ReadStatus::Failed:
+      Log::Error("prefs: {}; preferences are kept in memory only", error);
+      persistent_ = false;
+      return;
+    case ReadStatus::Ok: break;
+  }
+  std::vector<std::uint8_t> payload;
+  if (UnsealPrefsFile(file, *key_, payload) != UnsealStatus::Ok) return MoveAside("fails authentication");
+  bool parsed = DecodePrefEntries(payload, entries_);
+  sodium_memzero(payload.data(), payload.size());
+  if (!parsed) {
+    entries_.clear();
+    return MoveAside("does not parse");
+  }
+}
+
+void SecurePrefs::MoveAside(std::string_view why) {
+  std::filesystem::path aside = WithSuffix(path_, ".corrupt-" + UtcStamp());
+  for (int n = 2; ::access(aside.c_str(), F_OK) == 0; ++n)
+    aside = WithSuffix(path_, ".corrupt-" + UtcStamp() + "-" + std::to_string(n));
+  if (::rename(path_.c_str(), aside.c_str()) != 0) {
+    Log::Error("prefs: the store {} {} and cannot be moved aside ({}); preferences are kept in memory only",
+               path_.string(), why, std::strerror(errno));
+    persistent_ = false;
+    return;
+  }
+  if (IoResult synced = SyncFolder(FolderOf(path_)); !synced) Log::Error("prefs: {}", synced.error);
+  Log::Error("prefs: the store {} {}; moved aside to {}; starting from an empty store", path_.string(), why,
+             aside.filename().string());
+}
+
+std::unique_ptr<SecurePrefs> SecurePrefs::FromSettings(const Settings& settings) {
+  std::string path = settings.String(kPathSetting);
+  return std::make_unique<SecurePrefs>(path.empty() ? DefaultPath() : std::filesystem::path(path),
+                                       settings.String(kKeySetting));
+}
+
+SecurePrefs& SecurePrefs::Default() {
+  std::unique_ptr<SecurePrefs>& store = DefaultStore();
+  if (!store) store = FromSettings(Settings::Get());
+  return *store;
+}
+
+void SecurePrefs::SetDefault(std::unique_ptr<SecurePrefs> store) { DefaultStore() = std::move(store); }
+
+std::filesystem::path SecurePrefs::DefaultPath() {
+  std::filesystem::path base;
+  if (const char* data = std::getenv("XDG_DATA_HOME"); data && *data) base = data;
+  else if (const char* home = std::getenv("HOME"); home && *home) base = std::filesystem::path(home) / ".local/share";
+  else base = ".";
+  return base / "reefdash" / "prefs.bin";
+}
+
+const PrefValue* SecurePrefs::Find(std::string_view key) const {
+  auto it = entries_.find(key);
+  return it == entries_.end() ? nullptr : &it->second;
+}
+
+template <typename T>
+const T* SecurePrefs::FindAs(std::string_view key) const {
+  const PrefValue* v = Find(key);
+  return v ? std::get_if<T>(v) : nullptr;
+}
+
+int SecurePrefs::GetInt(std::string_view key, int fallback) const {
+  const int* v = FindAs<int>(key);
+  return v ? *v : fallback;
+}
+
+float SecurePrefs::GetFloat(std::string_view key, float fallback) const {
+  const float* v = FindAs<float>(key);
+  return v ? *v : fallback;
+}
+
+bool SecurePrefs::GetBool(std::string_view key, bool fallback) const {
+  const bool* v = FindAs<bool>(key);
+  return v ? *v : fallback;
+}
+
+std::string SecurePrefs::GetString(std::string_view key, std::string fallback) const {
+  const std::string* v = FindAs<std::string>(key);
+  return v ? *v : std::move(fallback);
+}
+
+bool SecurePrefs::HasKey(std::string_view key) const { return entries_.find(key) != entries_.end(); }
+
+bool SecurePrefs::SetInt(std::string_view key, int value) { return Put(key, value); }
+bool SecurePrefs::SetFloat(std::string_view key, float value) { return Put(key, value); }
+bool SecurePrefs::SetBool(std::string_view key, bool value) { return Put(key, value); }
+bool SecurePrefs::SetString(std::string_view key, std::string_view value) { return Put(key, std::string(value)); }
+
+bool SecurePrefs::Put(std::string_view key, PrefValue value) {
+  auto it = entries_.find(key);
+  if (it == entries_.end()) {
+    entries_.emplace(std::string(key), std::move(value));
+  } else {
+    // Floats compare by their bits, so that a NaN or a sign change of zero is still stored.
+    bool same = it->second.index() == value.index() &&
+                (std::holds_alternative<float>(value)
+                     ? std::bit_cast<std::uint32_t>(std::get<float>(value)) ==
+                           std::bit_cast<std::uint32_t>(std::get<float>(it->second))
+                     : it->second == value);
+    if (same && !unsaved_) return persistent_;
+    it->second = std::move(value);
+  }
+  return Write();
+}
+
+bool SecurePrefs::DeleteKey(std::string_view key) {
+  auto it = entries_.find(key);
+  if (it == entries_.end()) return !unsaved_ ? persistent_ : Write();
+  entries_.erase(it);
+  return Write();
+}
+
+bool SecurePrefs::DeleteAll() {
+  entries_.clear();
+  return Write();
+}
+
+bool SecurePrefs::Write() {
+  if (!persistent_) return false;
+  std::vector<std::uint8_t> payload = EncodePrefEntries(entries_);
+  std::vector<std::uint8_t> file = SealPrefsPayload(payload, *key_);
+  sodium_memzero(payload.data(), payload.size());
+  IoResult written = ReplaceFileDurably(path_, file, 0600);
+  unsaved_ = !written.ok;
+  if (!written) Log::Error("prefs: the preferences were not saved ({}); the values stay set for this session", written.error);
+  return written.ok;
+}
+
+}  // namespace engine

@@ -1,0 +1,86 @@
+#pragma once
+// SecurePrefs: the game's preference store. Typed values (int, float, bool, string) under string
+// keys, kept in one file authenticated-encrypted under a 32-byte key, and written through on
+// every change. The game uses SecurePrefs::Default(); tests open stores at their own paths.
+// Main thread only.
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "engine/prefs/PrefsFile.h"
+#include "engine/prefs/PrefsKey.h"
+
+namespace engine {
+
+class Settings;
+
+class SecurePrefs {
+ public:
+  static constexpr std::string_view kPathSetting = "prefs.path";
+  static constexpr std::string_view kKeySetting = "prefs.key";
+
+  // Opens the store at `path` and reads what it holds. `keyText` is the key as 64 hex digits or
+  // Base64; when empty, the key comes from the key file beside the store (`<path>.key`), created
+  // on first use. An empty path keeps the store in memory only.
+  //
+  // A file that fails authentication or does not parse is moved aside to
+  // `<path>.corrupt-<time>` (error logged) and the store starts empty. A configured key that is
+  // not a key, a key file that cannot be used, or a store file that cannot be read are logged as
+  // errors and the store runs in memory only, so that nothing on disk is overwritten.
+  explicit SecurePrefs(std::filesystem::path path, std::string_view keyText = {});
+  SecurePrefs(const SecurePrefs&) = delete;
+  SecurePrefs& operator=(const SecurePrefs&) = delete;
+
+  // A store opened from the settings "prefs.path" (default: the user's data folder) and
+  // "prefs.key".
+  static std::unique_ptr<SecurePrefs> FromSettings(const Settings& settings);
+  // The store the game uses, opened from the global settings on first use.
+  static SecurePrefs& Default();
+  // Replaces the default store (tests: a store in a temporary folder); nothing re-opens it
+  // from the settings on the next Default().
+  static void SetDefault(std::unique_ptr<SecurePrefs> store);
+
+  // A key that is absent or holds another type answers the fallback.
+  int GetInt(std::string_view key, int fallback = 0) const;
+  float GetFloat(std::string_view key, float fallback = 0.0f) const;
+  bool GetBool(std::string_view key, bool fallback = false) const;
+  std::string GetString(std::string_view key, std::string fallback = {}) const;
+
+  // Each set (and delete) is written through before it returns. True when the store on disk
+  // holds the new state; a failed write is logged at error level and the value stays set in
+  // memory (the next successful write stores it).
+  bool SetInt(std::string_view key, int value);
+  bool SetFloat(std::string_view key, float value);
+  bool SetBool(std::string_view key, bool value);
+  bool SetString(std::string_view key, std::string_view value);
+
+  bool HasKey(std::string_view key) const;
+  // The stored value with its type, or nothing.
+  const PrefValue* Find(std::string_view key) const;
+  bool DeleteKey(std::string_view key);
+  bool DeleteAll();
+
+  const std::filesystem::path& Path() const { return path_; }
+  // False when the store is kept in memory only (see the constructor).
+  bool Persistent() const { return persistent_; }
+  // The default location: $XDG_DATA_HOME/reefdash/prefs.bin, else ~/.local/share/reefdash/prefs.bin.
+  static std::filesystem::path DefaultPath();
+
+ private:
+  bool Put(std::string_view key, PrefValue value);
+  bool Write();
+  void Load();
+  void MoveAside(std::string_view why);
+  template <typename T>
+  const T* FindAs(std::string_view key) const;
+
+  std::filesystem::path path_;
+  std::optional<PrefsKey> key_;
+  PrefEntries entries_;
+  bool persistent_ = false;
+  bool unsaved_ = false;  // memory holds changes the file does not
+};
+
+}  // namespace engine

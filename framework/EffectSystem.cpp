@@ -1,0 +1,15 @@
+#include "framework/EffectSystem.h"
+
+namespace reef {
+
+engine::GameObject* EffectSystem::Get(const std::string& name) {
+  auto it = eventPool.find(name);
+  return it == eventPool.end() ? nullptr : it->second.New();
+}
+
+void EffectSystem::Remove(const std::string& name, engine::GameObject* effectObj) {
+  auto it = eventPool.find(name);
+  if (it != eventPool.end()) it->second.Remove(effectObj);
+}
+
+}  // namespace reef

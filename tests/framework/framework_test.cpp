@@ -1,0 +1,171 @@
+// Start-up, restore order, pause and quit of the framework and its systems.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "data/gmResourceSystem.h"
+#include "data/gmSoundSystem.h"
+#include "data/gmStringSystem.h"
+#include "data/gmTableSystem.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "framework/EffectSystem.h"
+#include "framework/FrameWork.h"
+#include "game/GameSystem.h"
+#include "player/PlayerSystem.h"
+#include "ui/UISystem.h"
+
+namespace {
+
+std::vector<std::string>* g_calls = nullptr;
+
+class RecordingTables : public reef::gmTableSystem {
+  ENGINE_COMPONENT(RecordingTables)
+  int marker = 0;
+  void SysRelease() override {
+    g_calls->push_back("release:TableSystem");
+    gmTableSystem::SysRelease();
+  }
+  void Shutdown() override {
+    g_calls->push_back("shutdown:TableSystem");
+    gmTableSystem::Shutdown();
+  }
+};
+
+class RecordingEffects : public reef::EffectSystem {
+  ENGINE_COMPONENT(RecordingEffects)
+  void SysRelease() override {
+    g_calls->push_back("release:EffectSystem");
+    EffectSystem::SysRelease();
+  }
+  void Shutdown() override {
+    g_calls->push_back("shutdown:EffectSystem");
+    EffectSystem::Shutdown();
+  }
+};
+
+class FrameworkTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    g_calls = &calls;
+    engine::Log::StartCapture();
+  }
+  void TearDown() override {
+    engine::Log::StopCapture();
+    g_calls = nullptr;
+  }
+  // The framework object as the first scene holds it: built inactive with the given systems
+  // already on it, then activated.
+  reef::FrameWork* Boot(bool withRecorders) {
+    auto* go = engine.GetScene().CreateObject("FrameWork", nullptr, false);
+    if (withRecorders) {
+      go->AddComponent<RecordingTables>()->marker = 42;
+      go->AddComponent<RecordingEffects>();
+    }
+    auto* fw = go->AddComponent<reef::FrameWork>();
+    go->SetActive(true);
+    return fw;
+  }
+  std::vector<std::string> Names(const reef::gmFrameWork& fw) {
+    std::vector<std::string> out;
+    for (auto* s : fw.Systems()) out.push_back(s->SystemName());
+    return out;
+  }
+  size_t LogIndex(const std::string& text) {
+    auto lines = engine::Log::Captured();
+    for (size_t i = 0; i < lines.size(); ++i)
+      if (lines[i].text == text) return i;
+    return SIZE_MAX;
+  }
+  engine::Engine engine;
+  std::vector<std::string> calls;
+};
+
+TEST_F(FrameworkTest, SystemsAreCreatedInOrderAndRestoredOnePerFrameBoundary) {
+  auto* fw = Boot(false);
+  EXPECT_EQ(Names(*fw), (std::vector<std::string>{"TableSystem", "ResourceSystem", "SoundSystem",
+                                                  "StringSystem", "UISystem", "GameSystem",
+                                                  "PlayerSystem", "EffectSystem"}));
+  for (auto* s : fw->Systems()) EXPECT_TRUE(s->IsInit());
+  // Available systems always form a prefix of the list, growing by at most one per frame.
+  size_t previous = 0;
+  for (int frame = 0; frame < 40; ++frame) {
+    engine.Frame(1.0 / 60);
+    size_t available = 0;
+    while (available < fw->Systems().size() && fw->Systems()[available]->IsAvailable()) ++available;
+    for (size_t i = available; i < fw->Systems().size(); ++i) EXPECT_FALSE(fw->Systems()[i]->IsAvailable());
+    EXPECT_LE(available, previous + 1);
+    previous = available;
+  }
+  EXPECT_EQ(previous, 8u);
+  auto* game = fw->GetSystem<reef::GameSystem>();
+  ASSERT_NE(game, nullptr);
+  EXPECT_EQ(game->GetGameState(), reef::eGameState::Loading);
+  EXPECT_EQ(reef::FrameWork::gGame, game);
+  EXPECT_EQ(reef::FrameWork::gEffect, fw->GetSystem<reef::EffectSystem>());
+  size_t init = LogIndex("gmFrameWork::SystemInit()");
+  size_t restore = LogIndex("gmFrameWork::SystemRestore()");
+  size_t state = LogIndex("SetGameState Loading");
+  size_t ready = LogIndex("FrameWork::SystemReady()");
+  EXPECT_LT(init, restore);
+  EXPECT_LT(restore, state);
+  EXPECT_LT(state, ready);
+  EXPECT_NE(ready, SIZE_MAX);
+}
+
+TEST_F(FrameworkTest, SystemsAlreadyOnTheObjectAreReusedWithTheirValues) {
+  auto* fw = Boot(true);
+  auto* tables = fw->GetGameObject().GetComponent<reef::gmTableSystem>();
+  EXPECT_EQ(static_cast<RecordingTables*>(tables)->marker, 42);
+  std::vector<reef::gmTableSystem*> all;
+  fw->GetGameObject().GetComponents(all);
+  EXPECT_EQ(all.size(), 1u);
+  // GetSystem wants the exact type: the recording subclass does not count as gmTableSystem.
+  EXPECT_EQ(fw->GetSystem<reef::gmTableSystem>(), nullptr);
+  EXPECT_EQ(fw->GetSystem<RecordingTables>(), tables);
+}
+
+TEST_F(FrameworkTest, QuitReleasesThenShutsDownInReverseOrder) {
+  auto* fw = Boot(true);
+  for (int i = 0; i < 40; ++i) engine.Frame(1.0 / 60);
+  engine.Quit();
+  EXPECT_EQ(calls, (std::vector<std::string>{"release:EffectSystem", "release:TableSystem",
+                                             "shutdown:EffectSystem", "shutdown:TableSystem"}));
+  EXPECT_LT(LogIndex("gmFrameWork::SystemRelease()"), LogIndex("gmFrameWork::SystemShutdown()"));
+  engine.Frame(1.0 / 60);
+  std::vector<reef::gmISystem*> left;
+  fw->GetGameObject().GetComponents(left);
+  EXPECT_TRUE(left.empty());
+}
+
+TEST_F(FrameworkTest, PauseAndResumeOnlyLog) {
+  auto* fw = Boot(false);
+  for (int i = 0; i < 40; ++i) engine.Frame(1.0 / 60);
+  engine.SetPaused(true);
+  engine.SetPaused(false);
+  EXPECT_NE(LogIndex("gmFrameWork::OnApplicationPause() > True"), SIZE_MAX);
+  EXPECT_NE(LogIndex("gmFrameWork::OnApplicationPause() > False"), SIZE_MAX);
+  EXPECT_EQ(fw->GetSystem<reef::GameSystem>()->GetGameState(), reef::eGameState::Loading);
+}
+
+class Solo : public reef::gmSingleton<Solo> {
+  ENGINE_COMPONENT(Solo)
+  int inits = 0;
+  void Init() override { ++inits; }
+};
+
+TEST_F(FrameworkTest, SingletonKeepsTheFirstInstanceAndCreatesOnDemand) {
+  EXPECT_FALSE(Solo::HasInstance());
+  Solo* made = Solo::I();
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(made->GetGameObject().Name(), "Temp Instance of Solo");
+  EXPECT_EQ(made->inits, 1);
+  auto* second = engine.GetScene().CreateObject("other")->AddComponent<Solo>();
+  EXPECT_EQ(Solo::I(), made);
+  EXPECT_EQ(second->inits, 0);
+  engine.Quit();  // quitting clears the registration
+  EXPECT_FALSE(Solo::HasInstance());
+}
+
+}  // namespace
