@@ -13,8 +13,9 @@ void Metrics::Record(Command cmd, Rejection rejection, double seconds) {
   if (!ok) rejections_[static_cast<std::size_t>(rejection)].fetch_add(1, std::memory_order_relaxed);
   std::size_t b = 0;
   while (b < kBuckets.size() && seconds > kBuckets[b]) ++b;
-  latency_[b].fetch_add(1, std::memory_order_relaxed);
-  latencySumNanos_.fetch_add(static_cast<std::uint64_t>(seconds * 1e9), std::memory_order_relaxed);
+  const auto c = static_cast<std::size_t>(cmd);
+  latency_[c][b].fetch_add(1, std::memory_order_relaxed);
+  latencySumNanos_[c].fetch_add(static_cast<std::uint64_t>(seconds * 1e9), std::memory_order_relaxed);
 }
 
 std::uint64_t Metrics::Requests(Command cmd, bool ok) const {
@@ -44,18 +45,22 @@ std::string Metrics::Render(std::uint64_t playersStored) const {
     add("rankd_rejections_total{{reason=\"{}\"}} {}\n", kRejections[r].label,
         rejections_[r].load(std::memory_order_relaxed));
   }
-  add("# HELP rankd_request_duration_seconds Time from a parsed request to its reply.\n");
+  add("# HELP rankd_request_duration_seconds Time from a received body to its reply, by command.\n");
   add("# TYPE rankd_request_duration_seconds histogram\n");
-  std::uint64_t cumulative = 0;
-  for (std::size_t b = 0; b < kBuckets.size(); ++b) {
-    cumulative += latency_[b].load(std::memory_order_relaxed);
-    add("rankd_request_duration_seconds_bucket{{le=\"{}\"}} {}\n", kBuckets[b], cumulative);
+  for (std::size_t c = 0; c < kCommands; ++c) {
+    const char* label = kCommandLabels[c];
+    std::uint64_t cumulative = 0;
+    for (std::size_t b = 0; b < kBuckets.size(); ++b) {
+      cumulative += latency_[c][b].load(std::memory_order_relaxed);
+      add("rankd_request_duration_seconds_bucket{{cmd=\"{}\",le=\"{}\"}} {}\n", label, kBuckets[b],
+          cumulative);
+    }
+    cumulative += latency_[c][kBuckets.size()].load(std::memory_order_relaxed);
+    add("rankd_request_duration_seconds_bucket{{cmd=\"{}\",le=\"+Inf\"}} {}\n", label, cumulative);
+    add("rankd_request_duration_seconds_sum{{cmd=\"{}\"}} {}\n", label,
+        static_cast<double>(latencySumNanos_[c].load(std::memory_order_relaxed)) / 1e9);
+    add("rankd_request_duration_seconds_count{{cmd=\"{}\"}} {}\n", label, cumulative);
   }
-  cumulative += latency_[kBuckets.size()].load(std::memory_order_relaxed);
-  add("rankd_request_duration_seconds_bucket{{le=\"+Inf\"}} {}\n", cumulative);
-  add("rankd_request_duration_seconds_sum {}\n",
-      static_cast<double>(latencySumNanos_.load(std::memory_order_relaxed)) / 1e9);
-  add("rankd_request_duration_seconds_count {}\n", cumulative);
   add("# HELP rankd_players Players stored.\n");
   add("# TYPE rankd_players gauge\n");
   add("rankd_players {}\n", playersStored);

@@ -28,8 +28,8 @@ class Metrics {
   static constexpr std::size_t kCommands = static_cast<std::size_t>(Command::Count);
   std::array<std::array<std::atomic<std::uint64_t>, 2>, kCommands> requests_{};
   std::array<std::atomic<std::uint64_t>, kRejectionCount> rejections_{};
-  std::array<std::atomic<std::uint64_t>, kBuckets.size() + 1> latency_{};
-  std::atomic<std::uint64_t> latencySumNanos_{0};
+  std::array<std::array<std::atomic<std::uint64_t>, kBuckets.size() + 1>, kCommands> latency_{};
+  std::array<std::atomic<std::uint64_t>, kCommands> latencySumNanos_{};
 };
 
 }  // namespace rankd

@@ -1,5 +1,6 @@
 #include "server/SqliteStore.h"
 
+#include <algorithm>
 #include <chrono>
 #include <stdexcept>
 #include <unordered_map>
@@ -10,6 +11,7 @@ namespace rankd {
 namespace {
 
 constexpr std::size_t kMaxBatch = 512;
+constexpr int kCheckpointPages = 1000;
 
 const char* kSchema = R"sql(
 CREATE TABLE IF NOT EXISTS players(
@@ -119,6 +121,7 @@ bool TryExec(sqlite3* db, const char* sql) {
 struct SqliteStore::Db {
   sqlite3* write = nullptr;
   sqlite3* read = nullptr;
+  sqlite3* checkpoint = nullptr;
   Stmt upsert, updateTs, begin, commit, rollback, selectOne, hide, remove, addEvent, events,
       selectAll, ping;
 
@@ -129,6 +132,7 @@ struct SqliteStore::Db {
     }
     sqlite3_close(write);
     sqlite3_close(read);
+    sqlite3_close(checkpoint);
   }
 };
 
@@ -142,9 +146,13 @@ SqliteStore::SqliteStore(const std::string& path) : db_(std::make_unique<Db>()) 
     }
   }
   Exec(db_->write, "PRAGMA synchronous=FULL");
+  Exec(db_->write, "PRAGMA wal_autocheckpoint=0");
   Exec(db_->write, kSchema);
   db_->read = OpenConnection(path);
   Exec(db_->read, "PRAGMA synchronous=FULL");
+  db_->checkpoint = OpenConnection(path);
+  Exec(db_->checkpoint, "PRAGMA synchronous=FULL");
+  sqlite3_wal_hook(db_->write, &SqliteStore::OnWalCommit, this);
 
   Db& d = *db_;
   d.upsert = Stmt(d.write,
@@ -173,6 +181,7 @@ SqliteStore::SqliteStore(const std::string& path) : db_(std::make_unique<Db>()) 
   LoadIndex();
   engine::Log::Info("rankd: sqlite store {} opened, {} players", path, index_.Size());
   writer_ = std::thread([this] { WriterLoop(); });
+  checkpointer_ = std::thread([this] { CheckpointLoop(); });
 }
 
 SqliteStore::~SqliteStore() {
@@ -182,6 +191,43 @@ SqliteStore::~SqliteStore() {
   }
   queueCv_.notify_all();
   if (writer_.joinable()) writer_.join();
+  {
+    std::lock_guard lock(checkpointMu_);
+    checkpointStop_ = true;
+  }
+  checkpointCv_.notify_all();
+  if (checkpointer_.joinable()) checkpointer_.join();
+  // Leave a short log behind; the data is durable either way.
+  sqlite3_wal_checkpoint_v2(db_->write, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+}
+
+int SqliteStore::OnWalCommit(void* self, sqlite3*, const char*, int pages) {
+  if (pages >= kCheckpointPages) {
+    auto* store = static_cast<SqliteStore*>(self);
+    {
+      std::lock_guard lock(store->checkpointMu_);
+      store->checkpointWanted_ = true;
+    }
+    store->checkpointCv_.notify_one();
+  }
+  return SQLITE_OK;
+}
+
+void SqliteStore::CheckpointLoop() {
+  for (;;) {
+    {
+      std::unique_lock lock(checkpointMu_);
+      checkpointCv_.wait(lock, [&] { return checkpointWanted_ || checkpointStop_; });
+      if (checkpointStop_) return;
+      checkpointWanted_ = false;
+    }
+    // Passive: copies what it can without waiting for, or blocking, the writer.
+    const int rc = sqlite3_wal_checkpoint_v2(db_->checkpoint, nullptr, SQLITE_CHECKPOINT_PASSIVE,
+                                             nullptr, nullptr);
+    if (rc != SQLITE_OK && rc != SQLITE_BUSY) {
+      engine::Log::Warning("rankd: sqlite checkpoint failed: {}", sqlite3_errmsg(db_->checkpoint));
+    }
+  }
 }
 
 void SqliteStore::LoadIndex() {
@@ -388,12 +434,19 @@ std::optional<std::uint64_t> SqliteStore::Rebuild() {
 }
 
 bool SqliteStore::Import(const std::vector<PlayerRecord>& players) {
+  // Inserting in key order keeps the table's b-tree appends sequential: much faster in bulk.
+  std::vector<const PlayerRecord*> sorted;
+  sorted.reserve(players.size());
+  for (const PlayerRecord& r : players) sorted.push_back(&r);
+  std::sort(sorted.begin(), sorted.end(),
+            [](const PlayerRecord* a, const PlayerRecord* b) { return a->userId < b->userId; });
   {
     std::lock_guard wlock(writeMu_);
     Db& d = *db_;
     if (!d.begin.Run()) return false;
     bool ok = true;
-    for (const PlayerRecord& r : players) {
+    for (const PlayerRecord* p : sorted) {
+      const PlayerRecord& r = *p;
       ok = d.upsert.Bind(1, r.userId)
                .Bind(2, r.nickName)
                .Bind(3, static_cast<std::int64_t>(r.clearTime))

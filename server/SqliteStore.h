@@ -2,7 +2,8 @@
 // The embedded store: one SQLite file (WAL, synchronous=FULL) and the in-memory RankIndex
 // rebuilt from it at start. Submissions are committed in groups by one writer thread; each
 // caller gets its answer only after the commit that holds its change. Admin changes made by
-// another process are noticed through the admin_events table and reloaded.
+// another process are noticed through the admin_events table and reloaded. The log is copied
+// into the database by a checkpoint thread of its own.
 #include <sqlite3.h>
 
 #include <atomic>
@@ -17,6 +18,7 @@
 
 #include "server/RankIndex.h"
 #include "server/RankStore.h"
+#include "server/SharedLock.h"
 
 namespace rankd {
 
@@ -52,6 +54,8 @@ class SqliteStore final : public RankStore {
   struct Db;
 
   void WriterLoop();
+  void CheckpointLoop();
+  static int OnWalCommit(void* self, sqlite3* db, const char* name, int pages);
   void CommitBatch(std::deque<Pending>& batch);
   void LoadIndex();
   void ReloadPlayer(const std::string& userId);
@@ -60,7 +64,7 @@ class SqliteStore final : public RankStore {
   std::unique_ptr<Db> db_;
   std::mutex writeMu_;          // the write connection and lastEvent_
   std::mutex readMu_;           // the read connection
-  std::shared_mutex indexMu_;   // index_
+  SharedLock indexMu_;          // index_
   RankIndex index_;
   std::int64_t lastEvent_ = 0;
 
@@ -69,6 +73,14 @@ class SqliteStore final : public RankStore {
   std::deque<Pending> queue_;
   bool stopping_ = false;
   std::thread writer_;
+
+  // Checkpoints run on their own connection and thread, so that copying the log into the
+  // database never holds up a commit.
+  std::mutex checkpointMu_;
+  std::condition_variable checkpointCv_;
+  bool checkpointWanted_ = false;
+  bool checkpointStop_ = false;
+  std::thread checkpointer_;
 };
 
 }  // namespace rankd

@@ -247,7 +247,8 @@ TEST_P(ProtocolTest, HealthAndMetrics) {
   EXPECT_THAT(m.body, testing::HasSubstr(R"(rankd_requests_total{cmd="100",result="ok"} 1)"));
   EXPECT_THAT(m.body, testing::HasSubstr(R"(rankd_requests_total{cmd="101",result="ok"} 1)"));
   EXPECT_THAT(m.body, testing::HasSubstr(R"(rankd_rejections_total{reason="malformed_json"} 1)"));
-  EXPECT_THAT(m.body, testing::HasSubstr(R"(rankd_request_duration_seconds_count 3)"));
+  EXPECT_THAT(m.body, testing::HasSubstr(R"(rankd_request_duration_seconds_count{cmd="100"} 1)"));
+  EXPECT_THAT(m.body, testing::HasSubstr(R"(rankd_request_duration_seconds_count{cmd="101"} 1)"));
   EXPECT_THAT(m.body, testing::HasSubstr("rankd_players 1\n"));
 }
 
