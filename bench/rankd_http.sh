@@ -47,7 +47,7 @@ stop_server() {
 }
 run_wrk() {
   wrk -t "$WRK_THREADS" -c "$CONNECTIONS" -d "${SECONDS_PER_RUN}s" --latency -s bench/rankd_mixed.lua \
-    "http://127.0.0.1:$port/reefDash/reefDash.php" -- "$work/rank.txt" "$work/submit.txt" "$WRK_THREADS" \
+    "http://127.0.0.1:$port/reefDash/reefDash.php" -- "$work/rank.txt" "$1" "$WRK_THREADS" \
     | grep '^RESULT'
 }
 field() { sed -n "s/.* $1=\([0-9.]*\).*/\1/p" <<<"$2"; }
@@ -58,17 +58,23 @@ echo "rankd_http: populating $PLAYERS players"
 # Enough single-use signed submissions for 10 % of a fast run.
 "$BIN/rankd-benchtool" bodies --cmd 100 --count $((SECONDS_PER_RUN * 20000)) --out "$work/submit.txt"
 
+: >"$work/none.txt"
+
 start_server --store "sqlite:$work/rank.db"
-mixed=$(run_wrk)
-metrics=$(curl -s "http://127.0.0.1:$port/metrics" | grep -E '^rankd_(requests_total|players)' || true)
+mixed=$(run_wrk "$work/submit.txt")
+metrics=$(curl -s "http://127.0.0.1:$port/metrics" |
+  grep -E '^rankd_(requests_total|players)|duration_seconds_bucket.*cmd="10[01]",le="0.00(1|5)"' || true)
+# The same server with "101" only: what the durable commits of "100" add to the tail.
+readonly_run=$(run_wrk "$work/none.txt")
 stop_server
 
 start_server --ceiling
-ceiling=$(run_wrk)
+ceiling=$(run_wrk "$work/submit.txt")
 stop_server
 
-echo "mixed   (SQLite, $PLAYERS players): $mixed"
-echo "ceiling (fixed reply):              $ceiling"
+echo "mixed     (SQLite, $PLAYERS players): $mixed"
+echo "read-only (\"101\" only, same store):  $readonly_run"
+echo "ceiling   (fixed reply):              $ceiling"
 echo "$metrics"
 awk -v m="$(field rps "$mixed")" -v c="$(field rps "$ceiling")" \
     -v p50="$(field p50_us "$mixed")" -v p99="$(field p99_us "$mixed")" 'BEGIN {

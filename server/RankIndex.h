@@ -20,6 +20,11 @@ class RankIndex {
   bool Remove(const std::string& userId);
   void Clear();
   void Reserve(std::size_t n) { players_.reserve(n); }
+  void Swap(RankIndex& other) noexcept {
+    players_.swap(other.players_);
+    order_.swap(other.order_);
+    std::swap(maxSeq_, other.maxSeq_);
+  }
 
   // nullptr when the player is not stored.
   const PlayerRecord* Find(const std::string& userId) const;

@@ -11,7 +11,7 @@ namespace rankd {
 namespace {
 
 constexpr std::size_t kMaxBatch = 512;
-constexpr int kCheckpointPages = 1000;
+constexpr int kCheckpointPages = 4000;  // 16 MiB of log
 
 const char* kSchema = R"sql(
 CREATE TABLE IF NOT EXISTS players(
@@ -231,17 +231,17 @@ void SqliteStore::CheckpointLoop() {
 }
 
 void SqliteStore::LoadIndex() {
-  std::vector<PlayerRecord> all;
+  // Built aside and swapped in, so that queries go on meanwhile.
+  RankIndex fresh;
   {
     std::lock_guard lock(readMu_);
-    Stmt& st = db_->selectAll;
-    while (st.Step() == SQLITE_ROW) all.push_back(RowToRecord(st));
-    st.Reset();
+    Stmt count(db_->read, "SELECT count(*) FROM players");
+    if (count.Step() == SQLITE_ROW) fresh.Reserve(static_cast<std::size_t>(count.Int(0)));
+    Stmt st(db_->read, (std::string(kSelectColumns) + " ORDER BY clear_time DESC, reached_seq ASC").c_str());
+    while (st.Step() == SQLITE_ROW) fresh.Put(RowToRecord(st));
   }
   std::unique_lock lock(indexMu_);
-  index_.Clear();
-  index_.Reserve(all.size());
-  for (const PlayerRecord& r : all) index_.Put(r);
+  index_.Swap(fresh);
 }
 
 SubmitOutcome SqliteStore::Submit(const Submission& s) {
