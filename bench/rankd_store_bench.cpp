@@ -24,10 +24,11 @@ std::filesystem::path BenchDir() {
 }
 
 // One populated store per size, kept for the whole run.
+std::mutex storesMu;
+std::map<std::uint64_t, std::unique_ptr<rankd::SqliteStore>> stores;
+
 rankd::SqliteStore& StoreOf(std::uint64_t players) {
-  static std::mutex mu;
-  static std::map<std::uint64_t, std::unique_ptr<rankd::SqliteStore>> stores;
-  std::lock_guard lock(mu);
+  std::lock_guard lock(storesMu);
   auto& s = stores[players];
   if (!s) {
     engine::Log::SetConsole(false);
@@ -88,8 +89,10 @@ BENCHMARK(BM_VerifySignature)->Unit(benchmark::kMicrosecond);
 
 // Durable submissions: each returns after the commit that holds it; concurrent callers share
 // commits. Items = submissions.
+std::unique_ptr<rankd::SqliteStore> submitStore;
+
 void BM_SubmitDurable(benchmark::State& state) {
-  static std::unique_ptr<rankd::SqliteStore> store;
+  auto& store = submitStore;
   if (state.thread_index() == 0) {
     engine::Log::SetConsole(false);
     const auto path = BenchDir() / "submit.db";
@@ -109,4 +112,14 @@ BENCHMARK(BM_SubmitDurable)->Threads(1)->Threads(8)->Threads(64)->UseRealTime()-
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  stores.clear();
+  submitStore.reset();
+  std::error_code ec;
+  std::filesystem::remove_all(BenchDir(), ec);
+  return 0;
+}

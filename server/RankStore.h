@@ -28,6 +28,8 @@ class RankStore {
   virtual std::vector<PlayerRecord> Export() = 0;
   // Re-derives the ranking structures from the stored players; returns the player count.
   virtual std::optional<std::uint64_t> Rebuild() = 0;
+  // Stores many players at once (seeding, benchmarks), replacing existing ones.
+  virtual bool Import(const std::vector<PlayerRecord>& players) = 0;
 };
 
 }  // namespace rankd

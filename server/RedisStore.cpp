@@ -405,8 +405,20 @@ bool RedisStore::Import(const std::vector<PlayerRecord>& players) {
   Lease lease = Acquire();
   if (!lease.conn) return false;
   redisContext* ctx = lease.conn->ctx;
-  std::uint64_t maxSeq = 0;
   std::size_t pending = 0;
+  // Variadic commands of up to kChunk players each, pipelined: a few commands per thousand.
+  constexpr std::size_t kChunk = 1000;
+  auto append = [&](std::vector<std::string>& args) {
+    if (args.size() <= 2) return;
+    std::vector<const char*> argv;
+    std::vector<std::size_t> lens;
+    for (const auto& a : args) {
+      argv.push_back(a.data());
+      lens.push_back(a.size());
+    }
+    redisAppendCommandArgv(ctx, static_cast<int>(argv.size()), argv.data(), lens.data());
+    ++pending;
+  };
   auto drain = [&]() {
     bool ok = true;
     for (; pending > 0; --pending) {
@@ -418,28 +430,30 @@ bool RedisStore::Import(const std::vector<PlayerRecord>& players) {
     }
     return ok;
   };
-  for (const PlayerRecord& p : players) {
-    const std::string score = fmt::format("{:.0f}", Score(p.clearTime, p.reachedSeq));
-    const std::string& zkey = p.hidden ? keys_[1] : keys_[0];
-    const std::string& other = p.hidden ? keys_[0] : keys_[1];
-    const std::string reached = fmt::format("{}:{}", p.reachedSeq, p.reachedAtMs);
-    redisAppendCommand(ctx, "ZADD %b %b %b", zkey.data(), zkey.size(), score.data(), score.size(),
-                       p.userId.data(), p.userId.size());
-    redisAppendCommand(ctx, "ZREM %b %b", other.data(), other.size(), p.userId.data(),
-                       p.userId.size());
-    redisAppendCommand(ctx, "HSET %b %b %b", keys_[2].data(), keys_[2].size(), p.userId.data(),
-                       p.userId.size(), p.nickName.data(), p.nickName.size());
-    redisAppendCommand(ctx, "HSET %b %b %b", keys_[3].data(), keys_[3].size(), p.userId.data(),
-                       p.userId.size(), reached.data(), reached.size());
-    pending += 4;
-    if (p.lastTs > 0) {
-      const std::string ts = std::to_string(p.lastTs);
-      redisAppendCommand(ctx, "HSET %b %b %b", keys_[4].data(), keys_[4].size(), p.userId.data(),
-                         p.userId.size(), ts.data(), ts.size());
-      ++pending;
+  std::uint64_t maxSeq = 0;
+  for (std::size_t from = 0; from < players.size(); from += kChunk) {
+    const std::size_t to = std::min(players.size(), from + kChunk);
+    std::vector<std::string> shown{"ZADD", keys_[0]}, hidden{"ZADD", keys_[1]};
+    std::vector<std::string> unshow{"ZREM", keys_[0]}, unhide{"ZREM", keys_[1]};
+    std::vector<std::string> nick{"HSET", keys_[2]}, reached{"HSET", keys_[3]}, ts{"HSET", keys_[4]};
+    for (std::size_t i = from; i < to; ++i) {
+      const PlayerRecord& p = players[i];
+      auto& z = p.hidden ? hidden : shown;
+      z.push_back(fmt::format("{:.0f}", Score(p.clearTime, p.reachedSeq)));
+      z.push_back(p.userId);
+      (p.hidden ? unshow : unhide).push_back(p.userId);
+      nick.push_back(p.userId);
+      nick.push_back(p.nickName);
+      reached.push_back(p.userId);
+      reached.push_back(fmt::format("{}:{}", p.reachedSeq, p.reachedAtMs));
+      if (p.lastTs > 0) {
+        ts.push_back(p.userId);
+        ts.push_back(std::to_string(p.lastTs));
+      }
+      maxSeq = std::max(maxSeq, p.reachedSeq);
     }
-    maxSeq = std::max(maxSeq, p.reachedSeq);
-    if (pending >= 4000 && !drain()) {
+    for (auto* args : {&shown, &hidden, &unshow, &unhide, &nick, &reached, &ts}) append(*args);
+    if (pending >= 64 && !drain()) {
       lease.healthy = false;
       return false;
     }

@@ -31,8 +31,7 @@ class RedisStore final : public RankStore {
   std::vector<PlayerRecord> Export() override;
   std::optional<std::uint64_t> Rebuild() override;
 
-  // Stores many players with pipelined commands (seeding, benchmarks); replaces existing ones.
-  bool Import(const std::vector<PlayerRecord>& players);
+  bool Import(const std::vector<PlayerRecord>& players) override;
   // Removes every key of this store (tests).
   bool Clear();
 

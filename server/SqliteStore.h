@@ -39,8 +39,7 @@ class SqliteStore final : public RankStore {
   std::vector<PlayerRecord> Export() override;
   std::optional<std::uint64_t> Rebuild() override;
 
-  // Stores many players in one transaction (seeding, benchmarks); replaces existing ones.
-  bool Import(const std::vector<PlayerRecord>& players);
+  bool Import(const std::vector<PlayerRecord>& players) override;
   // Reads the database afresh and compares it with the in-memory index; true when they agree.
   bool IndexAgreesWithDatabase();
   // Checks the database for admin changes by other processes now (the writer does it each second).

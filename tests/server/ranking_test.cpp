@@ -176,6 +176,39 @@ TEST_P(RankingTest, ConcurrentSubmissionsKeepEachPlayersBest) {
   }
 }
 
+TEST_P(RankingTest, ImportedPlayersRankLikeSubmittedOnes) {
+  std::vector<PlayerRecord> seed;
+  for (std::uint32_t i = 0; i < 300; ++i) {
+    seed.push_back({"i" + std::to_string(i), "N" + std::to_string(i), i % 9 + 1, 1000 - i,
+                    1'700'000'000'000 + i, i + 1, i % 50 == 0});
+  }
+  ASSERT_TRUE(Store().Import(seed));
+  std::vector<PlayerRecord> expected = seed;
+  std::sort(expected.begin(), expected.end(), [](const PlayerRecord& a, const PlayerRecord& b) {
+    if (a.clearTime != b.clearTime) return a.clearTime > b.clearTime;
+    return a.reachedSeq < b.reachedSeq;
+  });
+  const auto exported = Store().Export();
+  ASSERT_EQ(exported.size(), expected.size());
+  std::uint64_t rank = 0;
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_EQ(exported[i].userId, expected[i].userId);
+    EXPECT_EQ(exported[i].nickName, expected[i].nickName);
+    EXPECT_EQ(exported[i].hidden, expected[i].hidden);
+    EXPECT_EQ(exported[i].reachedAtMs, expected[i].reachedAtMs);
+    const auto mine = Store().Rank(expected[i].userId)->mine;
+    EXPECT_EQ(mine.rank, expected[i].hidden ? 0 : ++rank) << expected[i].userId;
+  }
+  // A new best reached now comes after everyone who reached the same time before.
+  ASSERT_EQ(Store().Submit({"late", "Late", 9, 0, 1}), SubmitOutcome::Improved);
+  const auto tens = std::count_if(seed.begin(), seed.end(),
+                                  [](const PlayerRecord& p) { return p.clearTime == 9 && !p.hidden; });
+  EXPECT_EQ(Store().Rank("late")->mine.rank, static_cast<std::uint64_t>(tens + 1));
+  // The imported last "ts" guards against replays.
+  EXPECT_EQ(Store().Submit({"i5", "N5", 99, 6, 1}), SubmitOutcome::Replayed);
+  EXPECT_EQ(Store().Submit({"i5", "N5", 99, 7, 1}), SubmitOutcome::Improved);
+}
+
 INSTANTIATE_TEST_SUITE_P(Stores, RankingTest, testing::Values("sqlite", "redis"),
                          [](const testing::TestParamInfo<std::string>& p) { return p.param; });
 
