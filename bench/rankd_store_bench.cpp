@@ -69,7 +69,7 @@ void BM_RankRequestThroughService(benchmark::State& state) {
   const auto n = static_cast<std::uint64_t>(state.range(0));
   auto& store = StoreOf(n);
   rankd::ServiceOptions o;
-  o.perAddress = rankd::RateSpec{1e12, 1};
+  o.perAddress = rankd::RateLimit{1e12, 1};
   rankd::RankService service(store, o);
   const std::string body = rankd::RequestBody({{"CMD", "101"}, {"userId", rankd::SyntheticUserId(n / 2)}});
   for (auto _ : state) {

@@ -57,8 +57,8 @@ int Serve(const ServeArgs& a) {
     engine::Log::Error("rankd: --listen wants HOST:PORT, got '{}'", a.listen);
     return 2;
   }
-  const auto perPlayer = RateSpec::Parse(a.ratePerPlayer);
-  const auto perAddress = RateSpec::Parse(a.ratePerAddress);
+  const auto perPlayer = RateLimit::Parse(a.ratePerPlayer);
+  const auto perAddress = RateLimit::Parse(a.ratePerAddress);
   if (!perPlayer || !perAddress) {
     engine::Log::Error("rankd: rate limits are written N/SECONDS, for example 30/120");
     return 2;
@@ -81,13 +81,13 @@ int Serve(const ServeArgs& a) {
   std::unique_ptr<RankService> service;
   if (!a.ceiling) {
     std::string error;
-    const auto spec = ParseStoreSpec(a.store, a.dataDir, &error);
-    if (!spec) {
+    const auto location = ParseStoreLocation(a.store, a.dataDir, &error);
+    if (!location) {
       engine::Log::Error("rankd: {}", error);
       return 2;
     }
     try {
-      store = OpenStore(*spec);
+      store = OpenStore(*location);
     } catch (const std::exception& e) {
       engine::Log::Error("rankd: {}", e.what());
       return 1;
@@ -163,14 +163,14 @@ int Sign(const std::string& keyFile, const std::string& cmd, const std::string& 
 int Admin(const std::string& action, const std::string& userId, const std::string& storeText,
           const std::string& dataDir) {
   std::string error;
-  const auto spec = ParseStoreSpec(storeText, dataDir, &error);
-  if (!spec) {
+  const auto location = ParseStoreLocation(storeText, dataDir, &error);
+  if (!location) {
     std::cerr << "admin: " << error << "\n";
     return 2;
   }
   std::unique_ptr<RankStore> store;
   try {
-    store = OpenStore(*spec);
+    store = OpenStore(*location);
   } catch (const std::exception& e) {
     std::cerr << "admin: " << e.what() << "\n";
     return 1;

@@ -16,8 +16,8 @@ namespace rankd {
 
 struct ServiceOptions {
   ParseLimits limits;
-  RateSpec perPlayer{30, 120};
-  RateSpec perAddress{600, 120};
+  RateLimit perPlayer{30, 120};
+  RateLimit perAddress{600, 120};
   std::int64_t maxClockSkewMs = 300'000;
 };
 

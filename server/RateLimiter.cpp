@@ -7,7 +7,7 @@
 
 namespace rankd {
 
-std::optional<RateSpec> RateSpec::Parse(std::string_view text) {
+std::optional<RateLimit> RateLimit::Parse(std::string_view text) {
   const auto slash = text.find('/');
   if (slash == std::string_view::npos) return std::nullopt;
   auto number = [](std::string_view s) -> std::optional<std::uint64_t> {
@@ -19,20 +19,20 @@ std::optional<RateSpec> RateSpec::Parse(std::string_view text) {
   const auto n = number(text.substr(0, slash));
   const auto s = number(text.substr(slash + 1));
   if (!n || !s) return std::nullopt;
-  return RateSpec{static_cast<double>(*n), static_cast<double>(*s)};
+  return RateLimit{static_cast<double>(*n), static_cast<double>(*s)};
 }
 
 std::int64_t RateLimiter::Take(std::string_view key, double now) {
-  const double rate = spec_.burst / spec_.periodSeconds;
+  const double rate = limit_.burst / limit_.periodSeconds;
   Shard& shard = shards_[std::hash<std::string_view>{}(key) % shards_.size()];
   std::lock_guard lock(shard.mu);
-  if (now - shard.lastSweep > spec_.periodSeconds) Sweep(shard, now);
+  if (now - shard.lastSweep > limit_.periodSeconds) Sweep(shard, now);
   auto it = shard.buckets.find(std::string(key));
   if (it == shard.buckets.end()) {
-    it = shard.buckets.emplace(std::string(key), Bucket{spec_.burst, now}).first;
+    it = shard.buckets.emplace(std::string(key), Bucket{limit_.burst, now}).first;
   }
   Bucket& b = it->second;
-  b.tokens = std::min(spec_.burst, b.tokens + std::max(0.0, now - b.updated) * rate);
+  b.tokens = std::min(limit_.burst, b.tokens + std::max(0.0, now - b.updated) * rate);
   b.updated = std::max(b.updated, now);
   if (b.tokens >= 1.0) {
     b.tokens -= 1.0;
@@ -42,9 +42,9 @@ std::int64_t RateLimiter::Take(std::string_view key, double now) {
 }
 
 void RateLimiter::Sweep(Shard& shard, double now) {
-  const double rate = spec_.burst / spec_.periodSeconds;
+  const double rate = limit_.burst / limit_.periodSeconds;
   std::erase_if(shard.buckets, [&](const auto& kv) {
-    return kv.second.tokens + (now - kv.second.updated) * rate >= spec_.burst;
+    return kv.second.tokens + (now - kv.second.updated) * rate >= limit_.burst;
   });
   shard.lastSweep = now;
 }

@@ -12,16 +12,16 @@
 
 namespace rankd {
 
-struct RateSpec {
+struct RateLimit {
   double burst = 30;
   double periodSeconds = 120;
   // "N/SECONDS", for example "30/120"; nullopt when malformed or not positive.
-  static std::optional<RateSpec> Parse(std::string_view text);
+  static std::optional<RateLimit> Parse(std::string_view text);
 };
 
 class RateLimiter {
  public:
-  explicit RateLimiter(RateSpec spec) : spec_(spec) {}
+  explicit RateLimiter(RateLimit limit) : limit_(limit) {}
 
   // Takes one token for key at time nowSeconds (a monotonic clock). 0 when allowed, otherwise
   // the whole seconds to wait before a token is back (at least 1).
@@ -41,7 +41,7 @@ class RateLimiter {
   };
   void Sweep(Shard& shard, double now);
 
-  RateSpec spec_;
+  RateLimit limit_;
   std::array<Shard, 16> shards_;
 };
 

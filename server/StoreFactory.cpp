@@ -8,58 +8,58 @@
 
 namespace rankd {
 
-std::optional<StoreSpec> ParseStoreSpec(const std::string& text, const std::string& dataDir,
+std::optional<StoreLocation> ParseStoreLocation(const std::string& text, const std::string& dataDir,
                                         std::string* error) {
-  StoreSpec spec;
-  auto fail = [&](const std::string& why) -> std::optional<StoreSpec> {
+  StoreLocation location;
+  auto fail = [&](const std::string& why) -> std::optional<StoreLocation> {
     if (error) *error = why;
     return std::nullopt;
   };
   if (text.empty()) {
-    spec.path = (std::filesystem::path(dataDir.empty() ? "." : dataDir) / "rank.db").string();
-    return spec;
+    location.path = (std::filesystem::path(dataDir.empty() ? "." : dataDir) / "rank.db").string();
+    return location;
   }
   if (text.rfind("sqlite:", 0) == 0) {
-    spec.path = text.substr(7);
-    if (spec.path.empty()) return fail("sqlite store needs a path: sqlite:PATH");
-    return spec;
+    location.path = text.substr(7);
+    if (location.path.empty()) return fail("sqlite store needs a path: sqlite:PATH");
+    return location;
   }
   const std::string scheme = "redis://";
   if (text.rfind(scheme, 0) == 0) {
-    spec.kind = StoreSpec::Kind::Redis;
+    location.kind = StoreLocation::Kind::Redis;
     std::string rest = text.substr(scheme.size());
     const auto slash = rest.find('/');
     std::string hostPort = rest.substr(0, slash);
-    if (slash != std::string::npos && slash + 1 < rest.size()) spec.key = rest.substr(slash + 1);
+    if (slash != std::string::npos && slash + 1 < rest.size()) location.key = rest.substr(slash + 1);
     const auto colon = hostPort.rfind(':');
-    spec.host = hostPort.substr(0, colon);
+    location.host = hostPort.substr(0, colon);
     if (colon != std::string::npos) {
       const std::string p = hostPort.substr(colon + 1);
-      auto [ptr, ec] = std::from_chars(p.data(), p.data() + p.size(), spec.port);
-      if (ec != std::errc() || ptr != p.data() + p.size() || spec.port <= 0 || spec.port > 65535) {
+      auto [ptr, ec] = std::from_chars(p.data(), p.data() + p.size(), location.port);
+      if (ec != std::errc() || ptr != p.data() + p.size() || location.port <= 0 || location.port > 65535) {
         return fail("bad redis port in " + text);
       }
     }
-    if (spec.host.empty()) return fail("redis store needs a host: redis://HOST:PORT/KEY");
-    for (char c : spec.key) {
+    if (location.host.empty()) return fail("redis store needs a host: redis://HOST:PORT/KEY");
+    for (char c : location.key) {
       if (c <= ' ' || c == 0x7f) return fail("redis key must be printable without spaces");
     }
-    return spec;
+    return location;
   }
   return fail("unknown store '" + text + "' (use sqlite:PATH or redis://HOST:PORT/KEY)");
 }
 
-std::unique_ptr<RankStore> OpenStore(const StoreSpec& spec) {
-  if (spec.kind == StoreSpec::Kind::Redis) {
-    return std::make_unique<RedisStore>(spec.host, spec.port, spec.key);
+std::unique_ptr<RankStore> OpenStore(const StoreLocation& location) {
+  if (location.kind == StoreLocation::Kind::Redis) {
+    return std::make_unique<RedisStore>(location.host, location.port, location.key);
   }
-  const auto parent = std::filesystem::path(spec.path).parent_path();
+  const auto parent = std::filesystem::path(location.path).parent_path();
   if (!parent.empty()) {
     std::error_code ec;
     std::filesystem::create_directories(parent, ec);
     if (ec) throw std::runtime_error("cannot create " + parent.string() + ": " + ec.message());
   }
-  return std::make_unique<SqliteStore>(spec.path);
+  return std::make_unique<SqliteStore>(location.path);
 }
 
 }  // namespace rankd

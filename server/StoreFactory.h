@@ -9,7 +9,7 @@
 
 namespace rankd {
 
-struct StoreSpec {
+struct StoreLocation {
   enum class Kind { Sqlite, Redis } kind = Kind::Sqlite;
   std::string path;       // sqlite
   std::string host;       // redis
@@ -17,10 +17,10 @@ struct StoreSpec {
   std::string key = "reefdash";  // redis key prefix
 };
 
-// nullopt (and *error set) when the text is not a store spec.
-std::optional<StoreSpec> ParseStoreSpec(const std::string& text, const std::string& dataDir,
+// nullopt (and *error set) when the text is not a store location.
+std::optional<StoreLocation> ParseStoreLocation(const std::string& text, const std::string& dataDir,
                                         std::string* error);
 // Throws std::runtime_error when the store cannot be opened.
-std::unique_ptr<RankStore> OpenStore(const StoreSpec& spec);
+std::unique_ptr<RankStore> OpenStore(const StoreLocation& location);
 
 }  // namespace rankd

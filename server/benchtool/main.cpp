@@ -32,22 +32,22 @@ int main(int argc, char** argv) {
 
   if (*populate) {
     std::string error;
-    const auto spec = rankd::ParseStoreSpec(store, "", &error);
-    if (!spec) {
+    const auto location = rankd::ParseStoreLocation(store, "", &error);
+    if (!location) {
       std::cerr << error << "\n";
       return 2;
     }
     const auto start = std::chrono::steady_clock::now();
     const auto data = rankd::SyntheticPlayers(players);
     bool ok = false;
-    if (spec->kind == rankd::StoreSpec::Kind::Redis) {
-      rankd::RedisStore s(spec->host, spec->port, spec->key);
+    if (location->kind == rankd::StoreLocation::Kind::Redis) {
+      rankd::RedisStore s(location->host, location->port, location->key);
       ok = s.Clear() && s.Import(data);
     } else {
-      std::filesystem::remove(spec->path);
-      std::filesystem::remove(spec->path + "-wal");
-      std::filesystem::remove(spec->path + "-shm");
-      rankd::SqliteStore s(spec->path);
+      std::filesystem::remove(location->path);
+      std::filesystem::remove(location->path + "-wal");
+      std::filesystem::remove(location->path + "-shm");
+      rankd::SqliteStore s(location->path);
       ok = s.Import(data);
     }
     const double secs =

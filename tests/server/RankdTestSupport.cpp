@@ -172,7 +172,7 @@ HttpResult Post(int port, const std::string& body, const std::string& path,
 
 std::unique_ptr<RankStore> StoreUnderTest::Reopen() const {
   std::string error;
-  auto parsed = ParseStoreSpec(spec, "", &error);
+  auto parsed = ParseStoreLocation(location, "", &error);
   return OpenStore(*parsed);
 }
 
@@ -181,9 +181,9 @@ std::unique_ptr<StoreUnderTest> MakeStore(const std::string& kind) {
   if (kind == "redis") {
     s->redis = RedisServer::Start();
     if (!s->redis) return nullptr;
-    s->spec = s->redis->Spec("t");
+    s->location = s->redis->Location("t");
   } else {
-    s->spec = "sqlite:" + (s->dir / "rank.db");
+    s->location = "sqlite:" + (s->dir / "rank.db");
   }
   s->store = s->Reopen();
   return s;

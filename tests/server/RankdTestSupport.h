@@ -55,7 +55,7 @@ class RedisServer {
  public:
   static std::unique_ptr<RedisServer> Start();
   int Port() const { return port_; }
-  std::string Spec(const std::string& key) const {
+  std::string Location(const std::string& key) const {
     return "redis://127.0.0.1:" + std::to_string(port_) + "/" + key;
   }
 
@@ -81,7 +81,7 @@ struct StoreUnderTest {
   ScratchDir dir;
   std::unique_ptr<RedisServer> redis;
   std::unique_ptr<RankStore> store;
-  std::string spec;  // as --store takes it
+  std::string location;  // as --store takes it
   // Opens another handle on the same data (a restart, a second instance).
   std::unique_ptr<RankStore> Reopen() const;
 };

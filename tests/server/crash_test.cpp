@@ -73,7 +73,7 @@ TEST_P(CrashTest, AcknowledgedBestsSurviveKill9) {
   std::mutex mu;
 
   {
-    RankdProcess server(store->dir, store->spec, "first");
+    RankdProcess server(store->dir, store->location, "first");
     ASSERT_TRUE(server.WaitReady()) << "server did not start:\n" << server.Log();
     std::atomic<int> acks{0};
     std::atomic<bool> stop{false};
@@ -104,7 +104,7 @@ TEST_P(CrashTest, AcknowledgedBestsSurviveKill9) {
     for (auto& c : clients) c.join();
   }
 
-  RankdProcess again(store->dir, store->spec, "second");
+  RankdProcess again(store->dir, store->location, "second");
   ASSERT_TRUE(again.WaitReady()) << "server did not restart:\n" << again.Log();
   std::vector<nlohmann::json> mine(keys.size());
   for (std::size_t p = 0; p < keys.size(); ++p) {

@@ -19,8 +19,8 @@ class ProtocolTest : public testing::TestWithParam<std::string> {
     if (!store_) GTEST_SKIP() << "redis-server is not installed";
     ServiceOptions o;
     o.limits.maxClearTime = 86400;
-    o.perAddress = RateSpec{100000, 1};
-    o.perPlayer = RateSpec{1000, 1};
+    o.perAddress = RateLimit{100000, 1};
+    o.perPlayer = RateLimit{1000, 1};
     server_ = std::make_unique<LiveServer>(*store_->store, o);
   }
   HttpResult Send(const std::string& body) { return Post(server_->Port(), body); }
@@ -254,8 +254,8 @@ TEST_P(ProtocolTest, HealthAndMetrics) {
 
 TEST_P(ProtocolTest, RateLimitsPerPlayerAndPerAddress) {
   ServiceOptions o;
-  o.perPlayer = RateSpec{3, 600};
-  o.perAddress = RateSpec{8, 600};
+  o.perPlayer = RateLimit{3, 600};
+  o.perAddress = RateLimit{8, 600};
   LiveServer limited(*store_->store, o);
   const KeyPair k = GenerateKeyPair();
   std::int64_t ts = NowMillis();

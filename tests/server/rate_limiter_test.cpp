@@ -7,7 +7,7 @@ namespace rankd {
 namespace {
 
 TEST(RateLimiter, SpendsTheBurstThenRefillsAtTheRate) {
-  RateLimiter limiter(RateSpec{3, 30});  // one token back every 10 s
+  RateLimiter limiter(RateLimit{3, 30});  // one token back every 10 s
   for (int i = 0; i < 3; ++i) EXPECT_EQ(limiter.Take("a", 100.0), 0);
   EXPECT_EQ(limiter.Take("a", 100.0), 10);
   EXPECT_EQ(limiter.Take("a", 104.0), 6);
@@ -20,7 +20,7 @@ TEST(RateLimiter, SpendsTheBurstThenRefillsAtTheRate) {
 }
 
 TEST(RateLimiter, ForgetsKeysThatFilledUpAgain) {
-  RateLimiter limiter(RateSpec{2, 10});
+  RateLimiter limiter(RateLimit{2, 10});
   for (int i = 0; i < 1000; ++i) limiter.Take("k" + std::to_string(i), 1.0);
   EXPECT_GE(limiter.TrackedKeys(), 1000u);
   // Later traffic sweeps the buckets that are full again; the new keys stay.
@@ -28,12 +28,12 @@ TEST(RateLimiter, ForgetsKeysThatFilledUpAgain) {
   EXPECT_EQ(limiter.TrackedKeys(), 200u);
 }
 
-TEST(RateSpec, ParsesCountPerSeconds) {
-  ASSERT_TRUE(RateSpec::Parse("30/120"));
-  EXPECT_EQ(RateSpec::Parse("30/120")->burst, 30);
-  EXPECT_EQ(RateSpec::Parse("30/120")->periodSeconds, 120);
+TEST(RateLimit, ParsesCountPerSeconds) {
+  ASSERT_TRUE(RateLimit::Parse("30/120"));
+  EXPECT_EQ(RateLimit::Parse("30/120")->burst, 30);
+  EXPECT_EQ(RateLimit::Parse("30/120")->periodSeconds, 120);
   for (const char* bad : {"", "30", "30/", "/120", "0/120", "30/0", "-1/5", "3.5/10", "30/120x"}) {
-    EXPECT_FALSE(RateSpec::Parse(bad)) << bad;
+    EXPECT_FALSE(RateLimit::Parse(bad)) << bad;
   }
 }
 
