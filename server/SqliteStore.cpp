@@ -197,8 +197,9 @@ SqliteStore::~SqliteStore() {
   }
   checkpointCv_.notify_all();
   if (checkpointer_.joinable()) checkpointer_.join();
-  // Leave a short log behind; the data is durable either way.
-  sqlite3_wal_checkpoint_v2(db_->write, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+  // Copy what the log holds into the database; passive, so that an admin command finishing next
+  // to a running server never holds up that server's commits.
+  sqlite3_wal_checkpoint_v2(db_->write, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
 }
 
 int SqliteStore::OnWalCommit(void* self, sqlite3*, const char*, int pages) {

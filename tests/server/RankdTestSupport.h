@@ -55,6 +55,8 @@ class RedisServer {
  public:
   static std::unique_ptr<RedisServer> Start();
   int Port() const { return port_; }
+  // Kills the server (a store outage).
+  void Kill() { process_.reset(); }
   std::string Location(const std::string& key) const {
     return "redis://127.0.0.1:" + std::to_string(port_) + "/" + key;
   }

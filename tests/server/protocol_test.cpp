@@ -275,6 +275,20 @@ TEST_P(ProtocolTest, RateLimitsPerPlayerAndPerAddress) {
   EXPECT_EQ(r.retryAfter, "75");
 }
 
+TEST(StoreOutage, RedisGoneAnswers503AndHealthFails) {
+  auto store = MakeStore("redis");
+  if (!store) GTEST_SKIP() << "redis-server is not installed";
+  LiveServer server(*store->store, ServiceOptions{});
+  const KeyPair k = GenerateKeyPair();
+  ASSERT_EQ(Post(server.Port(), SubmitBody(k, "n", 10, NowMillis())).status, 200);
+  store->redis->Kill();
+  EXPECT_EQ(Post(server.Port(), "", "/healthz", "GET").status, 503);
+  const HttpResult submit = Post(server.Port(), SubmitBody(k, "n", 20, NowMillis() + 1));
+  EXPECT_EQ(submit.status, 503);
+  EXPECT_EQ(submit.body, R"({"result":0,"error":"store unavailable"})");
+  EXPECT_EQ(Post(server.Port(), RankBodyFor(k.UserId())).status, 503);
+}
+
 INSTANTIATE_TEST_SUITE_P(Stores, ProtocolTest, testing::Values("sqlite", "redis"),
                          [](const testing::TestParamInfo<std::string>& p) { return p.param; });
 
