@@ -97,11 +97,12 @@ TEST_P(CrashTest, AcknowledgedBestsSurviveKill9) {
         }
       });
     }
-    ASSERT_TRUE(Eventually([&] { return acks.load() >= 500; }, 15));
+    const bool streamed = Eventually([&] { return acks.load() >= 500; }, 15);
     server.Process().Signal(SIGKILL);
     EXPECT_EQ(server.Process().Wait(), -SIGKILL);
     stop = true;
     for (auto& c : clients) c.join();
+    ASSERT_TRUE(streamed) << "only " << acks.load() << " submissions acknowledged";
   }
 
   RankdProcess again(store->dir, store->location, "second");

@@ -265,14 +265,15 @@ TEST_P(ProtocolTest, RateLimitsPerPlayerAndPerAddress) {
   HttpResult r = Post(limited.Port(), SubmitBody(k, "n", 20, ++ts));
   EXPECT_EQ(r.status, 429);
   EXPECT_EQ(r.body, json({{"result", 0}, {"error", "rate limit exceeded"}}).dump());
-  EXPECT_EQ(r.retryAfter, "200");
+  // One token comes back every 200 s; a little of it has already returned.
+  EXPECT_THAT(std::stoi(r.retryAfter), testing::AllOf(testing::Ge(190), testing::Le(200)));
   // Another player is not held back by the first one's bucket, until the address runs dry.
   const KeyPair other = GenerateKeyPair();
   EXPECT_EQ(Post(limited.Port(), SubmitBody(other, "m", 10, ++ts)).status, 200);
   for (int i = 0; i < 3; ++i) EXPECT_EQ(Post(limited.Port(), RankBodyFor(other.UserId())).status, 200);
   r = Post(limited.Port(), RankBodyFor(other.UserId()));
   EXPECT_EQ(r.status, 429);
-  EXPECT_EQ(r.retryAfter, "75");
+  EXPECT_THAT(std::stoi(r.retryAfter), testing::AllOf(testing::Ge(65), testing::Le(75)));
 }
 
 TEST(StoreOutage, RedisGoneAnswers503AndHealthFails) {
