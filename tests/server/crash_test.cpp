@@ -135,6 +135,29 @@ TEST_P(CrashTest, AcknowledgedBestsSurviveKill9) {
 INSTANTIATE_TEST_SUITE_P(Stores, CrashTest, testing::Values("sqlite", "redis"),
                          [](const testing::TestParamInfo<std::string>& p) { return p.param; });
 
+TEST(RankdCommandLine, AdminHideReachesARunningServer) {
+  InitCrypto();
+  ScratchDir dir;
+  const std::string store = "sqlite:" + (dir / "rank.db");
+  RankdProcess server(dir, store, "server");
+  ASSERT_TRUE(server.WaitReady()) << server.Log();
+  const KeyPair cheat = GenerateKeyPair();
+  const KeyPair fair = GenerateKeyPair();
+  ASSERT_EQ(Post(server.Port(), SubmitBody(cheat, "Cheat", 86400, NowMillis())).status, 200);
+  ASSERT_EQ(Post(server.Port(), SubmitBody(fair, "Fair", 100, NowMillis())).status, 200);
+
+  ChildProcess admin({ServerBinary(), "admin", "--store", store, "hide", cheat.UserId()},
+                     dir / "admin.log");
+  ASSERT_EQ(admin.Wait(), 0);
+  auto topName = [&] {
+    const auto j = nlohmann::json::parse(Post(server.Port(), RankBodyFor(fair.UserId())).body);
+    return j["topTen"][0]["nickName"].get<std::string>();
+  };
+  EXPECT_TRUE(Eventually([&] { return topName() == "Fair"; }, 10)) << "the hidden player is still listed";
+  server.Process().Signal(SIGTERM);
+  EXPECT_EQ(server.Process().Wait(), 0);
+}
+
 TEST(RankdCommandLine, SignAdminAndStartErrors) {
   ScratchDir dir;
   auto run = [&](const std::vector<std::string>& args, const std::string& name) {
