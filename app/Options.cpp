@@ -7,11 +7,13 @@ namespace reef::app {
 std::optional<int> ParseOptions(int argc, char** argv, Options& out) {
   CLI::App cli{"Reef Dash"};
   cli.add_flag("--headless", out.headless, "Run without a window, with a manual clock");
+  cli.add_flag("--gallery", out.gallery, "Show the widget gallery (UI/Gallery) instead of the first scene");
   cli.add_option("--frames", out.frames, "Frames to run (headless default 600)")->check(CLI::NonNegativeNumber);
   cli.add_option("--dt", out.dt, "Seconds per frame of the manual clock")->check(CLI::PositiveNumber);
   cli.add_option("--log-file", out.logFile, "Also write the log to this file");
-  cli.add_option("--screenshot", out.screenshot, "Headless: write a PNG of the last frame");
+  cli.add_option("--screenshot", out.screenshot, "Write a PNG of the last frame");
   cli.add_option("--config", out.config, "Settings file (default config/reefdash.json)");
+  cli.add_option("--set", out.settings, "Override a setting: key=value (dotted key, JSON or text value)");
   try {
     cli.parse(argc, argv);
   } catch (const CLI::ParseError& e) {

@@ -2,16 +2,19 @@
 // Command line of reefdash (CLI11): window or headless, frames, step, log file, screenshot.
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace reef::app {
 
 struct Options {
   bool headless = false;
+  bool gallery = false;  // show the widget gallery instead of the first scene
   int frames = 0;  // 0: until the window closes (headless: 600)
   double dt = 1.0 / 60.0;
   std::string logFile;
   std::string screenshot;
   std::string config;
+  std::vector<std::string> settings;  // --set key=value, applied after the file and environment
 };
 
 // Parses argv; returns an exit code when the program should stop (help, bad arguments).

@@ -1,5 +1,7 @@
 #pragma once
-// gmResourceSystem: the one way the game loads an asset by path, synchronously or as a task.
+// gmResourceSystem: the one way every part of the game loads an asset by path (`Load()`),
+// through the loader on the framework's object.
+#include "data/gmResourceAccess.h"
 #include "framework/gmISystem.h"
 
 namespace reef {
@@ -7,10 +9,12 @@ namespace reef {
 class gmResourceSystem : public gmISystem {
   ENGINE_COMPONENT(gmResourceSystem)
  public:
-  void Init() override {
-    systemName = "ResourceSystem";
-    isInit = true;
-  }
+  void Init() override;
+  void Shutdown() override;
+  gmResourceAccess* Load() const { return access; }
+
+ private:
+  gmResourceAccess* access = nullptr;
 };
 
 }  // namespace reef

@@ -1,5 +1,7 @@
 #include "framework/EffectSystem.h"
 
+#include "engine/asset/ComponentRegistry.h"
+
 namespace reef {
 
 engine::GameObject* EffectSystem::Get(const std::string& name) {
@@ -11,5 +13,7 @@ void EffectSystem::Remove(const std::string& name, engine::GameObject* effectObj
   auto it = eventPool.find(name);
   if (it != eventPool.end()) it->second.Remove(effectObj);
 }
+
+ENGINE_REGISTER_COMPONENT(EffectSystem, t) {}
 
 }  // namespace reef

@@ -1,10 +1,13 @@
 #include "framework/FrameWork.h"
 
+#include "engine/asset/ComponentRegistry.h"
+
 #include "data/gmResourceSystem.h"
 #include "data/gmSoundSystem.h"
 #include "data/gmStringSystem.h"
 #include "data/gmTableSystem.h"
 #include "engine/core/Log.h"
+#include "engine/services/DisplaySettings.h"
 #include "framework/EffectSystem.h"
 #include "framework/gmUtility.h"
 #include "game/GameSystem.h"
@@ -14,7 +17,8 @@
 namespace reef {
 
 void FrameWork::SystemInit() {
-  // SCREEN-AND-RATE: the platform services set the screen never to sleep and 60 frames per second.
+  engine::DisplaySettings::SetScreenNeverSleeps(true);
+  engine::DisplaySettings::SetTargetFrameRate(60);
   engine::GameObject* go = &GetGameObject();
   lstSystem.push_back(gmUtility::AddComponent<gmTableSystem>(go));
   lstSystem.push_back(gmUtility::AddComponent<gmResourceSystem>(go));
@@ -59,5 +63,7 @@ void FrameWork::ClearHandles() {
   gPlayer = nullptr;
   gEffect = nullptr;
 }
+
+ENGINE_REGISTER_COMPONENT(FrameWork, t) {}
 
 }  // namespace reef

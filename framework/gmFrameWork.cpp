@@ -1,5 +1,7 @@
 #include "framework/gmFrameWork.h"
 
+#include "engine/asset/ComponentRegistry.h"
+
 #include <algorithm>
 
 #include "engine/core/Log.h"
@@ -21,7 +23,12 @@ engine::Task gmFrameWork::SystemRestore(std::function<void()> nextAction) {
   engine::Log::Info("gmFrameWork::SystemRestore()");
   for (size_t i = 0; i < lstSystem.size(); ++i) {
     co_await engine::EndOfFrame{};
-    co_await lstSystem[i]->SysRestore();
+    // A restore that fails ends there (its system stays unavailable); the start-up goes on.
+    try {
+      co_await lstSystem[i]->SysRestore();
+    } catch (const std::exception& e) {
+      engine::Log::Error("{} restore failed: {}", lstSystem[i]->SystemName(), e.what());
+    }
   }
   if (nextAction) nextAction();
 }
@@ -51,5 +58,7 @@ void gmFrameWork::OnApplicationPause(bool paused) {
 void gmFrameWork::OnApplicationQuit() {
   SystemRelease([this] { SystemShutdown(); });
 }
+
+ENGINE_REGISTER_COMPONENT(gmFrameWork, t) {}
 
 }  // namespace reef

@@ -1,5 +1,7 @@
 #include "game/GameSystem.h"
 
+#include "engine/asset/ComponentRegistry.h"
+
 #include "engine/core/Log.h"
 
 namespace reef {
@@ -42,5 +44,7 @@ engine::Task GameSystem::LoadingState() { co_return; }
 engine::Task GameSystem::PrepareState() { co_return; }
 engine::Task GameSystem::PlayingState(bool) { co_return; }
 engine::Task GameSystem::GameOverState() { co_return; }
+
+ENGINE_REGISTER_COMPONENT(GameSystem, t) {}
 
 }  // namespace reef

@@ -1,43 +1,52 @@
 #include "engine/asset/AudioClip.h"
 
 #include <cstring>
+#include <optional>
+
+#include "engine/audio/Audio.h"
+#include "engine/audio/AudioFormat.h"
+#include "engine/core/Log.h"
 
 namespace engine {
-namespace {
-
-std::uint32_t Le32(const std::uint8_t* p) {
-  return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-         static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
-}
-std::uint16_t Le16(const std::uint8_t* p) {
-  return static_cast<std::uint16_t>(p[0] | p[1] << 8);
-}
-
-// Length of a RIFF/WAVE file from its "fmt " and "data" chunks; 0 when it is not one.
-double WavLength(const std::vector<std::uint8_t>& b) {
-  if (b.size() < 12 || std::memcmp(b.data(), "RIFF", 4) != 0 || std::memcmp(b.data() + 8, "WAVE", 4) != 0)
-    return 0;
-  std::uint32_t byteRate = 0;
-  size_t pos = 12;
-  while (pos + 8 <= b.size()) {
-    const std::uint8_t* chunk = b.data() + pos;
-    std::uint32_t size = Le32(chunk + 4);
-    if (std::memcmp(chunk, "fmt ", 4) == 0 && size >= 16 && pos + 8 + 16 <= b.size()) {
-      if (Le16(chunk + 8) != 1) return 0;  // not PCM
-      byteRate = Le32(chunk + 16);
-    } else if (std::memcmp(chunk, "data", 4) == 0) {
-      if (byteRate == 0) return 0;
-      size_t available = b.size() - pos - 8;
-      return static_cast<double>(size < available ? size : available) / byteRate;
-    }
-    pos += 8 + static_cast<size_t>(size) + (size & 1);
-  }
-  return 0;
-}
-
-}  // namespace
 
 AudioClip::AudioClip(std::string path, std::vector<std::uint8_t> bytes)
-    : path_(std::move(path)), bytes_(std::move(bytes)), length_(WavLength(bytes_)) {}
+    : path_(std::move(path)), bytes_(std::move(bytes)) {
+  std::string error = "neither WAV nor OGG";
+  std::optional<AudioFormatInfo> info;
+  Format format = Format::Unknown;
+  if (bytes_.size() >= 12 && std::memcmp(bytes_.data(), "RIFF", 4) == 0 &&
+      std::memcmp(bytes_.data() + 8, "WAVE", 4) == 0) {
+    info = ReadWavInfo(bytes_, error);
+    format = Format::Wav;
+  } else if (bytes_.size() >= 4 && std::memcmp(bytes_.data(), "OggS", 4) == 0) {
+    info = ReadOggInfo(bytes_, error);
+    format = Format::Ogg;
+  }
+  if (!info) {
+    Log::Warning("audio: the clip '{}' cannot be read: {}", path_, error);
+    return;
+  }
+  format_ = format;
+  channels_ = info->channels;
+  frequency_ = info->frequency;
+  samples_ = info->samples;
+  length_ = static_cast<double>(samples_) / frequency_;
+}
+
+AudioClip::~AudioClip() = default;
+
+bool AudioClip::LoadAudioData() { return Valid() && Audio::Device().Load(*this); }
+
+void AudioClip::UnloadAudioData() {
+  if (AudioDevice* device = Audio::Current()) device->StopClip(*this);
+  data_.reset();
+  dataDevice_ = 0;
+  loaded_ = false;
+}
+
+void AudioClip::SetDeviceData(std::uint64_t device, std::shared_ptr<void> data) {
+  data_ = std::move(data);
+  dataDevice_ = device;
+}
 
 }  // namespace engine

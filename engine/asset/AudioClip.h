@@ -1,6 +1,8 @@
 #pragma once
-// AudioClip: an encoded sound clip (.wav, .ogg) loaded by the AssetStore: its name, bytes and,
-// for PCM WAV, its length. The audio layer decodes the bytes when it plays the clip.
+// AudioClip: one sound clip (.wav, .ogg) loaded by the AssetStore or made from bytes: its path
+// and name, length, channels and frequency, read from the bytes themselves. Audio sources play
+// it on the current audio device, which keeps its decoded samples on the clip until
+// UnloadAudioData.
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -20,19 +22,54 @@ class AudioClip {
     return std::make_shared<AudioClip>(std::move(path), std::move(bytes));
   }
 
-  AudioClip(std::string path, std::vector<std::uint8_t> bytes);
+  enum class Format { Unknown, Wav, Ogg };
 
+  // The format comes from the bytes (RIFF/WAVE, or Ogg Vorbis / Opus). Bytes that are neither
+  // give a clip that is not Valid() (and a logged warning); playing it does nothing.
+  AudioClip(std::string path, std::vector<std::uint8_t> bytes);
+  AudioClip(const AudioClip&) = delete;
+  AudioClip& operator=(const AudioClip&) = delete;
+  ~AudioClip();
+
+  // The asset path ("Sounds/Ui_Btn001"), or the name given.
   const std::string& Path() const { return path_; }
+  // The last part of the path ("Ui_Btn001").
   std::string Name() const { return path_.substr(path_.rfind('/') + 1); }
   const std::vector<std::uint8_t>& Bytes() const { return bytes_; }
-  // Seconds; read from the header of a PCM WAV file, 0 until the audio layer knows it otherwise.
+
+  bool Valid() const { return format_ != Format::Unknown; }
+  Format GetFormat() const { return format_; }
+  // Seconds of sound at normal pitch (0 for a clip that is not valid).
   double Length() const { return length_; }
-  void SetLength(double seconds) { length_ = seconds; }
+  int Channels() const { return channels_; }
+  int Frequency() const { return frequency_; }
+  // Sample frames (one sample per channel each).
+  std::int64_t Samples() const { return samples_; }
+
+  // Decodes the samples for the current audio device (nothing to do for the simulated one).
+  // Playing an unloaded clip loads it first. False when the clip is not valid or cannot be decoded.
+  bool LoadAudioData();
+  // Frees the decoded samples; sources playing this clip stop. The bytes stay, so the clip can
+  // be loaded and played again.
+  void UnloadAudioData();
+  bool IsLoaded() const { return loaded_; }
+
+  // Device side: decoded samples owned by the clip, tagged with the device that made them.
+  void* DeviceData(std::uint64_t device) const { return device == dataDevice_ ? data_.get() : nullptr; }
+  void SetDeviceData(std::uint64_t device, std::shared_ptr<void> data);
+  void SetLoaded(bool loaded) { loaded_ = loaded; }
 
  private:
   std::string path_;
   std::vector<std::uint8_t> bytes_;
+  Format format_ = Format::Unknown;
   double length_ = 0;
+  int channels_ = 0;
+  int frequency_ = 0;
+  std::int64_t samples_ = 0;
+  bool loaded_ = false;
+  std::shared_ptr<void> data_;
+  std::uint64_t dataDevice_ = 0;
 };
 
 }  // namespace engine

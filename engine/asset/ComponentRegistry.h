@@ -65,6 +65,11 @@ struct FieldBinding {
 
 namespace registry_detail {
 
+constexpr bool SameName(const char* a, const char* b) {
+  while (*a && *a == *b) ++a, ++b;
+  return *a == *b;
+}
+
 template <typename T>
 struct IsVector : std::false_type {};
 template <typename T, typename A>
@@ -325,6 +330,8 @@ class ComponentRegistry {
 // Registers a component type with its template fields; write it in the type's own .cpp, in the
 // type's namespace, followed by the body that describes the fields.
 #define ENGINE_REGISTER_COMPONENT(Type, fields)                                               \
+  static_assert(::engine::registry_detail::SameName(Type::StaticTypeName(), #Type),           \
+                #Type " must state ENGINE_COMPONENT(" #Type ")");                             \
   static void EngineDescribe_##Type([[maybe_unused]] ::engine::ComponentFields<Type>& fields); \
   [[maybe_unused]] static const bool engineRegistered_##Type =                                 \
       ::engine::ComponentRegistry::Instance().Register<Type>(#Type, &EngineDescribe_##Type);   \

@@ -69,7 +69,15 @@ inline void from_json(const nlohmann::json& j, Vector3& v) {
   v = r;
 }
 
-inline void to_json(nlohmann::json& j, const Quaternion& q) { j = q.EulerAngles(); }
+// Euler angles rounded to 1e-4 degrees, so that a written rotation reads back and writes the same.
+inline void to_json(nlohmann::json& j, const Quaternion& q) {
+  Vector3 e = q.EulerAngles();
+  for (int i = 0; i < 3; ++i) {
+    float d = std::round(e[i] * 1e4f) / 1e4f;
+    e[i] = d >= 360.0f ? d - 360.0f : d;
+  }
+  j = e;
+}
 inline void from_json(const nlohmann::json& j, Quaternion& q) {
   const std::string expected = "Euler degrees [x, y, z] or a quaternion [x, y, z, w]";
   float x = 0, y = 0, z = 0, w = 0;

@@ -30,7 +30,15 @@ bool Known(const std::string& key, const std::string_view (&keys)[N]) {
 // the references, then the top object's stored active state.
 class Builder final : public TemplateReadContext {
  public:
-  Builder(const Template& tpl, Scene& scene) : tpl_(tpl), scene_(scene), store_(tpl.Store()) {}
+  Builder(const Template& tpl, Scene& scene) : tpl_(tpl), scene_(scene), store_(tpl.Store()) {
+    // Registration happens before the log exists; its mistakes are told with the first build.
+    static const bool told = [] {
+      for (const std::string& problem : ComponentRegistry::Instance().Problems())
+        Log::Error("component registry: {}", problem);
+      return true;
+    }();
+    (void)told;
+  }
 
   GameObject* Build(const json& node, Transform* parent) {
     try {
@@ -202,7 +210,12 @@ class Writer final : public TemplateWriteContext {
     for (const auto& c : go.Components()) {
       if (c->IsDestroyed()) continue;
       const ComponentType* type = ComponentRegistry::Instance().FindFor(*c);
-      if (!type) throw TemplateError(top_.Name(), path, c->TypeName(), "the component type is not registered");
+      if (!type) {
+        // Engine bookkeeping that is never copied with its object (a tween link) is not part of
+        // the object's description.
+        if (!c->Clone()) continue;
+        throw TemplateError(top_.Name(), path, c->TypeName(), "the component type is not registered");
+      }
       json entry = {{"type", type->Name()}};
       if (auto* b = dynamic_cast<const Behaviour*>(c.get()); b && !b->Enabled()) entry["enabled"] = false;
       json fields = json::object();

@@ -1,6 +1,7 @@
 #pragma once
 // Transform: local position, rotation and scale of a GameObject, its parent and ordered children,
 // and the world values derived from them. Every GameObject owns exactly one.
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -56,6 +57,9 @@ class Transform final : public Component {
   bool IsChildOf(const Transform& ancestor) const;
   int SiblingIndex() const;
   Transform* Root();
+  // Counts every change of parent in the program; caches of lookups up the hierarchy (the body
+  // a collider belongs to) compare it to know when to look again.
+  static std::uint64_t HierarchyVersion() { return hierarchyVersion_; }
 
  private:
   friend class GameObject;
@@ -65,6 +69,7 @@ class Transform final : public Component {
   Vector3 localScale_{1, 1, 1};
   Transform* parent_ = nullptr;
   std::vector<Transform*> children_;
+  static inline std::uint64_t hierarchyVersion_ = 0;
 };
 
 }  // namespace engine

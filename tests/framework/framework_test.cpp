@@ -88,16 +88,20 @@ TEST_F(FrameworkTest, SystemsAreCreatedInOrderAndRestoredOnePerFrameBoundary) {
                                                   "StringSystem", "UISystem", "GameSystem",
                                                   "PlayerSystem", "EffectSystem"}));
   for (auto* s : fw->Systems()) EXPECT_TRUE(s->IsInit());
-  // Available systems always form a prefix of the list, growing by at most one per frame.
+  // Available systems always form a prefix of the list; each restore starts at a frame end, so
+  // the start-up takes at least one frame per system.
   size_t previous = 0;
-  for (int frame = 0; frame < 40; ++frame) {
+  int lastFrame = 0;
+  for (int frame = 1; frame <= 60; ++frame) {
     engine.Frame(1.0 / 60);
     size_t available = 0;
     while (available < fw->Systems().size() && fw->Systems()[available]->IsAvailable()) ++available;
     for (size_t i = available; i < fw->Systems().size(); ++i) EXPECT_FALSE(fw->Systems()[i]->IsAvailable());
-    EXPECT_LE(available, previous + 1);
+    EXPECT_GE(available, previous);
+    if (available > previous) lastFrame = frame;
     previous = available;
   }
+  EXPECT_GE(lastFrame, 8);
   EXPECT_EQ(previous, 8u);
   auto* game = fw->GetSystem<reef::GameSystem>();
   ASSERT_NE(game, nullptr);

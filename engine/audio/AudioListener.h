@@ -1,0 +1,30 @@
+#pragma once
+// AudioListener: where the game hears from (its object's position). There is one: a second
+// active listener is reported and ignored. The sound system keeps it on its own object.
+#include <vector>
+
+#include "engine/core/Behaviour.h"
+#include "engine/core/Math.h"
+
+namespace engine {
+
+class AudioListener : public Behaviour {
+  ENGINE_COMPONENT(AudioListener)
+
+ public:
+  AudioListener() = default;
+  AudioListener(const AudioListener& o) : Behaviour(o) {}
+  ~AudioListener() override;
+
+  // The listener in use (the first one enabled), or nullptr.
+  static AudioListener* Current();
+  Vector3 Position() const { return GetTransform().Position(); }
+
+  void OnEnable() override;
+  void OnDisable() override;
+
+ private:
+  static std::vector<AudioListener*>& Enabled();
+};
+
+}  // namespace engine

@@ -1,0 +1,55 @@
+#pragma once
+// DragRecognizer: turns one finger (the left mouse button, or the first SDL touch finger) into
+// one drag delta per frame, scaled from window coordinates to the reference resolution (by its
+// height), x to the right and y up. It reads the platform events of the frame; a press that a
+// widget has already handled starts no drag, so the widget layer subscribes to PlatformEvents
+// before it. Step() hands the frame's delta to every active, enabled ManualTranslate2D while
+// touch input is active.
+#include <cstdint>
+
+#include "engine/core/Event.h"
+#include "engine/core/Math.h"
+#include "engine/platform/PlatformEvents.h"
+
+namespace engine {
+
+class DragRecognizer {
+ public:
+  // Reference resolution from "input.referenceWidth" / "input.referenceHeight" (1280 × 720),
+  // view size from "window.width" / "window.height" until a window tells its own.
+  DragRecognizer();
+  DragRecognizer(const DragRecognizer&) = delete;
+  DragRecognizer& operator=(const DragRecognizer&) = delete;
+  ~DragRecognizer();
+
+  void SetReferenceResolution(Vector2 size) { reference_ = size; }
+  Vector2 ReferenceResolution() const { return reference_; }
+  // The view in window coordinates, used when an event's window cannot be asked (headless).
+  void SetViewSize(Vector2 size) { view_ = size; }
+  Vector2 ViewSize() const { return view_; }
+
+  bool Dragging() const { return pointer_ != Pointer::None; }
+  // The delta gathered so far this frame, in reference pixels.
+  Vector2 PendingDelta() const { return pending_; }
+
+  // The frame's input step: delivers the gathered delta (when it is not zero) and starts the
+  // next frame. Deltas gathered while touch input is off are dropped.
+  void Step();
+
+ private:
+  enum class Pointer { None, Mouse, Finger };
+  void OnEvent(PlatformEvent& e);
+  void Begin(Pointer pointer, std::int64_t finger, std::uint32_t windowId);
+  void Move(float dx, float dy);  // window coordinates, y down
+  void End() { pointer_ = Pointer::None; }
+  float Scale() const;
+
+  Vector2 reference_{1280, 720};
+  Vector2 view_{1280, 720};
+  Pointer pointer_ = Pointer::None;
+  std::int64_t finger_ = 0;
+  Vector2 pending_{};
+  EventToken token_ = 0;
+};
+
+}  // namespace engine

@@ -1,0 +1,138 @@
+#include "engine/platform/Window.h"
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/core/Settings.h"
+#include "engine/services/DisplaySettings.h"
+#include "engine/platform/PlatformEvents.h"
+
+namespace engine {
+
+Window::Config Window::ConfigFromSettings() {
+  const Settings& s = Settings::Get();
+  Config c;
+  c.width = s.Value<int>("window.width", c.width);
+  c.height = s.Value<int>("window.height", c.height);
+  c.fullscreen = s.Value<bool>("window.fullscreen", c.fullscreen);
+  c.vsync = s.Value<bool>("window.vsync", c.vsync);
+  if (s.Has("window.targetFrameRate"))
+    DisplaySettings::SetTargetFrameRate(s.Value<int>("window.targetFrameRate", 60));
+  return c;
+}
+
+std::unique_ptr<Window> Window::Open(Engine& engine, const Config& config) {
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    Log::Error("window: cannot start the video system: {}", SDL_GetError());
+    return nullptr;
+  }
+  std::unique_ptr<Window> w(new Window(engine));
+  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  if (config.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  int width = config.width > 0 ? config.width : 1280, height = config.height > 0 ? config.height : 720;
+  w->window_ = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                width, height, flags);
+  if (!w->window_) {
+    Log::Error("window: cannot open a {}x{} window: {}", width, height, SDL_GetError());
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    return nullptr;
+  }
+  w->device_ = RenderDevice::CreateForWindow(w->window_, config.vsync);
+  if (!w->device_) return nullptr;  // the destructor closes the window
+  SDL_DisplayMode mode{};
+  if (SDL_GetWindowDisplayMode(w->window_, &mode) == 0) w->refreshRate_ = mode.refresh_rate;
+  ApplyScreenSleep();
+  w->displayToken_ = DisplaySettings::Changed().Subscribe([] { ApplyScreenSleep(); });
+  // The input step polls while the window lives; a flag outlives it in case the engine runs on.
+  auto alive = std::make_shared<bool>(true);
+  w->alive_ = alive.get();
+  Window* self = w.get();
+  engine.Hooks().input.insert(engine.Hooks().input.begin(), [alive, self] {
+    if (*alive) self->PollEvents();
+  });
+  Log::Info("window: {}x{} pixels, {} Hz", w->device_->Width(), w->device_->Height(), w->refreshRate_);
+  return w;
+}
+
+void Window::ApplyScreenSleep() {
+  if (DisplaySettings::ScreenNeverSleeps())
+    SDL_DisableScreenSaver();
+  else
+    SDL_EnableScreenSaver();
+}
+
+Window::~Window() {
+  if (displayToken_) DisplaySettings::Changed().Unsubscribe(displayToken_);
+  if (alive_) *alive_ = false;
+  device_.reset();
+  if (window_) SDL_DestroyWindow(window_);
+  SDL_EnableScreenSaver();
+  SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+}
+
+void Window::PollEvents() {
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) {
+    Handle(e);
+    PlatformEvents::Dispatch(e);
+  }
+}
+
+void Window::Handle(const SDL_Event& e) {
+  switch (e.type) {
+    case SDL_QUIT:
+      engine_.Quit();
+      break;
+    case SDL_WINDOWEVENT:
+      if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) engine_.SetPaused(true);
+      if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) engine_.SetPaused(false);
+      break;
+    case SDL_KEYDOWN:
+      if (e.key.keysym.sym == SDLK_F11 && !e.key.repeat) SetFullscreen(!Fullscreen());
+      break;
+    default:
+      break;
+  }
+}
+
+bool Window::Fullscreen() const {
+  return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+}
+
+void Window::SetFullscreen(bool on) {
+  if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0)
+    Log::Warning("window: cannot switch fullscreen: {}", SDL_GetError());
+}
+
+int Window::Run(int maxFrames) {
+  Uint64 freq = SDL_GetPerformanceFrequency();
+  Uint64 last = SDL_GetPerformanceCounter();
+  nextFrame_ = last;
+  int frames = 0;
+  while (!engine_.QuitRequested() && (maxFrames <= 0 || frames < maxFrames)) {
+    Uint64 now = SDL_GetPerformanceCounter();
+    double delta = static_cast<double>(now - last) / static_cast<double>(freq);
+    last = now;
+    engine_.Frame(delta);
+    ++frames;
+    Pace();
+  }
+  return frames;
+}
+
+void Window::Pace() {
+  int target = DisplaySettings::TargetFrameRate();
+  // With vsync at or below the target, presenting already waits for the display.
+  if (target <= 0 || (device_->VSync() && refreshRate_ > 0 && target >= refreshRate_)) return;
+  Uint64 freq = SDL_GetPerformanceFrequency();
+  Uint64 period = freq / static_cast<Uint64>(target);
+  Uint64 now = SDL_GetPerformanceCounter();
+  nextFrame_ += period;
+  if (now > nextFrame_ + period) nextFrame_ = now;  // far behind: start again, no catch-up burst
+  while (now < nextFrame_) {
+    Uint64 left = (nextFrame_ - now) * 1000 / freq;
+    if (left > 1) SDL_Delay(static_cast<Uint32>(left - 1));
+    now = SDL_GetPerformanceCounter();
+  }
+}
+
+}  // namespace engine

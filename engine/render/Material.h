@@ -1,0 +1,33 @@
+#pragma once
+// Material: how a MeshRenderer colours its mesh. A colour ("_Color") multiplies the vertex
+// colours; an optional texture ("_MainTex") repeats with its own offset and scale. The game sets
+// these by property name, as its templates and scripts do; each renderer owns its material.
+#include <memory>
+#include <string_view>
+
+#include "engine/core/Math.h"
+#include "engine/render/Texture.h"
+
+namespace engine {
+
+class Material {
+ public:
+  Color color = Color::White();
+  std::shared_ptr<Texture> mainTexture;
+  Vector2 mainTextureOffset;
+  Vector2 mainTextureScale{1, 1};
+  bool lit = true;  // false: the light and ambient are ignored (full colour)
+
+  // "_Color" only; another name logs a development warning and does nothing (or reads white).
+  void SetColor(std::string_view property, Color c);
+  Color GetColor(std::string_view property) const;
+  // "_MainTex" only.
+  void SetTextureOffset(std::string_view property, Vector2 offset);
+  Vector2 GetTextureOffset(std::string_view property) const;
+  void SetTextureScale(std::string_view property, Vector2 scale);
+  void SetTexture(std::string_view property, std::shared_ptr<Texture> texture);
+
+  bool Transparent() const { return color.a < 0.999f; }
+};
+
+}  // namespace engine

@@ -1,0 +1,111 @@
+#pragma once
+// RenderPipeline: draws the world for every rendering camera in depth order: transforms each
+// mesh, lights its vertices (one directional light + ambient), fogs them by depth, clips against
+// the near plane, sorts all triangles of the camera back to front and draws them with
+// SDL_RenderGeometry; particles join the same sort. Cameras with an enabled BlurEffect draw into
+// a texture that is blurred onto the output. Install() puts it into the engine's frame.
+#include <SDL2/SDL.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/core/Math.h"
+
+namespace engine {
+
+class Camera;
+class Engine;
+class MeshRenderer;
+class ParticleSystem;
+class RenderDevice;
+class Texture;
+
+class RenderPipeline {
+ public:
+  struct Stats {
+    int cameras = 0;
+    int meshes = 0;     // meshes that passed the view test
+    int triangles = 0;  // triangles drawn (after back-face removal and clipping)
+    int batches = 0;    // SDL_RenderGeometry calls
+  };
+
+  explicit RenderPipeline(RenderDevice& device);
+  RenderPipeline(const RenderPipeline&) = delete;
+  RenderPipeline& operator=(const RenderPipeline&) = delete;
+  ~RenderPipeline();
+
+  // Adds the render step (cameras), the GUI set-up and the present step to the engine's frame.
+  // The pipeline lives as long as the engine's hooks; the device must outlive the engine.
+  static RenderPipeline& Install(Engine& engine, RenderDevice& device);
+
+  // Every rendering camera by depth (creation order among equal depths); black when none.
+  void RenderCameras();
+  // Preparation of one camera for an output of width x height pixels: transform, light, fog,
+  // clip and sort. Draw() then draws what was prepared.
+  void Prepare(const Camera& camera, int width, int height);
+  void Draw();
+
+  // Figures of the last frame (summed over its cameras).
+  const Stats& LastStats() const { return stats_; }
+
+ private:
+  struct ClipVertex {
+    Vector3 p;  // view space
+    Color c;
+    Vector2 uv;
+    float fog;  // 1: own colour, 0: fog colour
+  };
+  struct TriangleKey {
+    float depth;
+    std::uint32_t index;  // first of its three vertices in vertices_
+    std::uint16_t batch;
+  };
+  struct BatchKind {
+    SDL_Texture* texture;
+    bool blend;
+  };
+
+  void AddMesh(const MeshRenderer& renderer);
+  void AddParticles(const ParticleSystem& system);
+  void EmitPolygon(const ClipVertex* poly, int n, float depth, SDL_Texture* texture, bool blend,
+                   Color tint);
+  void EmitTriangle(const ClipVertex& a, const ClipVertex& b, const ClipVertex& c, float depth,
+                    SDL_Texture* texture, bool blend, Color tint);
+  std::uint16_t Batch(SDL_Texture* texture, bool blend);
+  SDL_FPoint Project(Vector3 v) const;
+  void ApplyBlur(int iterations, const SDL_Rect& viewport, bool opaque);
+  SDL_Texture* Target(SDL_Texture*& slot, int w, int h);
+
+  RenderDevice& device_;
+  std::weak_ptr<void> deviceLifetime_;
+  SDL_Renderer* renderer_;
+  Stats stats_;
+
+  // Current camera.
+  Quaternion viewRotation_;  // world → view
+  Vector3 cameraPosition_;
+  float near_ = 0.3f, far_ = 1000.0f;
+  float focalX_ = 1, focalY_ = 1;  // projection scale per axis
+  float guardX_ = 1, guardY_ = 1;  // x/z and y/z beyond which triangles are clipped
+  SDL_FRect viewport_{};
+  std::uint32_t cullingMask_ = 0xFFFFFFFFu;
+  bool fog_ = false;
+  Color fogColor_;
+
+  // Reused every frame (no allocation once they have grown).
+  std::vector<Camera*> order_;
+  std::vector<ClipVertex> view_;
+  std::vector<SDL_Vertex> vertices_;
+  std::vector<TriangleKey> keys_;
+  std::vector<SDL_Vertex> sorted_;
+  std::vector<BatchKind> batchKinds_;
+  std::shared_ptr<Texture> softDot_;
+
+  // Blur targets: the full-size image and the halved steps.
+  SDL_Texture* blurSource_ = nullptr;
+  SDL_Texture* blurSteps_[6] = {};
+  int blurW_ = 0, blurH_ = 0;
+};
+
+}  // namespace engine

@@ -1,0 +1,125 @@
+#include "engine/render/Texture.h"
+
+#include <SDL2/SDL_image.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/Log.h"
+
+namespace engine {
+namespace {
+
+std::vector<Texture*>& Live() {
+  static std::vector<Texture*> live;
+  return live;
+}
+
+Uint8 Byte(float v) { return static_cast<Uint8>(std::lround(Clamp01(v) * 255.0f)); }
+
+}  // namespace
+
+Texture::Texture(int width, int height, std::vector<Color> pixels)
+    : width_(std::max(1, width)), height_(std::max(1, height)), pixels_(std::move(pixels)) {
+  pixels_.resize(static_cast<size_t>(width_ * height_), Color::White());
+  Live().push_back(this);
+}
+
+Texture::~Texture() {
+  if (texture_) SDL_DestroyTexture(texture_);
+  auto& live = Live();
+  live.erase(std::remove(live.begin(), live.end(), this), live.end());
+}
+
+void Texture::ReleaseAll(SDL_Renderer* renderer) {
+  for (Texture* t : Live())
+    if (t->renderer_ == renderer) {
+      if (t->texture_) SDL_DestroyTexture(t->texture_);
+      t->texture_ = nullptr;
+      t->renderer_ = nullptr;
+    }
+}
+
+SDL_Texture* Texture::Get(SDL_Renderer* renderer) {
+  if (texture_ && renderer_ == renderer) return texture_;
+  if (texture_) SDL_DestroyTexture(texture_);
+  texture_ = nullptr;
+  renderer_ = renderer;
+  int w = width_ * 2, h = height_ * 2;
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+  if (!s) return nullptr;
+  auto* row = static_cast<Uint8*>(s->pixels);
+  for (int y = 0; y < h; ++y, row += s->pitch)
+    for (int x = 0; x < w; ++x) {
+      Color c = pixels_[static_cast<size_t>((y % height_) * width_ + (x % width_))];
+      Uint8* p = row + x * 4;
+      p[0] = Byte(c.r), p[1] = Byte(c.g), p[2] = Byte(c.b), p[3] = Byte(c.a);
+    }
+  texture_ = SDL_CreateTextureFromSurface(renderer, s);
+  SDL_FreeSurface(s);
+  if (!texture_) {
+    Log::Error("render: cannot create a texture: {}", SDL_GetError());
+    return nullptr;
+  }
+  SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_BLEND);
+  SDL_SetTextureScaleMode(texture_, SDL_ScaleModeLinear);
+  return texture_;
+}
+
+std::shared_ptr<Texture> Texture::Caustics(int size, Color base, Color light, std::uint32_t seed) {
+  size = std::max(8, size);
+  std::vector<Color> px(static_cast<size_t>(size * size));
+  // Sums of waves with whole periods across the tile (so it repeats seamlessly); the light sits
+  // where the sum is near zero, which draws thin wavy lines like sunlight through waves.
+  float ph[6];
+  for (int k = 0; k < 6; ++k) {
+    seed = seed * 1664525u + 1013904223u;
+    ph[k] = static_cast<float>(seed >> 8) / static_cast<float>(1u << 24) * 2 * kPi;
+  }
+  for (int y = 0; y < size; ++y)
+    for (int x = 0; x < size; ++x) {
+      float u = 2 * kPi * static_cast<float>(x) / static_cast<float>(size);
+      float v = 2 * kPi * static_cast<float>(y) / static_cast<float>(size);
+      float a = std::sin(2 * u + std::sin(v + ph[0]) * 1.5f + ph[1]) +
+                std::sin(3 * v + std::sin(2 * u + ph[2]) * 1.2f + ph[3]);
+      float b = std::sin(u + 2 * v + ph[4]) * std::sin(3 * u - v + ph[5]);
+      float line = std::exp(-a * a * 6.0f) * 0.8f + std::exp(-b * b * 20.0f) * 0.35f;
+      px[static_cast<size_t>(y * size + x)] = Color::Lerp(base, light, Clamp01(line));
+    }
+  return std::make_shared<Texture>(size, size, std::move(px));
+}
+
+std::shared_ptr<Texture> Texture::SoftDot(int size) {
+  size = std::max(4, size);
+  std::vector<Color> px(static_cast<size_t>(size * size));
+  float c = static_cast<float>(size - 1) * 0.5f;
+  for (int y = 0; y < size; ++y)
+    for (int x = 0; x < size; ++x) {
+      float dx = (static_cast<float>(x) - c) / c, dy = (static_cast<float>(y) - c) / c;
+      float a = Clamp01(1.0f - std::sqrt(dx * dx + dy * dy));
+      px[static_cast<size_t>(y * size + x)] = {1, 1, 1, a * a * (3 - 2 * a)};
+    }
+  return std::make_shared<Texture>(size, size, std::move(px));
+}
+
+std::shared_ptr<Texture> Texture::LoadPng(const std::string& path) {
+  SDL_Surface* raw = IMG_Load(path.c_str());
+  if (!raw) {
+    Log::Error("render: cannot read the image {}: {}", path, IMG_GetError());
+    return nullptr;
+  }
+  SDL_Surface* s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0);
+  SDL_FreeSurface(raw);
+  if (!s) return nullptr;
+  std::vector<Color> px(static_cast<size_t>(s->w * s->h));
+  for (int y = 0; y < s->h; ++y)
+    for (int x = 0; x < s->w; ++x) {
+      const Uint8* p = static_cast<const Uint8*>(s->pixels) + y * s->pitch + x * 4;
+      px[static_cast<size_t>(y * s->w + x)] = {p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, p[3] / 255.0f};
+    }
+  auto t = std::make_shared<Texture>(s->w, s->h, std::move(px));
+  SDL_FreeSurface(s);
+  return t;
+}
+
+}  // namespace engine

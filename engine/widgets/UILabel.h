@@ -1,0 +1,71 @@
+#pragma once
+// UILabel: a widget that shows UTF-8 text (lines split at '\n') in the label fonts, coloured,
+// aligned left, centred or right, with an optional shadow or outline. Overflow: shrink the text
+// to fit the rectangle, clamp it to the rectangle, or resize the rectangle to the text. The text
+// is rendered once into a texture and drawn from it until the text or the size changes.
+#include <SDL2/SDL.h>
+
+#include <memory>
+#include <string>
+
+#include "engine/widgets/UIFonts.h"
+#include "engine/widgets/UIWidget.h"
+
+namespace engine {
+
+enum class UILabelOverflow { ShrinkContent, ClampContent, ResizeFreely };
+enum class UILabelEffect { None, Shadow, Outline };
+
+class UILabel : public UIWidget {
+  ENGINE_COMPONENT(UILabel)
+ public:
+  UILabel() = default;
+  UILabel(const UILabel& o);
+  ~UILabel() override;
+
+  const std::string& Text() const { return text_; }
+  void SetText(std::string_view text);
+  // Font size in interface units (pixels at the reference resolution).
+  int FontSize() const { return fontSize_; }
+  void SetFontSize(int size);
+  UITextAlign Alignment() const { return alignment_; }
+  void SetAlignment(UITextAlign a);
+  UILabelOverflow Overflow() const { return overflow_; }
+  void SetOverflow(UILabelOverflow o) { overflow_ = o; }
+  UILabelEffect Effect() const { return effect_; }
+  void SetEffect(UILabelEffect e) { effect_ = e; }
+  Color EffectColor() const { return effectColor_; }
+  void SetEffectColor(Color c) { effectColor_ = c; }
+  Vector2 EffectDistance() const { return effectDistance_; }
+  void SetEffectDistance(Vector2 d) { effectDistance_ = d; }
+
+  // The text's size in interface units at the last layout (0 × 0 before it).
+  Vector2 PrintedSize() const { return printed_; }
+  // How many times the text was rendered (it is cached between changes).
+  int RenderCount() const { return renderCount_; }
+
+  void PrepareLayout(const UIDrawTarget& target) override;
+  void Fill(UIBatch& batch, const UIDrawTarget& target, const SDL_Rect* clip) override;
+
+ private:
+  void Release();
+  std::string text_;
+  int fontSize_ = 24;
+  UITextAlign alignment_ = UITextAlign::Center;
+  UILabelOverflow overflow_ = UILabelOverflow::ShrinkContent;
+  UILabelEffect effect_ = UILabelEffect::None;
+  Color effectColor_ = Color::Black();
+  Vector2 effectDistance_{1.5f, 1.5f};
+
+  bool dirty_ = true;
+  int pixelSize_ = 0;
+  float renderScale_ = 1;
+  Vector2 printed_{};
+  SDL_Surface* surface_ = nullptr;
+  SDL_Texture* texture_ = nullptr;
+  SDL_Renderer* textureRenderer_ = nullptr;
+  std::weak_ptr<void> textureLife_;
+  int renderCount_ = 0;
+};
+
+}  // namespace engine

@@ -1,0 +1,261 @@
+#include <gtest/gtest.h>
+
+#include <SDL2/SDL.h>
+
+#include <cmath>
+#include <vector>
+
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/input/Input.h"
+#include "engine/input/ManualTranslate2D.h"
+#include "engine/input/TouchInput.h"
+#include "engine/platform/HeadlessDriver.h"
+#include "engine/platform/PlatformEvents.h"
+
+using namespace engine;
+
+namespace {
+
+// Steering that records what it was given and keeps the inherited movement.
+class RecordingTranslate : public ManualTranslate2D {
+  ENGINE_COMPONENT(RecordingTranslate)
+
+ public:
+  void Translate(Vector2 delta) override {
+    calls.push_back(delta);
+    ManualTranslate2D::Translate(delta);
+  }
+  std::vector<Vector2> calls;
+};
+
+void Expect(Vector3 actual, Vector3 expected) {
+  EXPECT_NEAR(actual.x, expected.x, 1e-4f);
+  EXPECT_NEAR(actual.y, expected.y, 1e-4f);
+  EXPECT_NEAR(actual.z, expected.z, 1e-4f);
+}
+
+SDL_Event MouseButton(Uint32 type, int x, int y, Uint32 which = 0) {
+  SDL_Event e{};
+  e.type = type;
+  e.button.button = SDL_BUTTON_LEFT;
+  e.button.which = which;
+  e.button.x = x;
+  e.button.y = y;
+  return e;
+}
+SDL_Event MouseMotion(int dx, int dy, Uint32 which = 0) {
+  SDL_Event e{};
+  e.type = SDL_MOUSEMOTION;
+  e.motion.which = which;
+  e.motion.xrel = dx;
+  e.motion.yrel = dy;
+  return e;
+}
+SDL_Event Finger(Uint32 type, SDL_FingerID finger, float dx = 0, float dy = 0) {
+  SDL_Event e{};
+  e.type = type;
+  e.tfinger.touchId = 1;
+  e.tfinger.fingerId = finger;
+  e.tfinger.dx = dx;
+  e.tfinger.dy = dy;
+  return e;
+}
+SDL_Event Window(Uint8 event, int w = 0, int h = 0) {
+  SDL_Event e{};
+  e.type = SDL_WINDOWEVENT;
+  e.window.event = event;
+  e.window.data1 = w;
+  e.window.data2 = h;
+  return e;
+}
+
+// A 640 × 360 view against the 1280 × 720 reference: every window pixel is two reference
+// pixels. A stand-in widget subscribes before the recognizer and takes presses left of x = 100.
+class InputTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    widget_ = PlatformEvents::Sdl().Subscribe([](PlatformEvent& e) {
+      if (e.sdl.type == SDL_MOUSEBUTTONDOWN && e.sdl.button.x < 100) e.handled = true;
+    });
+    recognizer_ = &Input::Install(engine_);
+    recognizer_->SetReferenceResolution({1280, 720});
+    recognizer_->SetViewSize({640, 360});
+    touch_ = GameObject::Create("Input")->AddComponent<TouchInput>();
+    fish_ = GameObject::Create("Fish")->AddComponent<RecordingTranslate>();
+  }
+  void TearDown() override { PlatformEvents::Sdl().Unsubscribe(widget_); }
+
+  void Send(const SDL_Event& e) { PlatformEvents::Dispatch(e); }
+  void Press(int x = 320, int y = 180) { Send(MouseButton(SDL_MOUSEBUTTONDOWN, x, y)); }
+  void Release() { Send(MouseButton(SDL_MOUSEBUTTONUP, 0, 0)); }
+  void Drag(int dx, int dy) { Send(MouseMotion(dx, dy)); }
+  Vector3 FishPosition() const { return fish_->GetTransform().Position(); }
+
+  Engine engine_;
+  HeadlessDriver driver_{engine_, 0.125};
+  EventToken widget_ = 0;
+  DragRecognizer* recognizer_ = nullptr;
+  TouchInput* touch_ = nullptr;
+  RecordingTranslate* fish_ = nullptr;
+};
+
+}  // namespace
+
+TEST_F(InputTest, DragGivesOneTranslatePerFrameWithTheFrameSum) {
+  Press();
+  driver_.Step();
+  EXPECT_TRUE(fish_->calls.empty());  // a press alone moves nothing
+
+  Drag(3, 4);
+  Drag(1, -2);
+  driver_.Step();
+  ASSERT_EQ(fish_->calls.size(), 1u);
+  EXPECT_EQ(fish_->calls[0], (Vector2{8, -4}));  // reference pixels, y up
+  Expect(FishPosition(), {8, -4, 0});
+
+  driver_.Step();  // no motion: no call
+  EXPECT_EQ(fish_->calls.size(), 1u);
+
+  Drag(-5, 0);
+  driver_.Step();
+  ASSERT_EQ(fish_->calls.size(), 2u);
+  EXPECT_EQ(fish_->calls[1], (Vector2{-10, 0}));
+
+  Release();
+  Drag(7, 7);
+  driver_.Step();
+  EXPECT_EQ(fish_->calls.size(), 2u);
+  EXPECT_FALSE(recognizer_->Dragging());
+}
+
+TEST_F(InputTest, InheritedMovementFollowsScaleSpaceDirectionsAndMultiplier) {
+  using Scale = ManualTranslate2D::ScaleType;
+  using Space = Transform::Space;
+  struct Case {
+    const char* name;
+    Scale scale;
+    Space space;
+    Vector3 a, b;
+    float multiplier;
+    float yaw;  // degrees about world up
+    Vector3 expected;
+  };
+  // Every case drags (5, -5) window pixels: a delta of (10, 10) reference pixels.
+  const Case cases[] = {
+      {"world axes", Scale::None, Space::World, {1, 0, 0}, {0, 1, 0}, 1, 0, {10, 10, 0}},
+      {"multiplier", Scale::None, Space::World, {1, 0, 0}, {0, 1, 0}, 0.01f, 0, {0.1f, 0.1f, 0}},
+      {"frame time (1/8 s)", Scale::DeltaTime, Space::World, {1, 0, 0}, {0, 1, 0}, 1, 0, {1.25f, 1.25f, 0}},
+      {"own axes of a yawed object", Scale::None, Space::Self, {1, 0, 0}, {0, 1, 0}, 1, 90, {0, 10, -10}},
+      {"world axes ignore the yaw", Scale::None, Space::World, {1, 0, 0}, {0, 1, 0}, 1, 90, {10, 10, 0}},
+      {"directions with depth", Scale::None, Space::World, {0, 0, 0.5f}, {0.1f, 0, 0}, 2, 0, {2, 0, 10}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fish_->GetTransform().SetPosition({});
+    fish_->GetTransform().SetRotation(Quaternion::AngleAxis(c.yaw, Vector3::Up()));
+    fish_->SetScale(c.scale);
+    fish_->SetSpace(c.space);
+    fish_->SetDirectionA(c.a);
+    fish_->SetDirectionB(c.b);
+    fish_->SetMultiplier(c.multiplier);
+    Press();
+    Drag(5, -5);
+    driver_.Step();
+    Release();
+    Expect(FishPosition(), c.expected);
+  }
+}
+
+TEST_F(InputTest, NoDragReachesTheGameWhileTouchInputIsOff) {
+  Press();
+  touch_->SetEnabled(false);
+  Drag(10, 0);
+  driver_.Step();
+  EXPECT_TRUE(fish_->calls.empty());
+
+  touch_->SetEnabled(true);
+  driver_.Step();  // what was dragged while off is not delivered later
+  EXPECT_TRUE(fish_->calls.empty());
+  Drag(1, 0);
+  driver_.Step();
+  ASSERT_EQ(fish_->calls.size(), 1u);
+  EXPECT_EQ(fish_->calls[0], (Vector2{2, 0}));
+
+  touch_->GetGameObject().SetActive(false);  // an inactive object counts as off
+  Drag(1, 0);
+  driver_.Step();
+  EXPECT_EQ(fish_->calls.size(), 1u);
+}
+
+TEST_F(InputTest, OnlyActiveEnabledTranslationsReceiveTheDelta) {
+  auto* other = GameObject::Create("Other")->AddComponent<RecordingTranslate>();
+  fish_->SetEnabled(false);
+  Press();
+  Drag(2, 0);
+  driver_.Step();
+  EXPECT_TRUE(fish_->calls.empty());
+  ASSERT_EQ(other->calls.size(), 1u);
+  Expect(FishPosition(), {0, 0, 0});
+}
+
+TEST_F(InputTest, APressTakenByAWidgetStartsNoDrag) {
+  Press(50, 50);
+  Drag(10, 10);
+  driver_.Step();
+  EXPECT_FALSE(recognizer_->Dragging());
+  EXPECT_TRUE(fish_->calls.empty());
+  Release();
+
+  Press(300, 50);
+  Drag(10, 10);
+  driver_.Step();
+  EXPECT_EQ(fish_->calls.size(), 1u);
+}
+
+TEST_F(InputTest, OneFingerSteersAndCopiesOfTouchesAreNotCountedTwice) {
+  Send(Finger(SDL_FINGERDOWN, 1));
+  Send(Finger(SDL_FINGERDOWN, 2));                 // a second finger is ignored
+  Send(Finger(SDL_FINGERMOTION, 2, 0.5f, 0.5f));
+  Send(Finger(SDL_FINGERMOTION, 1, 0.01f, -0.02f));  // 6.4 × 7.2 window pixels
+  Send(MouseMotion(50, 50, SDL_TOUCH_MOUSEID));      // SDL's mouse copy of the touch
+  driver_.Step();
+  ASSERT_EQ(fish_->calls.size(), 1u);
+  EXPECT_NEAR(fish_->calls[0].x, 12.8f, 1e-4f);
+  EXPECT_NEAR(fish_->calls[0].y, 14.4f, 1e-4f);
+
+  Send(Finger(SDL_FINGERUP, 2));  // lifting the ignored finger keeps the drag
+  EXPECT_TRUE(recognizer_->Dragging());
+  Send(Finger(SDL_FINGERUP, 1));
+  EXPECT_FALSE(recognizer_->Dragging());
+
+  SDL_Event copy = Finger(SDL_FINGERDOWN, 3);  // SDL's touch copy of the mouse
+  copy.tfinger.touchId = SDL_MOUSE_TOUCHID;
+  Send(copy);
+  EXPECT_FALSE(recognizer_->Dragging());
+}
+
+TEST_F(InputTest, WindowSizeSetsTheScaleAndFocusLossEndsTheDrag) {
+  Send(Window(SDL_WINDOWEVENT_SIZE_CHANGED, 3840, 720));  // a very wide window: the height decides
+  Press();
+  Drag(10, 10);
+  driver_.Step();
+  ASSERT_EQ(fish_->calls.size(), 1u);
+  EXPECT_EQ(fish_->calls[0], (Vector2{10, -10}));
+
+  Send(Window(SDL_WINDOWEVENT_FOCUS_LOST));
+  EXPECT_FALSE(recognizer_->Dragging());
+  Drag(10, 10);
+  driver_.Step();
+  EXPECT_EQ(fish_->calls.size(), 1u);
+}
+
+TEST(InputInstallTest, TheRecognizerLeavesWithItsEngine) {
+  const size_t before = PlatformEvents::Sdl().Count();
+  {
+    Engine engine;
+    Input::Install(engine);
+    EXPECT_EQ(PlatformEvents::Sdl().Count(), before + 1);
+  }
+  EXPECT_EQ(PlatformEvents::Sdl().Count(), before);
+}

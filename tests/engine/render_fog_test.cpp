@@ -1,0 +1,95 @@
+#include "engine/render/Texture.h"
+#include "tests/engine/RenderFixture.h"
+
+namespace {
+
+using engine::Color;
+using engine::RenderSettings;
+using rendertest::Channel;
+using rendertest::RenderFixture;
+
+TEST(FogTest, FactorAtKnownDistances) {
+  RenderSettings::Reset();
+  RenderSettings::SetFog(true);
+  RenderSettings::SetFogStartDistance(10);
+  RenderSettings::SetFogEndDistance(30);
+  struct Case {
+    float depth, factor;
+  } cases[] = {{0, 1}, {10, 1}, {15, 0.75f}, {20, 0.5f}, {29, 0.05f}, {30, 0}, {500, 0}, {-4, 1}};
+  for (const Case& c : cases) EXPECT_NEAR(RenderSettings::FogFactor(c.depth), c.factor, 1e-6f) << c.depth;
+
+  RenderSettings::SetFogColor({0, 0, 1, 1});
+  Color seen = RenderSettings::ApplyFog({1, 0, 0, 0.5f}, 20);
+  EXPECT_NEAR(seen.r, 0.5f, 1e-6f);
+  EXPECT_NEAR(seen.b, 0.5f, 1e-6f);
+  EXPECT_NEAR(seen.a, 0.5f, 1e-6f);  // fog keeps the surface's alpha
+
+  // Start == end: a hard edge, no division by zero.
+  RenderSettings::SetFogEndDistance(10);
+  EXPECT_EQ(RenderSettings::FogFactor(9.9f), 1.0f);
+  EXPECT_EQ(RenderSettings::FogFactor(10.1f), 0.0f);
+  RenderSettings::SetFog(false);
+  EXPECT_EQ(RenderSettings::FogFactor(1000), 1.0f);
+  RenderSettings::Reset();
+}
+
+class FogRenderTest : public RenderFixture {};
+
+TEST_F(FogRenderTest, SurfacesBlendTowardsTheFogColourByDepth) {
+  RenderSettings::SetFog(true);
+  RenderSettings::SetFogColor({0, 0, 1, 1});
+  RenderSettings::SetFogStartDistance(10);
+  RenderSettings::SetFogEndDistance(30);
+  engine::Camera* cam = AddCamera({0, 0, 0}, {0, 0, 1, 1});
+  // Red squares at depths 5 (clear), 20 (half) and 40 (lost in the fog), side by side.
+  struct Case {
+    float depth, x, share;
+  } cases[] = {{5, -1.5f, 1}, {20, 0, 0.5f}, {40, 12, 0}};
+  for (const Case& c : cases) AddQuad({c.x, 0, c.depth}, c.depth * 0.2f, {1, 0, 0, 1});
+  Frame();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.depth);
+    engine::Vector3 s = cam->WorldToScreenPoint({c.x, 0, c.depth}, kWidth, kHeight);
+    EXPECT_RGB_NEAR(Pixel(static_cast<int>(s.x), static_cast<int>(s.y)), Channel(c.share), 0,
+                    Channel(1 - c.share), 2);
+  }
+}
+
+TEST_F(FogRenderTest, TexturedSurfacesAreFoggedToo) {
+  RenderSettings::SetFog(true);
+  RenderSettings::SetFogColor({0, 0, 0, 1});
+  RenderSettings::SetFogStartDistance(0);
+  RenderSettings::SetFogEndDistance(20);
+  engine::Camera* cam = AddCamera({0, 0, 0}, {0, 0, 0, 1});
+  engine::MeshRenderer* q = AddQuad({0, 0, 10}, 3, {1, 1, 1, 1});
+  q->GetMaterial().mainTexture = std::make_shared<engine::Texture>(
+      2, 2, std::vector<Color>(4, Color{1, 1, 1, 1}));
+  Frame();
+  engine::Vector3 s = cam->WorldToScreenPoint({0, 0, 10}, kWidth, kHeight);
+  EXPECT_RGB_NEAR(Pixel(static_cast<int>(s.x), static_cast<int>(s.y)), 128, 128, 128, 3);
+}
+
+TEST_F(FogRenderTest, LightIsPerVertexFromOneDirectionPlusAmbient) {
+  RenderSettings::SetAmbientLight({0.2f, 0.2f, 0.2f, 1});
+  RenderSettings::SetLightColor({0.6f, 0.6f, 0.6f, 1});
+  engine::Camera* cam = AddCamera({0, 0, -10});
+  engine::MeshRenderer* q = AddQuad({0, 0, 0}, 4, {1, 1, 1, 1});
+  q->GetMaterial().lit = true;
+  struct Case {
+    engine::Vector3 direction;
+    float expected;
+  } cases[] = {
+      {{0, 0, 1}, 0.8f},                 // straight onto the face towards the camera
+      {{0, -1, 1}, 0.2f + 0.6f * 0.7071f},  // at 45 degrees
+      {{0, 0, -1}, 0.2f},                // from behind: ambient only
+  };
+  engine::Vector3 s = cam->WorldToScreenPoint({0, 0, 0}, kWidth, kHeight);
+  for (const Case& c : cases) {
+    RenderSettings::SetLightDirection(c.direction);
+    Frame();
+    int v = Channel(c.expected);
+    EXPECT_RGB_NEAR(Pixel(static_cast<int>(s.x), static_cast<int>(s.y)), v, v, v, 2);
+  }
+}
+
+}  // namespace
