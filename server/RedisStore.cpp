@@ -1,0 +1,481 @@
+#include "server/RedisStore.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <stdexcept>
+#include <unordered_map>
+
+#include "engine/core/Log.h"
+
+namespace rankd {
+namespace {
+
+constexpr double kTwo32 = 4294967296.0;
+
+// KEYS: rank, hidden, nick, reached, ts, seq. ARGV: user, nick, clearTime, ts, nowMs.
+// Returns 1 improved, 0 unchanged, 2 replayed "ts".
+constexpr const char* kSubmitScript = R"lua(
+local user, nick, t, ts = ARGV[1], ARGV[2], tonumber(ARGV[3]), tonumber(ARGV[4])
+local two32 = 4294967296
+local zkey = KEYS[1]
+local score = redis.call('ZSCORE', KEYS[1], user)
+if not score then
+  score = redis.call('ZSCORE', KEYS[2], user)
+  if score then zkey = KEYS[2] end
+end
+if ts > 0 then
+  local last = redis.call('HGET', KEYS[5], user)
+  if last and ts <= tonumber(last) then return 2 end
+end
+local best = 0
+if score then best = math.floor(tonumber(score) / two32) end
+if t > best then
+  local seq = redis.call('INCR', KEYS[6])
+  redis.call('ZADD', zkey, 'GT', string.format('%.0f', t * two32 + (two32 - 1 - seq)), user)
+  redis.call('HSET', KEYS[3], user, nick)
+  redis.call('HSET', KEYS[4], user, string.format('%.0f:%s', seq, ARGV[5]))
+  if ts > 0 then redis.call('HSET', KEYS[5], user, ARGV[4]) end
+  return 1
+end
+if score and ts > 0 then redis.call('HSET', KEYS[5], user, ARGV[4]) end
+return 0
+)lua";
+
+// KEYS: rank, nick. ARGV: user. Returns nick, score pairs of the top ten, then, when the player
+// is ranked, its nick, score and 1-based rank.
+constexpr const char* kRankScript = R"lua(
+local top = redis.call('ZREVRANGE', KEYS[1], 0, 9, 'WITHSCORES')
+local out = {}
+for i = 1, #top, 2 do
+  out[#out + 1] = redis.call('HGET', KEYS[2], top[i]) or ''
+  out[#out + 1] = top[i + 1]
+end
+local r = redis.call('ZREVRANK', KEYS[1], ARGV[1])
+if r then
+  out[#out + 1] = redis.call('HGET', KEYS[2], ARGV[1]) or ''
+  out[#out + 1] = redis.call('ZSCORE', KEYS[1], ARGV[1])
+  out[#out + 1] = tostring(r + 1)
+end
+return out
+)lua";
+
+// KEYS: rank, hidden. ARGV: user, "1" to hide or "0" to show. Returns 1 when the player exists.
+constexpr const char* kHideScript = R"lua(
+local from, to = KEYS[1], KEYS[2]
+if ARGV[2] == '0' then from, to = KEYS[2], KEYS[1] end
+local score = redis.call('ZSCORE', from, ARGV[1])
+if score then
+  redis.call('ZREM', from, ARGV[1])
+  redis.call('ZADD', to, score, ARGV[1])
+  return 1
+end
+if redis.call('ZSCORE', to, ARGV[1]) then return 1 end
+return 0
+)lua";
+
+// KEYS: rank, hidden, nick, reached, ts. ARGV: user. Returns 1 when the player existed.
+constexpr const char* kDeleteScript = R"lua(
+local n = redis.call('ZREM', KEYS[1], ARGV[1]) + redis.call('ZREM', KEYS[2], ARGV[1])
+redis.call('HDEL', KEYS[3], ARGV[1])
+redis.call('HDEL', KEYS[4], ARGV[1])
+redis.call('HDEL', KEYS[5], ARGV[1])
+if n > 0 then return 1 end
+return 0
+)lua";
+
+constexpr std::array<const char*, 4> kScripts{kSubmitScript, kRankScript, kHideScript,
+                                              kDeleteScript};
+enum { kSubmit, kRank, kHide, kDelete };
+
+double ParseDouble(const char* s, std::size_t len) {
+  double v = 0;
+  std::from_chars(s, s + len, v);
+  return v;
+}
+
+std::int64_t ParseInt(std::string_view s) {
+  std::int64_t v = 0;
+  std::from_chars(s.data(), s.data() + s.size(), v);
+  return v;
+}
+
+}  // namespace
+
+struct RedisStore::Conn {
+  redisContext* ctx = nullptr;
+  std::array<std::string, kScripts.size()> sha;
+  ~Conn() {
+    if (ctx) redisFree(ctx);
+  }
+};
+
+struct RedisStore::Lease {
+  RedisStore* store;
+  std::unique_ptr<Conn> conn;
+  bool healthy = true;
+  ~Lease() {
+    if (!conn) return;
+    const bool reusable = healthy && conn->ctx && conn->ctx->err == 0;
+    store->Release(std::move(conn), reusable);
+  }
+};
+
+double RedisStore::Score(std::uint32_t clearTime, std::uint64_t seq) {
+  return static_cast<double>(clearTime) * kTwo32 + (kTwo32 - 1.0 - static_cast<double>(seq));
+}
+
+std::uint32_t RedisStore::ClearTimeOfScore(double score) {
+  return static_cast<std::uint32_t>(static_cast<std::uint64_t>(score) >> 32);
+}
+
+std::uint64_t RedisStore::SeqOfScore(double score) {
+  return 0xFFFFFFFFull - (static_cast<std::uint64_t>(score) & 0xFFFFFFFFull);
+}
+
+RedisStore::RedisStore(std::string host, int port, std::string key, int poolSize)
+    : host_(std::move(host)),
+      port_(port),
+      key_(std::move(key)),
+      poolSize_(static_cast<std::size_t>(std::max(1, poolSize))) {
+  for (const char* suffix : {":rank", ":hidden", ":nick", ":reached", ":ts", ":seq"}) {
+    keys_.push_back(key_ + suffix);
+  }
+  auto c = Connect();
+  if (!c) throw std::runtime_error("cannot reach redis at " + host_ + ":" + std::to_string(port_));
+  {
+    ReplyPtr info = Command(*c, {"CONFIG", "GET", "appendonly"});
+    if (info && info->type == REDIS_REPLY_ARRAY && info->elements == 2 &&
+        std::string_view(info->element[1]->str, info->element[1]->len) != "yes") {
+      engine::Log::Warning(
+          "rankd: redis at {}:{} runs without AOF (appendonly no): acknowledged bests can be lost",
+          host_, port_);
+    }
+  }
+  Release(std::move(c), true);
+  std::lock_guard lock(poolMu_);
+  ++open_;
+  engine::Log::Info("rankd: redis store {}:{}/{} opened", host_, port_, key_);
+}
+
+RedisStore::~RedisStore() = default;
+
+std::unique_ptr<RedisStore::Conn> RedisStore::Connect() {
+  timeval timeout{2, 0};
+  auto c = std::make_unique<Conn>();
+  c->ctx = redisConnectWithTimeout(host_.c_str(), port_, timeout);
+  if (!c->ctx || c->ctx->err) {
+    engine::Log::Error("rankd: redis connect {}:{} failed: {}", host_, port_,
+                       c->ctx ? c->ctx->errstr : "out of memory");
+    return nullptr;
+  }
+  redisSetTimeout(c->ctx, timeout);
+  for (std::size_t i = 0; i < kScripts.size(); ++i) {
+    ReplyPtr r = Command(*c, {"SCRIPT", "LOAD", kScripts[i]});
+    if (!r || r->type != REDIS_REPLY_STRING) return nullptr;
+    c->sha[i].assign(r->str, r->len);
+  }
+  return c;
+}
+
+RedisStore::Lease RedisStore::Acquire() {
+  std::unique_lock lock(poolMu_);
+  for (;;) {
+    if (!idle_.empty()) {
+      auto c = std::move(idle_.back());
+      idle_.pop_back();
+      return Lease{this, std::move(c)};
+    }
+    if (open_ < poolSize_) {
+      ++open_;
+      lock.unlock();
+      auto c = Connect();
+      if (!c) {
+        lock.lock();
+        --open_;
+        poolCv_.notify_one();
+        return Lease{this, nullptr};
+      }
+      return Lease{this, std::move(c)};
+    }
+    poolCv_.wait(lock);
+  }
+}
+
+void RedisStore::Release(std::unique_ptr<Conn> c, bool healthy) {
+  std::lock_guard lock(poolMu_);
+  if (healthy) {
+    idle_.push_back(std::move(c));
+  } else {
+    --open_;
+  }
+  poolCv_.notify_one();
+}
+
+RedisStore::ReplyPtr RedisStore::Command(Conn& c, const std::vector<std::string>& args) {
+  std::vector<const char*> argv;
+  std::vector<std::size_t> lens;
+  for (const auto& a : args) {
+    argv.push_back(a.data());
+    lens.push_back(a.size());
+  }
+  void* r = redisCommandArgv(c.ctx, static_cast<int>(argv.size()), argv.data(), lens.data());
+  return ReplyPtr(static_cast<redisReply*>(r), freeReplyObject);
+}
+
+RedisStore::ReplyPtr RedisStore::Eval(Conn& c, int script, const std::vector<std::string>& args) {
+  std::vector<std::string> cmd{"EVALSHA", c.sha[static_cast<std::size_t>(script)]};
+  cmd.insert(cmd.end(), args.begin(), args.end());
+  ReplyPtr r = Command(c, cmd);
+  if (r && r->type == REDIS_REPLY_ERROR && std::string_view(r->str, r->len).rfind("NOSCRIPT", 0) == 0) {
+    cmd[0] = "EVAL";
+    cmd[1] = kScripts[static_cast<std::size_t>(script)];
+    r = Command(c, cmd);
+  }
+  if (r && r->type == REDIS_REPLY_ERROR) {
+    engine::Log::Error("rankd: redis script failed: {}", std::string_view(r->str, r->len));
+    return ReplyPtr(nullptr, freeReplyObject);
+  }
+  return r;
+}
+
+SubmitOutcome RedisStore::Submit(const Submission& s) {
+  Lease lease = Acquire();
+  if (!lease.conn) return SubmitOutcome::Failed;
+  ReplyPtr r = Eval(*lease.conn, kSubmit,
+                    {"6", keys_[0], keys_[1], keys_[2], keys_[3], keys_[4], keys_[5], s.userId,
+                     s.nickName, std::to_string(s.clearTime), std::to_string(s.ts),
+                     std::to_string(s.nowMs)});
+  if (!r || r->type != REDIS_REPLY_INTEGER) {
+    lease.healthy = false;
+    return SubmitOutcome::Failed;
+  }
+  switch (r->integer) {
+    case 1: return SubmitOutcome::Improved;
+    case 2: return SubmitOutcome::Replayed;
+    default: return SubmitOutcome::Unchanged;
+  }
+}
+
+std::optional<RankView> RedisStore::Rank(const std::string& userId) {
+  Lease lease = Acquire();
+  if (!lease.conn) return std::nullopt;
+  ReplyPtr r = Eval(*lease.conn, kRank, {"2", keys_[0], keys_[2], userId});
+  if (!r || r->type != REDIS_REPLY_ARRAY) {
+    lease.healthy = false;
+    return std::nullopt;
+  }
+  RankView v;
+  auto str = [&](std::size_t i) { return std::string(r->element[i]->str, r->element[i]->len); };
+  std::size_t i = 0;
+  const std::size_t n = r->elements;
+  const std::size_t topPairs = (n % 2 == 0 ? n : n - 3) / 2;
+  for (; v.topTen.size() < topPairs; i += 2) {
+    v.topTen.push_back(RankEntry{str(i),
+                                 ClearTimeOfScore(ParseDouble(r->element[i + 1]->str,
+                                                              r->element[i + 1]->len)),
+                                 v.topTen.size() + 1});
+  }
+  if (n % 2 == 1) {
+    v.mine = RankEntry{str(i),
+                       ClearTimeOfScore(ParseDouble(r->element[i + 1]->str, r->element[i + 1]->len)),
+                       static_cast<std::uint64_t>(ParseInt(str(i + 2)))};
+  }
+  return v;
+}
+
+bool RedisStore::Healthy() {
+  Lease lease = Acquire();
+  if (!lease.conn) return false;
+  ReplyPtr r = Command(*lease.conn, {"PING"});
+  lease.healthy = r && r->type == REDIS_REPLY_STATUS;
+  return lease.healthy;
+}
+
+std::uint64_t RedisStore::PlayerCount() {
+  Lease lease = Acquire();
+  if (!lease.conn) return 0;
+  std::uint64_t n = 0;
+  for (int k : {0, 1}) {
+    ReplyPtr r = Command(*lease.conn, {"ZCARD", keys_[static_cast<std::size_t>(k)]});
+    if (!r || r->type != REDIS_REPLY_INTEGER) {
+      lease.healthy = false;
+      return n;
+    }
+    n += static_cast<std::uint64_t>(r->integer);
+  }
+  return n;
+}
+
+bool RedisStore::SetHidden(const std::string& userId, bool hidden) {
+  Lease lease = Acquire();
+  if (!lease.conn) return false;
+  ReplyPtr r = Eval(*lease.conn, kHide, {"2", keys_[0], keys_[1], userId, hidden ? "1" : "0"});
+  return r && r->type == REDIS_REPLY_INTEGER && r->integer == 1;
+}
+
+bool RedisStore::Delete(const std::string& userId) {
+  Lease lease = Acquire();
+  if (!lease.conn) return false;
+  ReplyPtr r = Eval(*lease.conn, kDelete,
+                    {"5", keys_[0], keys_[1], keys_[2], keys_[3], keys_[4], userId});
+  return r && r->type == REDIS_REPLY_INTEGER && r->integer == 1;
+}
+
+std::vector<PlayerRecord> RedisStore::Export() {
+  std::vector<PlayerRecord> out;
+  Lease lease = Acquire();
+  if (!lease.conn) return out;
+  auto hash = [&](const std::string& key) {
+    std::unordered_map<std::string, std::string> m;
+    ReplyPtr r = Command(*lease.conn, {"HGETALL", key});
+    if (!r || r->type != REDIS_REPLY_ARRAY) return m;
+    for (std::size_t i = 0; i + 1 < r->elements; i += 2) {
+      m.emplace(std::string(r->element[i]->str, r->element[i]->len),
+                std::string(r->element[i + 1]->str, r->element[i + 1]->len));
+    }
+    return m;
+  };
+  const auto nick = hash(keys_[2]);
+  const auto reached = hash(keys_[3]);
+  const auto ts = hash(keys_[4]);
+  for (int k : {0, 1}) {
+    ReplyPtr r = Command(*lease.conn, {"ZREVRANGE", keys_[static_cast<std::size_t>(k)], "0", "-1",
+                                       "WITHSCORES"});
+    if (!r || r->type != REDIS_REPLY_ARRAY) continue;
+    for (std::size_t i = 0; i + 1 < r->elements; i += 2) {
+      PlayerRecord p;
+      p.userId.assign(r->element[i]->str, r->element[i]->len);
+      const double score = ParseDouble(r->element[i + 1]->str, r->element[i + 1]->len);
+      p.clearTime = ClearTimeOfScore(score);
+      p.reachedSeq = SeqOfScore(score);
+      p.hidden = k == 1;
+      if (auto it = nick.find(p.userId); it != nick.end()) p.nickName = it->second;
+      if (auto it = reached.find(p.userId); it != reached.end()) {
+        const auto colon = it->second.find(':');
+        if (colon != std::string::npos) p.reachedAtMs = ParseInt(it->second.substr(colon + 1));
+      }
+      if (auto it = ts.find(p.userId); it != ts.end()) p.lastTs = ParseInt(it->second);
+      out.push_back(std::move(p));
+    }
+  }
+  std::sort(out.begin(), out.end(), [](const PlayerRecord& a, const PlayerRecord& b) {
+    if (a.clearTime != b.clearTime) return a.clearTime > b.clearTime;
+    if (a.reachedSeq != b.reachedSeq) return a.reachedSeq < b.reachedSeq;
+    return a.userId < b.userId;
+  });
+  return out;
+}
+
+std::optional<std::uint64_t> RedisStore::Rebuild() {
+  // The sorted sets hold the bests; the hashes follow them. Drop hash fields of players that no
+  // longer have a best, a visible copy of a hidden player, and raise the sequence past every seq.
+  const std::vector<PlayerRecord> all = Export();
+  Lease lease = Acquire();
+  if (!lease.conn) return std::nullopt;
+  std::unordered_map<std::string, bool> known;
+  std::uint64_t maxSeq = 0;
+  for (const PlayerRecord& p : all) {
+    if (p.hidden) Command(*lease.conn, {"ZREM", keys_[0], p.userId});
+    known[p.userId] = true;
+    maxSeq = std::max(maxSeq, p.reachedSeq);
+  }
+  for (std::size_t k : {2u, 3u, 4u}) {
+    ReplyPtr r = Command(*lease.conn, {"HKEYS", keys_[k]});
+    if (!r || r->type != REDIS_REPLY_ARRAY) return std::nullopt;
+    for (std::size_t i = 0; i < r->elements; ++i) {
+      std::string field(r->element[i]->str, r->element[i]->len);
+      if (!known.count(field)) Command(*lease.conn, {"HDEL", keys_[k], field});
+    }
+  }
+  ReplyPtr seq = Command(*lease.conn, {"GET", keys_[5]});
+  const std::uint64_t cur =
+      seq && seq->type == REDIS_REPLY_STRING ? static_cast<std::uint64_t>(ParseInt(seq->str)) : 0;
+  if (cur < maxSeq) Command(*lease.conn, {"SET", keys_[5], std::to_string(maxSeq)});
+  ReplyPtr n = Command(*lease.conn, {"ZCARD", keys_[0]});
+  ReplyPtr h = Command(*lease.conn, {"ZCARD", keys_[1]});
+  if (!n || !h || n->type != REDIS_REPLY_INTEGER || h->type != REDIS_REPLY_INTEGER) return std::nullopt;
+  return static_cast<std::uint64_t>(n->integer + h->integer);
+}
+
+bool RedisStore::Import(const std::vector<PlayerRecord>& players) {
+  Lease lease = Acquire();
+  if (!lease.conn) return false;
+  redisContext* ctx = lease.conn->ctx;
+  std::size_t pending = 0;
+  // Variadic commands of up to kChunk players each, pipelined: a few commands per thousand.
+  constexpr std::size_t kChunk = 1000;
+  auto append = [&](std::vector<std::string>& args) {
+    if (args.size() <= 2) return;
+    std::vector<const char*> argv;
+    std::vector<std::size_t> lens;
+    for (const auto& a : args) {
+      argv.push_back(a.data());
+      lens.push_back(a.size());
+    }
+    redisAppendCommandArgv(ctx, static_cast<int>(argv.size()), argv.data(), lens.data());
+    ++pending;
+  };
+  auto drain = [&]() {
+    bool ok = true;
+    for (; pending > 0; --pending) {
+      void* raw = nullptr;
+      if (redisGetReply(ctx, &raw) != REDIS_OK) return false;
+      auto* r = static_cast<redisReply*>(raw);
+      ok = ok && r->type != REDIS_REPLY_ERROR;
+      freeReplyObject(r);
+    }
+    return ok;
+  };
+  std::uint64_t maxSeq = 0;
+  for (std::size_t from = 0; from < players.size(); from += kChunk) {
+    const std::size_t to = std::min(players.size(), from + kChunk);
+    std::vector<std::string> shown{"ZADD", keys_[0]}, hidden{"ZADD", keys_[1]};
+    std::vector<std::string> unshow{"ZREM", keys_[0]}, unhide{"ZREM", keys_[1]};
+    std::vector<std::string> nick{"HSET", keys_[2]}, reached{"HSET", keys_[3]}, ts{"HSET", keys_[4]};
+    for (std::size_t i = from; i < to; ++i) {
+      const PlayerRecord& p = players[i];
+      auto& z = p.hidden ? hidden : shown;
+      z.push_back(fmt::format("{:.0f}", Score(p.clearTime, p.reachedSeq)));
+      z.push_back(p.userId);
+      (p.hidden ? unshow : unhide).push_back(p.userId);
+      nick.push_back(p.userId);
+      nick.push_back(p.nickName);
+      reached.push_back(p.userId);
+      reached.push_back(fmt::format("{}:{}", p.reachedSeq, p.reachedAtMs));
+      if (p.lastTs > 0) {
+        ts.push_back(p.userId);
+        ts.push_back(std::to_string(p.lastTs));
+      }
+      maxSeq = std::max(maxSeq, p.reachedSeq);
+    }
+    for (auto* args : {&shown, &hidden, &unshow, &unhide, &nick, &reached, &ts}) append(*args);
+    if (pending >= 64 && !drain()) {
+      lease.healthy = false;
+      return false;
+    }
+  }
+  if (!drain()) {
+    lease.healthy = false;
+    return false;
+  }
+  ReplyPtr seq = Command(*lease.conn, {"GET", keys_[5]});
+  const std::uint64_t cur =
+      seq && seq->type == REDIS_REPLY_STRING ? static_cast<std::uint64_t>(ParseInt(seq->str)) : 0;
+  if (cur < maxSeq) Command(*lease.conn, {"SET", keys_[5], std::to_string(maxSeq)});
+  return true;
+}
+
+bool RedisStore::Clear() {
+  Lease lease = Acquire();
+  if (!lease.conn) return false;
+  std::vector<std::string> cmd{"DEL"};
+  cmd.insert(cmd.end(), keys_.begin(), keys_.end());
+  ReplyPtr r = Command(*lease.conn, cmd);
+  return r && r->type == REDIS_REPLY_INTEGER;
+}
+
+}  // namespace rankd

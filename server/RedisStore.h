@@ -1,0 +1,65 @@
+#pragma once
+// The shared store for several server instances: Redis, with the visible ranking in a sorted set
+// scored clearTime * 2^32 + (2^32 - 1 - seq) so that equal times keep first-reached order, the
+// hidden players in a second sorted set, and nicknames, first-reached (seq:ms) and last "ts" in
+// hashes. Changes run as Lua scripts, so they are atomic across instances. Redis must run with
+// AOF (appendonly yes, appendfsync always) for a reply to mean the best is durable.
+#include <hiredis/hiredis.h>
+
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "server/RankStore.h"
+
+namespace rankd {
+
+class RedisStore final : public RankStore {
+ public:
+  // Connects once to check the address; throws std::runtime_error when Redis does not answer.
+  RedisStore(std::string host, int port, std::string key, int poolSize = 32);
+  ~RedisStore() override;
+
+  SubmitOutcome Submit(const Submission& s) override;
+  std::optional<RankView> Rank(const std::string& userId) override;
+  bool Healthy() override;
+  std::uint64_t PlayerCount() override;
+  bool SetHidden(const std::string& userId, bool hidden) override;
+  bool Delete(const std::string& userId) override;
+  std::vector<PlayerRecord> Export() override;
+  std::optional<std::uint64_t> Rebuild() override;
+
+  bool Import(const std::vector<PlayerRecord>& players) override;
+  // Removes every key of this store (tests).
+  bool Clear();
+
+  static double Score(std::uint32_t clearTime, std::uint64_t seq);
+  static std::uint32_t ClearTimeOfScore(double score);
+  static std::uint64_t SeqOfScore(double score);
+
+ private:
+  struct Conn;
+  struct Lease;
+  using ReplyPtr = std::unique_ptr<redisReply, void (*)(void*)>;
+
+  std::unique_ptr<Conn> Connect();
+  Lease Acquire();
+  void Release(std::unique_ptr<Conn> c, bool healthy);
+  // Runs one of the scripts by its sha, loading it again when Redis lost it.
+  ReplyPtr Eval(Conn& c, int script, const std::vector<std::string>& args);
+  ReplyPtr Command(Conn& c, const std::vector<std::string>& args);
+
+  std::string host_;
+  int port_;
+  std::string key_;
+  std::vector<std::string> keys_;  // rank, hidden, nick, reached, ts, seq
+  std::size_t poolSize_;
+  std::mutex poolMu_;
+  std::condition_variable poolCv_;
+  std::vector<std::unique_ptr<Conn>> idle_;
+  std::size_t open_ = 0;
+};
+
+}  // namespace rankd

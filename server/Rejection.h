@@ -1,0 +1,67 @@
+#pragma once
+// Why the server refused a request: the short reason in the reply, its HTTP status and its
+// label in /metrics.
+#include <array>
+#include <cstddef>
+#include <string_view>
+
+namespace rankd {
+
+enum class Rejection {
+  None,
+  MalformedJson,
+  NotAnObject,
+  NonStringValue,
+  DuplicateKey,
+  UnknownKey,
+  MissingKey,
+  UnknownCommand,
+  BadUserId,
+  BadNickName,
+  BadClearTime,
+  BadTs,
+  BadSignature,
+  StaleTs,
+  ReplayedTs,
+  RateLimited,
+  BodyTooLarge,
+  NotFound,
+  MethodNotAllowed,
+  StoreUnavailable,
+  Count
+};
+
+inline constexpr std::size_t kRejectionCount = static_cast<std::size_t>(Rejection::Count);
+
+struct RejectionInfo {
+  std::string_view reason;  // the reply's "error" text
+  std::string_view label;   // the metrics label
+  int status;
+};
+
+inline constexpr std::array<RejectionInfo, kRejectionCount> kRejections{{
+    {"", "none", 200},
+    {"malformed JSON", "malformed_json", 400},
+    {"body is not a JSON object", "not_an_object", 400},
+    {"every value must be a string", "non_string_value", 400},
+    {"duplicate key", "duplicate_key", 400},
+    {"unknown key", "unknown_key", 400},
+    {"missing key", "missing_key", 400},
+    {"unknown CMD", "unknown_command", 400},
+    {"invalid userId", "bad_user_id", 400},
+    {"invalid nickName", "bad_nick_name", 400},
+    {"invalid clearTime", "bad_clear_time", 400},
+    {"invalid ts", "bad_ts", 400},
+    {"bad signature", "bad_signature", 401},
+    {"ts too far from server time", "stale_ts", 401},
+    {"ts already used", "replayed_ts", 401},
+    {"rate limit exceeded", "rate_limited", 429},
+    {"body too large", "body_too_large", 413},
+    {"not found", "not_found", 404},
+    {"method not allowed", "method_not_allowed", 405},
+    {"store unavailable", "store_unavailable", 503},
+}};
+
+inline const RejectionInfo& Info(Rejection r) { return kRejections[static_cast<std::size_t>(r)]; }
+
+}  // namespace rankd

@@ -1,0 +1,41 @@
+#pragma once
+// Reads and checks one request body: a strict JSON object whose values are all strings, the
+// command's keys, and the form of each value. Signatures are checked by RankService.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "server/Rejection.h"
+
+namespace rankd {
+
+struct ParsedRequest {
+  std::string cmd;
+  std::string userId;
+  std::string nickName;
+  std::string clearTimeText;  // as sent: part of the signed string
+  std::uint32_t clearTime = 0;
+  std::string tsText;
+  std::int64_t ts = 0;
+  std::string sig;
+  bool hasTs = false;
+  bool hasSig = false;
+};
+
+struct ParseLimits {
+  std::uint32_t maxClearTime = 86400;
+  bool allowUnsigned = false;  // development: any printable user id, "100" without signature
+};
+
+struct ParseResult {
+  std::optional<ParsedRequest> request;
+  Rejection rejection = Rejection::None;
+};
+
+ParseResult ParseRequest(std::string_view body, const ParseLimits& limits);
+
+// Number of code points when text is valid UTF-8 without control characters; nullopt otherwise.
+std::optional<std::size_t> CountNickNameCharacters(std::string_view text);
+
+}  // namespace rankd

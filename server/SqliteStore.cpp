@@ -1,0 +1,510 @@
+#include "server/SqliteStore.h"
+
+#include <algorithm>
+#include <chrono>
+#include <stdexcept>
+#include <unordered_map>
+
+#include "engine/core/Log.h"
+
+namespace rankd {
+namespace {
+
+constexpr std::size_t kMaxBatch = 512;
+constexpr int kCheckpointPages = 4000;  // 16 MiB of log
+
+const char* kSchema = R"sql(
+CREATE TABLE IF NOT EXISTS players(
+  user_id     TEXT PRIMARY KEY,
+  nick        TEXT NOT NULL,
+  clear_time  INTEGER NOT NULL,
+  reached_seq INTEGER NOT NULL,
+  reached_at  INTEGER NOT NULL,
+  last_ts     INTEGER NOT NULL DEFAULT 0,
+  hidden      INTEGER NOT NULL DEFAULT 0
+) WITHOUT ROWID;
+CREATE TABLE IF NOT EXISTS admin_events(
+  seq     INTEGER PRIMARY KEY AUTOINCREMENT,
+  user_id TEXT
+);
+)sql";
+
+// A prepared statement, reset after each use.
+class Stmt {
+ public:
+  Stmt() = default;
+  Stmt(sqlite3* db, const char* sql) {
+    if (sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &s_, nullptr) != SQLITE_OK) {
+      throw std::runtime_error(std::string("sqlite prepare: ") + sqlite3_errmsg(db));
+    }
+  }
+  ~Stmt() { sqlite3_finalize(s_); }
+  Stmt(Stmt&& o) noexcept : s_(o.s_) { o.s_ = nullptr; }
+  Stmt& operator=(Stmt&& o) noexcept {
+    std::swap(s_, o.s_);
+    return *this;
+  }
+  sqlite3_stmt* get() const { return s_; }
+  Stmt& Bind(int i, const std::string& v) {
+    sqlite3_bind_text(s_, i, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
+    return *this;
+  }
+  Stmt& Bind(int i, std::int64_t v) {
+    sqlite3_bind_int64(s_, i, v);
+    return *this;
+  }
+  int Step() { return sqlite3_step(s_); }
+  // Runs a statement that returns no rows; true on success.
+  bool Run() {
+    const int rc = sqlite3_step(s_);
+    Reset();
+    return rc == SQLITE_DONE;
+  }
+  void Reset() {
+    sqlite3_reset(s_);
+    sqlite3_clear_bindings(s_);
+  }
+  std::string Text(int col) const {
+    const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(s_, col));
+    return p ? std::string(p, static_cast<std::size_t>(sqlite3_column_bytes(s_, col))) : std::string();
+  }
+  std::int64_t Int(int col) const { return sqlite3_column_int64(s_, col); }
+
+ private:
+  sqlite3_stmt* s_ = nullptr;
+};
+
+const char* kSelectColumns =
+    "SELECT user_id, nick, clear_time, reached_seq, reached_at, last_ts, hidden FROM players";
+
+PlayerRecord RowToRecord(const Stmt& st) {
+  PlayerRecord r;
+  r.userId = st.Text(0);
+  r.nickName = st.Text(1);
+  r.clearTime = static_cast<std::uint32_t>(st.Int(2));
+  r.reachedSeq = static_cast<std::uint64_t>(st.Int(3));
+  r.reachedAtMs = st.Int(4);
+  r.lastTs = st.Int(5);
+  r.hidden = st.Int(6) != 0;
+  return r;
+}
+
+sqlite3* OpenConnection(const std::string& path) {
+  sqlite3* db = nullptr;
+  const int rc = sqlite3_open_v2(path.c_str(), &db,
+                                 SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                                 nullptr);
+  if (rc != SQLITE_OK) {
+    std::string msg = db ? sqlite3_errmsg(db) : "out of memory";
+    sqlite3_close(db);
+    throw std::runtime_error("cannot open " + path + ": " + msg);
+  }
+  sqlite3_busy_timeout(db, 5000);
+  return db;
+}
+
+void Exec(sqlite3* db, const char* sql) {
+  char* err = nullptr;
+  if (sqlite3_exec(db, sql, nullptr, nullptr, &err) != SQLITE_OK) {
+    std::string msg = err ? err : "unknown error";
+    sqlite3_free(err);
+    throw std::runtime_error(std::string("sqlite: ") + msg);
+  }
+}
+
+bool TryExec(sqlite3* db, const char* sql) {
+  return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+}  // namespace
+
+struct SqliteStore::Db {
+  sqlite3* write = nullptr;
+  sqlite3* read = nullptr;
+  sqlite3* checkpoint = nullptr;
+  Stmt upsert, updateTs, begin, commit, rollback, selectOne, hide, remove, addEvent, events,
+      selectAll, ping;
+
+  ~Db() {
+    for (Stmt* st : {&upsert, &updateTs, &begin, &commit, &rollback, &selectOne, &hide, &remove,
+                     &addEvent, &events, &selectAll, &ping}) {
+      *st = Stmt();  // statements are finalised before their connections close
+    }
+    sqlite3_close(write);
+    sqlite3_close(read);
+    sqlite3_close(checkpoint);
+  }
+};
+
+SqliteStore::SqliteStore(const std::string& path) : db_(std::make_unique<Db>()) {
+  db_->write = OpenConnection(path);
+  Exec(db_->write, "PRAGMA journal_mode=WAL");
+  {
+    Stmt mode(db_->write, "PRAGMA journal_mode");
+    if (mode.Step() != SQLITE_ROW || mode.Text(0) != "wal") {
+      throw std::runtime_error("cannot switch " + path + " to WAL mode");
+    }
+  }
+  Exec(db_->write, "PRAGMA synchronous=FULL");
+  Exec(db_->write, "PRAGMA wal_autocheckpoint=0");
+  Exec(db_->write, kSchema);
+  db_->read = OpenConnection(path);
+  Exec(db_->read, "PRAGMA synchronous=FULL");
+  db_->checkpoint = OpenConnection(path);
+  Exec(db_->checkpoint, "PRAGMA synchronous=FULL");
+  sqlite3_wal_hook(db_->write, &SqliteStore::OnWalCommit, this);
+
+  Db& d = *db_;
+  d.upsert = Stmt(d.write,
+                  "INSERT INTO players(user_id, nick, clear_time, reached_seq, reached_at, last_ts,"
+                  " hidden) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7) ON CONFLICT(user_id) DO UPDATE SET"
+                  " nick=excluded.nick, clear_time=excluded.clear_time,"
+                  " reached_seq=excluded.reached_seq, reached_at=excluded.reached_at,"
+                  " last_ts=excluded.last_ts, hidden=excluded.hidden");
+  d.updateTs = Stmt(d.write, "UPDATE players SET last_ts=?2 WHERE user_id=?1");
+  d.begin = Stmt(d.write, "BEGIN IMMEDIATE");
+  d.commit = Stmt(d.write, "COMMIT");
+  d.rollback = Stmt(d.write, "ROLLBACK");
+  d.selectOne = Stmt(d.write, (std::string(kSelectColumns) + " WHERE user_id=?1").c_str());
+  d.hide = Stmt(d.write, "UPDATE players SET hidden=?2 WHERE user_id=?1");
+  d.remove = Stmt(d.write, "DELETE FROM players WHERE user_id=?1");
+  d.addEvent = Stmt(d.write, "INSERT INTO admin_events(user_id) VALUES(?1)");
+  d.events = Stmt(d.write, "SELECT seq, user_id FROM admin_events WHERE seq > ?1 ORDER BY seq");
+  d.selectAll = Stmt(d.read, (std::string(kSelectColumns) +
+                              " ORDER BY clear_time DESC, reached_seq ASC, user_id ASC").c_str());
+  d.ping = Stmt(d.read, "SELECT count(*) FROM players");
+
+  {
+    Stmt last(d.write, "SELECT coalesce(max(seq), 0) FROM admin_events");
+    if (last.Step() == SQLITE_ROW) lastEvent_ = last.Int(0);
+  }
+  LoadIndex();
+  engine::Log::Info("rankd: sqlite store {} opened, {} players", path, index_.Size());
+  writer_ = std::thread([this] { WriterLoop(); });
+  checkpointer_ = std::thread([this] { CheckpointLoop(); });
+}
+
+SqliteStore::~SqliteStore() {
+  {
+    std::lock_guard lock(queueMu_);
+    stopping_ = true;
+  }
+  queueCv_.notify_all();
+  if (writer_.joinable()) writer_.join();
+  {
+    std::lock_guard lock(checkpointMu_);
+    checkpointStop_ = true;
+  }
+  checkpointCv_.notify_all();
+  if (checkpointer_.joinable()) checkpointer_.join();
+  // Copy what the log holds into the database; passive, so that an admin command finishing next
+  // to a running server never holds up that server's commits.
+  sqlite3_wal_checkpoint_v2(db_->write, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+}
+
+int SqliteStore::OnWalCommit(void* self, sqlite3*, const char*, int pages) {
+  if (pages >= kCheckpointPages) {
+    auto* store = static_cast<SqliteStore*>(self);
+    {
+      std::lock_guard lock(store->checkpointMu_);
+      store->checkpointWanted_ = true;
+    }
+    store->checkpointCv_.notify_one();
+  }
+  return SQLITE_OK;
+}
+
+void SqliteStore::CheckpointLoop() {
+  for (;;) {
+    {
+      std::unique_lock lock(checkpointMu_);
+      checkpointCv_.wait(lock, [&] { return checkpointWanted_ || checkpointStop_; });
+      if (checkpointStop_) return;
+      checkpointWanted_ = false;
+    }
+    // Passive: copies what it can without waiting for, or blocking, the writer.
+    const int rc = sqlite3_wal_checkpoint_v2(db_->checkpoint, nullptr, SQLITE_CHECKPOINT_PASSIVE,
+                                             nullptr, nullptr);
+    if (rc != SQLITE_OK && rc != SQLITE_BUSY) {
+      engine::Log::Warning("rankd: sqlite checkpoint failed: {}", sqlite3_errmsg(db_->checkpoint));
+    }
+  }
+}
+
+void SqliteStore::LoadIndex() {
+  // Built aside and swapped in, so that queries go on meanwhile.
+  RankIndex fresh;
+  {
+    std::lock_guard lock(readMu_);
+    Stmt count(db_->read, "SELECT count(*) FROM players");
+    if (count.Step() == SQLITE_ROW) fresh.Reserve(static_cast<std::size_t>(count.Int(0)));
+    Stmt st(db_->read, (std::string(kSelectColumns) + " ORDER BY clear_time DESC, reached_seq ASC").c_str());
+    while (st.Step() == SQLITE_ROW) fresh.Put(RowToRecord(st));
+  }
+  std::unique_lock lock(indexMu_);
+  index_.Swap(fresh);
+}
+
+SubmitOutcome SqliteStore::Submit(const Submission& s) {
+  std::future<SubmitOutcome> result;
+  {
+    std::lock_guard lock(queueMu_);
+    if (stopping_) return SubmitOutcome::Failed;
+    queue_.push_back(Pending{s, {}});
+    result = queue_.back().done.get_future();
+  }
+  queueCv_.notify_one();
+  return result.get();
+}
+
+void SqliteStore::WriterLoop() {
+  auto nextPoll = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+  for (;;) {
+    std::deque<Pending> batch;
+    {
+      std::unique_lock lock(queueMu_);
+      queueCv_.wait_until(lock, nextPoll, [&] { return stopping_ || !queue_.empty(); });
+      while (!queue_.empty() && batch.size() < kMaxBatch) {
+        batch.push_back(std::move(queue_.front()));
+        queue_.pop_front();
+      }
+      if (batch.empty() && stopping_) return;
+    }
+    if (!batch.empty()) CommitBatch(batch);
+    if (std::chrono::steady_clock::now() >= nextPoll) {
+      PollAdminEvents();
+      nextPoll = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    }
+  }
+}
+
+void SqliteStore::CommitBatch(std::deque<Pending>& batch) {
+  std::lock_guard wlock(writeMu_);
+  Db& d = *db_;
+  // The writer is the only one that changes index_, so it may read it without the lock.
+  std::unordered_map<std::string, PlayerRecord> changed;
+  std::vector<SubmitOutcome> outcomes(batch.size(), SubmitOutcome::Unchanged);
+  std::uint64_t seq = index_.MaxSeq();
+  bool ok = d.begin.Run();
+  for (std::size_t i = 0; ok && i < batch.size(); ++i) {
+    const Submission& s = batch[i].submission;
+    const PlayerRecord* cur = nullptr;
+    if (auto it = changed.find(s.userId); it != changed.end()) {
+      cur = &it->second;
+    } else {
+      cur = index_.Find(s.userId);
+    }
+    if (cur && s.ts != 0 && s.ts <= cur->lastTs) {
+      outcomes[i] = SubmitOutcome::Replayed;
+      continue;
+    }
+    const std::uint32_t best = cur ? cur->clearTime : 0;
+    if (s.clearTime > best) {
+      PlayerRecord r;
+      r.userId = s.userId;
+      r.nickName = s.nickName;
+      r.clearTime = s.clearTime;
+      r.reachedSeq = ++seq;
+      r.reachedAtMs = s.nowMs;
+      r.lastTs = cur ? std::max(cur->lastTs, s.ts) : s.ts;
+      r.hidden = cur && cur->hidden;
+      ok = d.upsert.Bind(1, r.userId)
+               .Bind(2, r.nickName)
+               .Bind(3, static_cast<std::int64_t>(r.clearTime))
+               .Bind(4, static_cast<std::int64_t>(r.reachedSeq))
+               .Bind(5, r.reachedAtMs)
+               .Bind(6, r.lastTs)
+               .Bind(7, static_cast<std::int64_t>(r.hidden))
+               .Run();
+      changed[r.userId] = std::move(r);
+      outcomes[i] = SubmitOutcome::Improved;
+    } else if (cur && s.ts > cur->lastTs) {
+      PlayerRecord r = *cur;
+      r.lastTs = s.ts;
+      ok = d.updateTs.Bind(1, r.userId).Bind(2, r.lastTs).Run();
+      changed[r.userId] = std::move(r);
+    }
+  }
+  if (ok) ok = d.commit.Run();
+  if (!ok) {
+    engine::Log::Error("rankd: sqlite commit failed: {}", sqlite3_errmsg(d.write));
+    if (!sqlite3_get_autocommit(d.write)) d.rollback.Run();
+    for (Pending& p : batch) p.done.set_value(SubmitOutcome::Failed);
+    return;
+  }
+  if (!changed.empty()) {
+    std::unique_lock lock(indexMu_);
+    for (const auto& [id, r] : changed) index_.Put(r);
+  }
+  for (std::size_t i = 0; i < batch.size(); ++i) batch[i].done.set_value(outcomes[i]);
+}
+
+std::optional<RankView> SqliteStore::Rank(const std::string& userId) {
+  std::shared_lock lock(indexMu_);
+  return index_.View(userId);
+}
+
+bool SqliteStore::Healthy() {
+  std::lock_guard lock(readMu_);
+  const bool ok = db_->ping.Step() == SQLITE_ROW;
+  db_->ping.Reset();
+  return ok;
+}
+
+std::uint64_t SqliteStore::PlayerCount() {
+  std::shared_lock lock(indexMu_);
+  return index_.Size();
+}
+
+bool SqliteStore::RecordAdminEvent(const char* userIdOrNull) {
+  Stmt& st = db_->addEvent;
+  if (userIdOrNull) {
+    st.Bind(1, std::string(userIdOrNull));
+  } else {
+    sqlite3_bind_null(st.get(), 1);
+  }
+  if (!st.Run()) return false;
+  lastEvent_ = sqlite3_last_insert_rowid(db_->write);
+  return true;
+}
+
+void SqliteStore::ReloadPlayer(const std::string& userId) {
+  Stmt& st = db_->selectOne;
+  st.Bind(1, userId);
+  std::optional<PlayerRecord> r;
+  if (st.Step() == SQLITE_ROW) r = RowToRecord(st);
+  st.Reset();
+  std::unique_lock lock(indexMu_);
+  if (r) {
+    index_.Put(*r);
+  } else {
+    index_.Remove(userId);
+  }
+}
+
+bool SqliteStore::SetHidden(const std::string& userId, bool hidden) {
+  std::lock_guard wlock(writeMu_);
+  Db& d = *db_;
+  if (!d.begin.Run()) return false;
+  bool ok = d.hide.Bind(1, userId).Bind(2, static_cast<std::int64_t>(hidden)).Run();
+  const bool found = ok && sqlite3_changes(d.write) > 0;
+  ok = ok && RecordAdminEvent(userId.c_str()) && d.commit.Run();
+  if (!ok) {
+    d.rollback.Run();
+    return false;
+  }
+  ReloadPlayer(userId);
+  return found;
+}
+
+bool SqliteStore::Delete(const std::string& userId) {
+  std::lock_guard wlock(writeMu_);
+  Db& d = *db_;
+  if (!d.begin.Run()) return false;
+  bool ok = d.remove.Bind(1, userId).Run();
+  const bool found = ok && sqlite3_changes(d.write) > 0;
+  ok = ok && RecordAdminEvent(userId.c_str()) && d.commit.Run();
+  if (!ok) {
+    d.rollback.Run();
+    return false;
+  }
+  ReloadPlayer(userId);
+  return found;
+}
+
+std::vector<PlayerRecord> SqliteStore::Export() {
+  std::vector<PlayerRecord> all;
+  std::lock_guard lock(readMu_);
+  Stmt& st = db_->selectAll;
+  while (st.Step() == SQLITE_ROW) all.push_back(RowToRecord(st));
+  st.Reset();
+  return all;
+}
+
+std::optional<std::uint64_t> SqliteStore::Rebuild() {
+  {
+    std::lock_guard wlock(writeMu_);
+    if (!TryExec(db_->write, "REINDEX") || !db_->begin.Run()) return std::nullopt;
+    if (!RecordAdminEvent(nullptr) || !db_->commit.Run()) {
+      db_->rollback.Run();
+      return std::nullopt;
+    }
+    LoadIndex();
+  }
+  return PlayerCount();
+}
+
+bool SqliteStore::Import(const std::vector<PlayerRecord>& players) {
+  // Inserting in key order keeps the table's b-tree appends sequential: much faster in bulk.
+  std::vector<const PlayerRecord*> sorted;
+  sorted.reserve(players.size());
+  for (const PlayerRecord& r : players) sorted.push_back(&r);
+  std::sort(sorted.begin(), sorted.end(),
+            [](const PlayerRecord* a, const PlayerRecord* b) { return a->userId < b->userId; });
+  {
+    std::lock_guard wlock(writeMu_);
+    Db& d = *db_;
+    if (!d.begin.Run()) return false;
+    bool ok = true;
+    for (const PlayerRecord* p : sorted) {
+      const PlayerRecord& r = *p;
+      ok = d.upsert.Bind(1, r.userId)
+               .Bind(2, r.nickName)
+               .Bind(3, static_cast<std::int64_t>(r.clearTime))
+               .Bind(4, static_cast<std::int64_t>(r.reachedSeq))
+               .Bind(5, r.reachedAtMs)
+               .Bind(6, r.lastTs)
+               .Bind(7, static_cast<std::int64_t>(r.hidden))
+               .Run();
+      if (!ok) break;
+    }
+    ok = ok && RecordAdminEvent(nullptr) && d.commit.Run();
+    if (!ok) {
+      d.rollback.Run();
+      return false;
+    }
+    LoadIndex();
+  }
+  return true;
+}
+
+void SqliteStore::PollAdminEvents() {
+  std::lock_guard wlock(writeMu_);
+  Stmt& st = db_->events;
+  st.Bind(1, lastEvent_);
+  std::vector<std::optional<std::string>> users;
+  while (st.Step() == SQLITE_ROW) {
+    lastEvent_ = st.Int(0);
+    if (sqlite3_column_type(st.get(), 1) == SQLITE_NULL) {
+      users.emplace_back(std::nullopt);
+    } else {
+      users.emplace_back(st.Text(1));
+    }
+  }
+  st.Reset();
+  for (const auto& u : users) {
+    if (!u) {
+      LoadIndex();
+      engine::Log::Info("rankd: ranking reloaded after an admin rebuild");
+      return;
+    }
+    ReloadPlayer(*u);
+  }
+  if (!users.empty()) engine::Log::Info("rankd: {} admin change(s) applied", users.size());
+}
+
+bool SqliteStore::IndexAgreesWithDatabase() {
+  std::vector<PlayerRecord> db = Export();
+  std::shared_lock lock(indexMu_);
+  if (db.size() != index_.Size()) return false;
+  for (const PlayerRecord& r : db) {
+    const PlayerRecord* m = index_.Find(r.userId);
+    if (!m || m->nickName != r.nickName || m->clearTime != r.clearTime ||
+        m->reachedSeq != r.reachedSeq || m->hidden != r.hidden || m->lastTs != r.lastTs) {
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace rankd

@@ -1,0 +1,85 @@
+#pragma once
+// The embedded store: one SQLite file (WAL, synchronous=FULL) and the in-memory RankIndex
+// rebuilt from it at start. Submissions are committed in groups by one writer thread; each
+// caller gets its answer only after the commit that holds its change. Admin changes made by
+// another process are noticed through the admin_events table and reloaded. The log is copied
+// into the database by a checkpoint thread of its own.
+#include <sqlite3.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <future>
+#include <memory>
+#include <mutex>
+#include <shared_mutex>
+#include <string>
+#include <thread>
+
+#include "server/RankIndex.h"
+#include "server/RankStore.h"
+#include "server/SharedLock.h"
+
+namespace rankd {
+
+class SqliteStore final : public RankStore {
+ public:
+  // Opens (creating when missing) the database; throws std::runtime_error when it cannot.
+  explicit SqliteStore(const std::string& path);
+  ~SqliteStore() override;
+  SqliteStore(const SqliteStore&) = delete;
+  SqliteStore& operator=(const SqliteStore&) = delete;
+
+  SubmitOutcome Submit(const Submission& s) override;
+  std::optional<RankView> Rank(const std::string& userId) override;
+  bool Healthy() override;
+  std::uint64_t PlayerCount() override;
+  bool SetHidden(const std::string& userId, bool hidden) override;
+  bool Delete(const std::string& userId) override;
+  std::vector<PlayerRecord> Export() override;
+  std::optional<std::uint64_t> Rebuild() override;
+
+  bool Import(const std::vector<PlayerRecord>& players) override;
+  // Reads the database afresh and compares it with the in-memory index; true when they agree.
+  bool IndexAgreesWithDatabase();
+  // Checks the database for admin changes by other processes now (the writer does it each second).
+  void PollAdminEvents();
+
+ private:
+  struct Pending {
+    Submission submission;
+    std::promise<SubmitOutcome> done;
+  };
+  struct Db;
+
+  void WriterLoop();
+  void CheckpointLoop();
+  static int OnWalCommit(void* self, sqlite3* db, const char* name, int pages);
+  void CommitBatch(std::deque<Pending>& batch);
+  void LoadIndex();
+  void ReloadPlayer(const std::string& userId);
+  bool RecordAdminEvent(const char* userIdOrNull);
+
+  std::unique_ptr<Db> db_;
+  std::mutex writeMu_;          // the write connection and lastEvent_
+  std::mutex readMu_;           // the read connection
+  SharedLock indexMu_;          // index_
+  RankIndex index_;
+  std::int64_t lastEvent_ = 0;
+
+  std::mutex queueMu_;
+  std::condition_variable queueCv_;
+  std::deque<Pending> queue_;
+  bool stopping_ = false;
+  std::thread writer_;
+
+  // Checkpoints run on their own connection and thread, so that copying the log into the
+  // database never holds up a commit.
+  std::mutex checkpointMu_;
+  std::condition_variable checkpointCv_;
+  bool checkpointWanted_ = false;
+  bool checkpointStop_ = false;
+  std::thread checkpointer_;
+};
+
+}  // namespace rankd

@@ -1,0 +1,112 @@
+#pragma once
+// Test helpers for the ranking server: a scratch folder, child processes (the real server
+// binary, redis-server on a free loopback port), an in-process HTTP server on an ephemeral port,
+// a tiny HTTP client and store factories for the suites that run against both stores.
+#include <sys/types.h>
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "server/HttpServer.h"
+#include "server/RankService.h"
+#include "server/RankStore.h"
+#include "server/RequestSigning.h"
+
+namespace rankd::test {
+
+class ScratchDir {
+ public:
+  ScratchDir();
+  ~ScratchDir();
+  const std::filesystem::path& Path() const { return path_; }
+  std::string operator/(const std::string& name) const { return (path_ / name).string(); }
+
+ private:
+  std::filesystem::path path_;
+};
+
+class ChildProcess {
+ public:
+  // Starts argv[0] (searched in PATH when it has no slash); output goes to logFile.
+  ChildProcess(const std::vector<std::string>& argv, const std::string& logFile);
+  ~ChildProcess();
+  pid_t Pid() const { return pid_; }
+  void Signal(int sig);
+  // Waits for the exit; returns the exit status, or -signal when killed.
+  int Wait();
+  bool Running();
+
+ private:
+  pid_t pid_ = -1;
+  bool reaped_ = false;
+};
+
+// A free TCP port on 127.0.0.1 (bound and released; the caller binds it right away).
+int FreePort();
+// Waits (polling, up to timeoutSeconds) until pred holds.
+bool Eventually(const std::function<bool()>& pred, double timeoutSeconds = 10);
+
+// redis-server on a free loopback port with AOF in a scratch folder; null when not installed.
+class RedisServer {
+ public:
+  static std::unique_ptr<RedisServer> Start();
+  int Port() const { return port_; }
+  // Kills the server (a store outage).
+  void Kill() { process_.reset(); }
+  std::string Location(const std::string& key) const {
+    return "redis://127.0.0.1:" + std::to_string(port_) + "/" + key;
+  }
+
+ private:
+  RedisServer() = default;
+  ScratchDir dir_;
+  std::unique_ptr<ChildProcess> process_;
+  int port_ = 0;
+};
+bool RedisInstalled();
+
+struct HttpResult {
+  int status = 0;  // 0: no answer
+  std::string body;
+  std::string retryAfter;
+};
+HttpResult Post(int port, const std::string& body, const std::string& path = kRankPath,
+                const std::string& method = "POST");
+
+// The store under test, by name: "sqlite" (in a scratch folder) or "redis" (a fresh key prefix on
+// a redis-server started for the test). Skips the test when Redis is not installed.
+struct StoreUnderTest {
+  ScratchDir dir;
+  std::unique_ptr<RedisServer> redis;
+  std::unique_ptr<RankStore> store;
+  std::string location;  // as --store takes it
+  // Opens another handle on the same data (a restart, a second instance).
+  std::unique_ptr<RankStore> Reopen() const;
+};
+std::unique_ptr<StoreUnderTest> MakeStore(const std::string& kind);
+
+// An HTTP server in this process, on an ephemeral port, serving a service over a store.
+class LiveServer {
+ public:
+  LiveServer(RankStore& store, ServiceOptions options, RankService::WallClock clock = {});
+  ~LiveServer();
+  int Port() const { return port_; }
+  RankService& Service() { return service_; }
+
+ private:
+  RankService service_;
+  HttpServer http_;
+  int port_ = -1;
+  std::thread thread_;
+};
+
+std::int64_t NowMillis();
+std::string SubmitBody(const KeyPair& k, const std::string& nick, std::uint32_t time,
+                       std::int64_t ts);
+std::string RankBodyFor(const std::string& userId);
+
+}  // namespace rankd::test

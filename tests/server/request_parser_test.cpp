@@ -1,0 +1,85 @@
+// Request form checks that the protocol table does not reach over HTTP: UTF-8 details, limits,
+// the development mode.
+#include <gtest/gtest.h>
+
+#include "server/RequestParser.h"
+#include "server/RequestSigning.h"
+
+namespace rankd {
+namespace {
+
+TEST(NickName, CountsCodePointsAndRefusesControlsAndBadUtf8) {
+  struct Case {
+    std::string text;
+    std::optional<std::size_t> count;
+  };
+  const std::vector<Case> cases{
+      {"abc", 3},
+      {"\xEB\xAC\xBC\xEA\xB3\xA0", 2},           // Hangul
+      {"\xF0\x9F\x90\x9F", 1},                   // emoji, 4 bytes
+      {"a\tb", std::nullopt},                    // C0 control
+      {"a\x7f", std::nullopt},                   // DEL
+      {"a\xC2\x85", std::nullopt},               // C1 control (NEL)
+      {"\xC0\xAF", std::nullopt},                // overlong '/'
+      {"\xED\xA0\x80", std::nullopt},            // surrogate
+      {"\xF4\x90\x80\x80", std::nullopt},        // past U+10FFFF
+      {"\xE2\x82", std::nullopt},                // cut short
+      {std::string("a\0b", 3), std::nullopt},    // NUL
+  };
+  for (const Case& c : cases) EXPECT_EQ(CountNickNameCharacters(c.text), c.count) << c.text;
+}
+
+TEST(RequestParser, LimitsOfNickNameAndClearTime) {
+  const std::string id = GenerateKeyPair().UserId();
+  auto submit = [&](const std::string& nick, const std::string& time) {
+    return RequestBody({{"CMD", "100"}, {"userId", id}, {"nickName", nick}, {"clearTime", time},
+                        {"ts", "5"}, {"sig", "x"}});
+  };
+  ParseLimits limits;
+  limits.maxClearTime = 100;
+  std::string emoji24;
+  for (int i = 0; i < 24; ++i) emoji24 += "\xF0\x9F\x90\x9F";
+  EXPECT_TRUE(ParseRequest(submit(emoji24, "100"), limits).request);
+  EXPECT_EQ(ParseRequest(submit(emoji24 + "a", "1"), limits).rejection, Rejection::BadNickName);
+  EXPECT_EQ(ParseRequest(submit("n", "101"), limits).rejection, Rejection::BadClearTime);
+  EXPECT_EQ(ParseRequest(submit("n", "0"), limits).request->clearTime, 0u);
+  EXPECT_EQ(ParseRequest(submit("n", ""), limits).rejection, Rejection::BadClearTime);
+  EXPECT_EQ(ParseRequest(submit("n", "+5"), limits).rejection, Rejection::BadClearTime);
+  EXPECT_EQ(ParseRequest(submit("n", " 5"), limits).rejection, Rejection::BadClearTime);
+  // Escapes are decoded before the checks: \u0007 is a control character.
+  EXPECT_EQ(ParseRequest(R"({"CMD":"100","userId":")" + id +
+                             R"(","nickName":"a\u0007","clearTime":"1","ts":"5","sig":"x"})",
+                         limits)
+                .rejection,
+            Rejection::BadNickName);
+  // Trailing content after the object is malformed.
+  EXPECT_EQ(ParseRequest(R"({"CMD":"101","userId":")" + id + R"("} {})", limits).rejection,
+            Rejection::MalformedJson);
+}
+
+TEST(RequestParser, DevelopmentModeAcceptsUnsignedSubmissionsOnly) {
+  ParseLimits dev;
+  dev.allowUnsigned = true;
+  const std::string unsignedBody =
+      RequestBody({{"CMD", "100"}, {"userId", "editor-test"}, {"nickName", "Dev"}, {"clearTime", "9"}});
+  const ParseResult r = ParseRequest(unsignedBody, dev);
+  ASSERT_TRUE(r.request);
+  EXPECT_FALSE(r.request->hasSig);
+  EXPECT_EQ(ParseRequest(unsignedBody, ParseLimits{}).rejection, Rejection::MissingKey);
+  // A signed request must still carry a real key, and ts comes with sig.
+  EXPECT_EQ(ParseRequest(RequestBody({{"CMD", "100"}, {"userId", "editor-test"}, {"nickName", "D"},
+                                      {"clearTime", "9"}, {"ts", "1"}, {"sig", "x"}}),
+                         dev)
+                .rejection,
+            Rejection::BadUserId);
+  EXPECT_EQ(ParseRequest(RequestBody({{"CMD", "100"}, {"userId", "editor-test"}, {"nickName", "D"},
+                                      {"clearTime", "9"}, {"ts", "1"}}),
+                         dev)
+                .rejection,
+            Rejection::MissingKey);
+  EXPECT_EQ(ParseRequest(RequestBody({{"CMD", "101"}, {"userId", "has space"}}), dev).rejection,
+            Rejection::BadUserId);
+}
+
+}  // namespace
+}  // namespace rankd
