@@ -60,11 +60,14 @@ int RunHeadless(const Options& options) {
   return code;
 }
 
-// A window with the real clock, until it is closed (or for --frames frames).
+constexpr int kNoWindow = -1;
+
+// A window with the real clock, until it is closed (or for --frames frames); kNoWindow when no
+// window can be opened.
 int RunWindow(const Options& options) {
   engine::Engine engine;
   auto window = engine::Window::Open(engine, engine::Window::ConfigFromSettings());
-  if (!window) return 1;
+  if (!window) return kNoWindow;
   InstallEngineModules(engine, window->Device(), false);
   LoadFirstScene(options, engine, engine::Assets());
   if (options.screenshot.empty() || options.frames <= 0) {
@@ -88,7 +91,11 @@ int RunGame(const Options& options) {
     return 1;
   }
   if (!LoadSettings(options)) return 1;
-  int code = options.headless ? RunHeadless(options) : RunWindow(options);
+  int code = options.headless ? kNoWindow : RunWindow(options);
+  if (code == kNoWindow) {
+    if (!options.headless) engine::Log::Warning("no window can be opened here: running headless instead");
+    code = RunHeadless(options);
+  }
   ShutdownEngineModules();
   SDL_Quit();  // everything made with SDL is gone by now
   return code;
