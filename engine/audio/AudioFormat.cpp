@@ -51,20 +51,20 @@ std::optional<AudioFormatInfo> ReadWavInfo(std::span<const std::uint8_t> bytes, 
     error = SDL_GetError();
     return std::nullopt;
   }
-  SDL_AudioSpec spec{};
+  SDL_AudioSpec wavSpec{};
   Uint8* buffer = nullptr;
   Uint32 length = 0;
-  if (!SDL_LoadWAV_RW(rw, 1, &spec, &buffer, &length)) {
+  if (!SDL_LoadWAV_RW(rw, 1, &wavSpec, &buffer, &length)) {
     error = SDL_GetError();
     return std::nullopt;
   }
   SDL_FreeWAV(buffer);
-  const int frameBytes = SDL_AUDIO_BITSIZE(spec.format) / 8 * spec.channels;
-  if (frameBytes <= 0 || spec.freq <= 0) {
+  const int frameBytes = SDL_AUDIO_BITSIZE(wavSpec.format) / 8 * wavSpec.channels;
+  if (frameBytes <= 0 || wavSpec.freq <= 0) {
     error = "the WAV header has no channels or no frequency";
     return std::nullopt;
   }
-  return AudioFormatInfo{spec.channels, spec.freq, static_cast<std::int64_t>(length / Uint32(frameBytes))};
+  return AudioFormatInfo{wavSpec.channels, wavSpec.freq, static_cast<std::int64_t>(length / Uint32(frameBytes))};
 }
 
 std::optional<AudioFormatInfo> ReadOggInfo(std::span<const std::uint8_t> bytes, std::string& error) {

@@ -8,31 +8,14 @@
 #include <string>
 
 #include "engine/asset/ComponentRegistry.h"
+#include "engine/asset/JsonMembers.h"
 #include "engine/render/Animator.h"
 
 namespace engine {
 namespace {
 
-template <size_t N>
-void OnlyKeys(const nlohmann::json& j, const char* what, const char* const (&keys)[N]) {
-  if (!j.is_object()) throw FieldError(std::string(what) + " is a JSON object, got " + j.dump());
-  for (auto it = j.begin(); it != j.end(); ++it) {
-    bool known = false;
-    for (const char* k : keys) known = known || it.key() == k;
-    if (!known) throw FieldError(std::string(what) + ": unknown key '" + it.key() + "'");
-  }
-}
-
-template <typename T>
-T Member(const nlohmann::json& j, const char* key, T fallback) {
-  auto it = j.find(key);
-  if (it == j.end()) return fallback;
-  try {
-    return registry_detail::ReadValue<T>(*it);
-  } catch (const std::exception& e) {
-    throw FieldError(std::string(key) + ": " + e.what());
-  }
-}
+using json_members::Member;
+using json_members::OnlyKeys;
 
 }  // namespace
 

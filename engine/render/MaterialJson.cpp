@@ -3,6 +3,8 @@
 #include <map>
 #include <string>
 
+#include "engine/asset/JsonMembers.h"
+
 namespace engine {
 namespace {
 
@@ -14,16 +16,7 @@ std::map<std::string, std::weak_ptr<Texture>>& Generated() {
   return cache;
 }
 
-template <typename T>
-T Member(const nlohmann::json& j, const char* key, T fallback) {
-  auto it = j.find(key);
-  if (it == j.end()) return fallback;
-  try {
-    return registry_detail::ReadValue<T>(*it);
-  } catch (const std::exception& e) {
-    throw FieldError(std::string(key) + ": " + e.what());
-  }
-}
+using json_members::Member;
 
 }  // namespace
 

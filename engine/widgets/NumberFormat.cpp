@@ -137,9 +137,9 @@ void AppendFormatted(std::string& out, std::string_view pattern, std::initialize
       out.append(pattern.substr(i));
       return;
     }
-    std::string_view spec = pattern.substr(i + 1, close - i - 1);
-    std::string_view indexText = spec.substr(0, spec.find(':'));
-    std::string_view format = indexText.size() < spec.size() ? spec.substr(indexText.size() + 1) : std::string_view{};
+    std::string_view placeholder = pattern.substr(i + 1, close - i - 1);
+    std::string_view indexText = placeholder.substr(0, placeholder.find(':'));
+    std::string_view format = indexText.size() < placeholder.size() ? placeholder.substr(indexText.size() + 1) : std::string_view{};
     unsigned index = 0;
     auto [end, ec] = std::from_chars(indexText.data(), indexText.data() + indexText.size(), index);
     bool ok = ec == std::errc{} && end == indexText.data() + indexText.size() && index < args.size();
