@@ -116,6 +116,18 @@ bool TryExec(sqlite3* db, const char* sql) {
   return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
+// Writes a player's whole row with the prepared upsert statement.
+bool Upsert(Stmt& upsert, const PlayerRecord& r) {
+  return upsert.Bind(1, r.userId)
+      .Bind(2, r.nickName)
+      .Bind(3, static_cast<std::int64_t>(r.clearTime))
+      .Bind(4, static_cast<std::int64_t>(r.reachedSeq))
+      .Bind(5, r.reachedAtMs)
+      .Bind(6, r.lastTs)
+      .Bind(7, static_cast<std::int64_t>(r.hidden))
+      .Run();
+}
+
 }  // namespace
 
 struct SqliteStore::Db {
@@ -308,14 +320,7 @@ void SqliteStore::CommitBatch(std::deque<Pending>& batch) {
       r.reachedAtMs = s.nowMs;
       r.lastTs = cur ? std::max(cur->lastTs, s.ts) : s.ts;
       r.hidden = cur && cur->hidden;
-      ok = d.upsert.Bind(1, r.userId)
-               .Bind(2, r.nickName)
-               .Bind(3, static_cast<std::int64_t>(r.clearTime))
-               .Bind(4, static_cast<std::int64_t>(r.reachedSeq))
-               .Bind(5, r.reachedAtMs)
-               .Bind(6, r.lastTs)
-               .Bind(7, static_cast<std::int64_t>(r.hidden))
-               .Run();
+      ok = Upsert(d.upsert, r);
       changed[r.userId] = std::move(r);
       outcomes[i] = SubmitOutcome::Improved;
     } else if (cur && s.ts > cur->lastTs) {
@@ -448,14 +453,7 @@ bool SqliteStore::Import(const std::vector<PlayerRecord>& players) {
     bool ok = true;
     for (const PlayerRecord* p : sorted) {
       const PlayerRecord& r = *p;
-      ok = d.upsert.Bind(1, r.userId)
-               .Bind(2, r.nickName)
-               .Bind(3, static_cast<std::int64_t>(r.clearTime))
-               .Bind(4, static_cast<std::int64_t>(r.reachedSeq))
-               .Bind(5, r.reachedAtMs)
-               .Bind(6, r.lastTs)
-               .Bind(7, static_cast<std::int64_t>(r.hidden))
-               .Run();
+      ok = Upsert(d.upsert, r);
       if (!ok) break;
     }
     ok = ok && RecordAdminEvent(nullptr) && d.commit.Run();
