@@ -387,11 +387,11 @@ void SqliteStore::ReloadPlayer(const std::string& userId) {
   }
 }
 
-bool SqliteStore::SetHidden(const std::string& userId, bool hidden) {
+bool SqliteStore::AdminChange(const std::string& userId, const std::function<bool(Db&)>& statement) {
   std::lock_guard wlock(writeMu_);
   Db& d = *db_;
   if (!d.begin.Run()) return false;
-  bool ok = d.hide.Bind(1, userId).Bind(2, static_cast<std::int64_t>(hidden)).Run();
+  bool ok = statement(d);
   const bool found = ok && sqlite3_changes(d.write) > 0;
   ok = ok && RecordAdminEvent(userId.c_str()) && d.commit.Run();
   if (!ok) {
@@ -402,19 +402,14 @@ bool SqliteStore::SetHidden(const std::string& userId, bool hidden) {
   return found;
 }
 
+bool SqliteStore::SetHidden(const std::string& userId, bool hidden) {
+  return AdminChange(userId, [&](Db& d) {
+    return d.hide.Bind(1, userId).Bind(2, static_cast<std::int64_t>(hidden)).Run();
+  });
+}
+
 bool SqliteStore::Delete(const std::string& userId) {
-  std::lock_guard wlock(writeMu_);
-  Db& d = *db_;
-  if (!d.begin.Run()) return false;
-  bool ok = d.remove.Bind(1, userId).Run();
-  const bool found = ok && sqlite3_changes(d.write) > 0;
-  ok = ok && RecordAdminEvent(userId.c_str()) && d.commit.Run();
-  if (!ok) {
-    d.rollback.Run();
-    return false;
-  }
-  ReloadPlayer(userId);
-  return found;
+  return AdminChange(userId, [&](Db& d) { return d.remove.Bind(1, userId).Run(); });
 }
 
 std::vector<PlayerRecord> SqliteStore::Export() {

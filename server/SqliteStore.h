@@ -10,6 +10,7 @@
 #include <condition_variable>
 #include <deque>
 #include <future>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <shared_mutex>
@@ -59,6 +60,9 @@ class SqliteStore final : public RankStore {
   void LoadIndex();
   void ReloadPlayer(const std::string& userId);
   bool RecordAdminEvent(const char* userIdOrNull);
+  // One admin change of a player's row in its own transaction, announced to other servers;
+  // true when the statement changed a row.
+  bool AdminChange(const std::string& userId, const std::function<bool(Db&)>& statement);
 
   std::unique_ptr<Db> db_;
   std::mutex writeMu_;          // the write connection and lastEvent_
