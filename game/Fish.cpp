@@ -60,9 +60,8 @@ engine::Task Fish::CoTest() {
   showTest = true;
   ShowTestGuard guard{showTest};
   std::reverse(lstColType.begin(), lstColType.end());
-  const FishColTest::eColType kind = lstColType.front();
+  shown_ = lstColType.front();
   lstColType.clear();
-  (void)kind;  // shown on the menu
   co_await engine::WaitSeconds{0.6f};
 }
 

@@ -31,9 +31,12 @@ class Fish : public engine::Behaviour {
   bool isTestGood = false;
   // True while a near miss is shown.
   bool showTest = false;
+  // The kind shown while showTest is set.
+  FishColTest::eColType ShownColType() const { return shown_; }
 
  private:
   void Crash(engine::Collider& other);
+  FishColTest::eColType shown_ = FishColTest::eColType::Good;
 };
 
 }  // namespace reef

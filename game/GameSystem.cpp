@@ -155,6 +155,13 @@ engine::Task GameSystem::PlayingState(bool revive) {
 
   co_await engine::WaitSeconds{0.3f};
 
+  // The very first run shows the tutorial finger for three seconds.
+  if (!tutorial) {
+    co_await engine::WaitSeconds{3.0f};
+    tutorial = true;
+    engine::SecurePrefs::Default().SetBool("Tutorial", true);
+  }
+
   // The clock starts: a new run from now, a resumed one where it stopped.
   if (!revive) {
     startTime = engine::Time::GameTime();
