@@ -5,6 +5,7 @@
 #include "data/gmSoundSystem.h"
 #include "data/gmTableSystem.h"
 #include "engine/asset/ComponentRegistry.h"
+#include "engine/core/Engine.h"
 #include "engine/platform/PlatformEvents.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
@@ -117,13 +118,13 @@ void UILevelUp::OnClose() {
 void UILevelUp::OnEnable() {
   UIBase::OnEnable();
   if (listening_) return;
-  keyToken_ = engine::PlatformEvents::Sdl().Subscribe([this](engine::PlatformEvent& e) { OnKey(e); });
+  keyToken_ = GetEngine().Events().Sdl().Subscribe([this](engine::PlatformEvent& e) { OnKey(e); });
   listening_ = true;
 }
 
 void UILevelUp::OnDisable() {
   if (listening_) {
-    engine::PlatformEvents::Sdl().Unsubscribe(keyToken_);
+    GetEngine().Events().Sdl().Unsubscribe(keyToken_);
     listening_ = false;
   }
   UIBase::OnDisable();

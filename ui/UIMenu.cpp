@@ -10,6 +10,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/Settings.h"
+#include "engine/core/Engine.h"
 #include "engine/platform/PlatformEvents.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/services/Url.h"
@@ -172,7 +173,7 @@ void UIMenu::OnEnable() {
   if (listening_) return;
   prepareToken_ = GameSystem::OnPrepareState.Subscribe([this] { OnPrepareState(); });
   playingToken_ = GameSystem::OnPlayingState.Subscribe([this] { OnPlayingState(); });
-  keyToken_ = engine::PlatformEvents::Sdl().Subscribe([this](engine::PlatformEvent& e) { OnKey(e); });
+  keyToken_ = GetEngine().Events().Sdl().Subscribe([this](engine::PlatformEvent& e) { OnKey(e); });
   listening_ = true;
 }
 
@@ -180,7 +181,7 @@ void UIMenu::OnDisable() {
   if (listening_) {
     GameSystem::OnPrepareState.Unsubscribe(prepareToken_);
     GameSystem::OnPlayingState.Unsubscribe(playingToken_);
-    engine::PlatformEvents::Sdl().Unsubscribe(keyToken_);
+    GetEngine().Events().Sdl().Unsubscribe(keyToken_);
     listening_ = false;
   }
   UIBase::OnDisable();

@@ -5,6 +5,7 @@
 #include "data/gmSoundSystem.h"
 #include "engine/asset/ComponentRegistry.h"
 #include "engine/core/Time.h"
+#include "engine/core/Engine.h"
 #include "engine/platform/PlatformEvents.h"
 #include "engine/widgets/NumberFormat.h"
 #include "engine/widgets/TweenAlpha.h"
@@ -134,13 +135,13 @@ engine::Task UIRevive::Hide(float delay) {
 void UIRevive::OnEnable() {
   UIBase::OnEnable();
   if (listening_) return;
-  keyToken_ = engine::PlatformEvents::Sdl().Subscribe([this](engine::PlatformEvent& e) { OnKey(e); });
+  keyToken_ = GetEngine().Events().Sdl().Subscribe([this](engine::PlatformEvent& e) { OnKey(e); });
   listening_ = true;
 }
 
 void UIRevive::OnDisable() {
   if (listening_) {
-    engine::PlatformEvents::Sdl().Unsubscribe(keyToken_);
+    GetEngine().Events().Sdl().Unsubscribe(keyToken_);
     listening_ = false;
   }
   UIBase::OnDisable();
