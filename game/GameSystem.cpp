@@ -102,7 +102,11 @@ ScrollingUVs* GameSystem::GroundScroll() const {
 }
 
 void GameSystem::SetGroundScroll(float speed) const {
-  if (ScrollingUVs* scroll = GroundScroll()) scroll->scrollSpeed = speed;
+  // The seabed first, then any further layer of the ground (surface, walls) in step with it.
+  if (!_ground) return;
+  groundLayers_.clear();
+  _ground->CollectInChildren(groundLayers_, false);
+  for (ScrollingUVs* scroll : groundLayers_) scroll->scrollSpeed = speed;
 }
 
 void GameSystem::FreezeCourse(bool frozen) {

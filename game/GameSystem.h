@@ -110,6 +110,7 @@ class GameSystem : public gmISystem {
   void SetGroundScroll(float speed) const;
   void FreezeCourse(bool frozen);
   std::vector<Area*> freeAreas_;  // scratch of CreateNextArea, kept to avoid allocating per area
+  mutable std::vector<ScrollingUVs*> groundLayers_;  // scratch of SetGroundScroll
 };
 
 }  // namespace reef
