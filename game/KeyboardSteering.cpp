@@ -6,9 +6,10 @@
 #include <cmath>
 
 #include "engine/asset/ComponentRegistry.h"
-#include "engine/core/Time.h"
 #include "engine/core/Engine.h"
+#include "engine/core/Time.h"
 #include "engine/input/DragRecognizer.h"
+#include "engine/input/TouchInput.h"
 #include "engine/platform/PlatformEvents.h"
 #include "game/MyManualTranslate2D.h"
 
@@ -88,11 +89,12 @@ engine::Vector2 KeyboardSteering::Direction() const {
 }
 
 void KeyboardSteering::Update() {
-  if (!GetEngine().Drags().TouchActive()) return;
+  engine::DragRecognizer& drags = GetEngine().Drags();
+  if (!drags.TouchActive()) return;
   const engine::Vector2 perSecond = Direction();
   const float dt = engine::Time::DeltaTime();
   if ((perSecond.x == 0 && perSecond.y == 0) || dt <= 0) return;
-  for (engine::ManualTranslate2D* m : GetEngine().Drags().Translations())
+  for (engine::ManualTranslate2D* m : drags.Translations())
     if (auto* steer = dynamic_cast<MyManualTranslate2D*>(m); steer && steer->IsActiveAndEnabled())
       steer->Translate(perSecond * dt);
 }

@@ -3,6 +3,7 @@
 #include <SDL2/SDL.h>
 
 #include "engine/asset/ComponentRegistry.h"
+#include "engine/core/Engine.h"
 #include "engine/platform/PlatformEvents.h"
 #include "engine/render/Gui.h"
 #include "engine/core/Engine.h"
