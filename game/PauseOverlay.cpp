@@ -6,7 +6,6 @@
 #include "engine/core/Engine.h"
 #include "engine/platform/PlatformEvents.h"
 #include "engine/render/Gui.h"
-#include "engine/core/Engine.h"
 #include "engine/render/RenderDevice.h"
 #include "engine/render/RenderRegistry.h"
 #include "framework/FrameWork.h"
