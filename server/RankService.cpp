@@ -4,7 +4,7 @@
 
 #include <chrono>
 
-#include "server/RequestSigning.h"
+#include "ranking/RequestSigning.h"
 
 namespace rankd {
 namespace {
