@@ -6,7 +6,9 @@
 #include <cmath>
 
 #include "engine/asset/ComponentRegistry.h"
+#include "engine/core/Engine.h"
 #include "engine/core/Time.h"
+#include "engine/input/DragRecognizer.h"
 #include "engine/input/TouchInput.h"
 #include "engine/platform/PlatformEvents.h"
 #include "game/MyManualTranslate2D.h"
@@ -21,14 +23,14 @@ float StickAxis(Sint16 value) { return std::clamp(static_cast<float>(value) / 32
 KeyboardSteering::~KeyboardSteering() { CloseController(); }
 
 void KeyboardSteering::OnEnable() {
-  token_ = engine::PlatformEvents::Sdl().Subscribe([this](engine::PlatformEvent& e) { OnEvent(e); });
+  token_ = GetEngine().Events().Sdl().Subscribe([this](engine::PlatformEvent& e) { OnEvent(e); });
   // Controllers are looked for only where there is a window (its event loop reports them).
   if (!controllerSystem_ && SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0)
     controllerSystem_ = true;
 }
 
 void KeyboardSteering::OnDisable() {
-  engine::PlatformEvents::Sdl().Unsubscribe(token_);
+  GetEngine().Events().Sdl().Unsubscribe(token_);
   token_ = 0;
   left_ = right_ = up_ = down_ = false;
   stick_ = {};
@@ -87,11 +89,12 @@ engine::Vector2 KeyboardSteering::Direction() const {
 }
 
 void KeyboardSteering::Update() {
-  if (!engine::TouchInput::AnyActive()) return;
+  engine::DragRecognizer& drags = GetEngine().Drags();
+  if (!drags.TouchActive()) return;
   const engine::Vector2 perSecond = Direction();
   const float dt = engine::Time::DeltaTime();
   if ((perSecond.x == 0 && perSecond.y == 0) || dt <= 0) return;
-  for (engine::ManualTranslate2D* m : engine::ManualTranslate2D::All())
+  for (engine::ManualTranslate2D* m : drags.Translations())
     if (auto* steer = dynamic_cast<MyManualTranslate2D*>(m); steer && steer->IsActiveAndEnabled())
       steer->Translate(perSecond * dt);
 }

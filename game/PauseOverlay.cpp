@@ -3,20 +3,22 @@
 #include <SDL2/SDL.h>
 
 #include "engine/asset/ComponentRegistry.h"
+#include "engine/core/Engine.h"
 #include "engine/platform/PlatformEvents.h"
 #include "engine/render/Gui.h"
 #include "engine/render/RenderDevice.h"
+#include "engine/render/RenderRegistry.h"
 #include "framework/FrameWork.h"
 #include "game/GameSystem.h"
 
 namespace reef {
 
 void PauseOverlay::OnEnable() {
-  token_ = engine::PlatformEvents::Sdl().Subscribe([this](engine::PlatformEvent& e) { OnEvent(e); });
+  token_ = GetEngine().Events().Sdl().Subscribe([this](engine::PlatformEvent& e) { OnEvent(e); });
 }
 
 void PauseOverlay::OnDisable() {
-  engine::PlatformEvents::Sdl().Unsubscribe(token_);
+  GetEngine().Events().Sdl().Unsubscribe(token_);
   token_ = 0;
 }
 
@@ -62,7 +64,7 @@ void PauseOverlay::Update() {
 
 void PauseOverlay::OnGUI() {
   if (!shown_) return;
-  engine::RenderDevice* device = engine::RenderDevice::Current();
+  engine::RenderDevice* device = GetEngine().Rendering().Device();
   if (!device) return;
   const float w = static_cast<float>(device->Width()), h = static_cast<float>(device->Height());
   const float s = h / 720.0f;

@@ -51,7 +51,6 @@ class GameTest : public ::testing::Test {
   void TearDown() override {
     reef::FrameWork::gGame = nullptr;
     eng.GetScene().Clear();
-    engine::RenderSettings::Reset();
     engine::Log::StopCapture();
   }
 
