@@ -42,6 +42,10 @@
 #include "engine/physics/SphereCollider.h"
 #include "engine/render/Animator.h"
 #include "engine/render/ParticleSystem.h"
+#include "game/Area.h"
+#include "game/Fish.h"
+#include "game/FishColTest.h"
+#include "game/MyManualTranslate2D.h"
 
 namespace {
 
@@ -401,10 +405,6 @@ class CourseTest : public ::testing::Test {
   // The ground's bounds volumes where the ground template stands (it does not move).
   std::vector<Volume> Bounds() {
     std::vector<Volume> out;
-    if (!store.Load<engine::Template>("Course/Ground")) {  // TEMP until the ground lands
-      return {{"Bounds", engine::MakeBox({10, -3.5f, 0}, {}, {30, 0.5f, 6})}, {"Bounds", engine::MakeBox({10, 3.9f, 0}, {}, {30, 0.5f, 6})},
-              {"Bounds", engine::MakeBox({10, 0, -5.5f}, {}, {30, 6, 0.5f})}, {"Bounds", engine::MakeBox({10, 0, 5.5f}, {}, {30, 6, 0.5f})}};
-    }
     engine::GameObject* ground = Build("Course/Ground");
     if (!ground) return out;
     AreaVolumes vols(*ground);
@@ -531,6 +531,147 @@ TEST_F(CourseTest, EveryAreaCanBeCrossedByTheLargestFish) {
   // The four groups of five come in rising difficulty: each blocks more of the field on average.
   for (size_t g = 1; g < groupDifficulty.size(); ++g)
     EXPECT_GT(groupDifficulty[g], groupDifficulty[g - 1]) << "group " << g + 1 << " against group " << g;
+}
+
+// ------------------------------------------------------------------------------------------------
+// What the game expects of the templates.
+
+constexpr int kPlayer = 1, kSensor = 2, kObstacle = 3, kPickup = 4;
+
+bool Shows(const engine::GameObject& o, const engine::GameObject& root) {
+  // A volume must be seen: its own object or one above it (below the area) draws something.
+  for (const engine::GameObject* cur = &o; cur && cur != &root;) {
+    for (const auto& c : cur->Components())
+      if (std::string(c->TypeName()) == "MeshRenderer") return true;
+    const engine::Transform* p = cur->GetTransform().Parent();
+    cur = p ? &p->GetGameObject() : nullptr;
+  }
+  return false;
+}
+
+TEST_F(CourseTest, AreasAreStoredInactiveWithVisibleObstaclesAndScallops) {
+  std::map<std::string, int> areasWith;  // obstacle name -> areas that have one
+  int traps = 0;
+  std::vector<std::set<std::string>> layouts;
+  for (int n = 1; n <= 20; ++n) {
+    SCOPED_TRACE(AreaPath(n));
+    engine::GameObject* area = Build(AreaPath(n));
+    ASSERT_NE(area, nullptr);
+    EXPECT_FALSE(area->ActiveSelf()) << "an area is active only while it is on the course";
+    auto* a = area->GetComponent<reef::Area>();
+    ASSERT_NE(a, nullptr);
+    EXPECT_FLOAT_EQ(a->_startPositionX, course.length) << "areas follow one another back to back";
+    EXPECT_LT(a->_endPositionX, -course.length) << "an area retires only once it is behind the camera";
+    AreaVolumes vols(*area);
+    traps += vols.HasTrap();
+    int scallops = 0;
+    std::set<std::string> names, layout;
+    for (engine::Collider* c : area->GetComponentsInChildren<engine::Collider>(true)) {
+      const engine::GameObject& o = c->GetGameObject();
+      EXPECT_TRUE(Shows(o, *area)) << o.Name() << " is an invisible volume";
+      if (o.Name() == "Scallop") {
+        ++scallops;
+        EXPECT_EQ(o.Layer(), kPickup);
+      } else {
+        EXPECT_EQ(o.Layer(), kObstacle) << o.Name();
+        names.insert(o.Name());
+        const Vector3 p = o.GetTransform().Position();
+        layout.insert(o.Name() + "@" + std::to_string(std::lround(p.x)) + "," + std::to_string(std::lround(p.y)) + "," +
+                      std::to_string(std::lround(p.z)));
+      }
+    }
+    EXPECT_GE(scallops, 3);
+    for (const std::string& name : names) ++areasWith[name];
+    layouts.push_back(layout);
+  }
+  // The obstacles the challenges name are all on the course, and several areas have a trap.
+  for (const char* name : {"Jellyfish", "AiShark_A", "AiShark_B"}) EXPECT_GE(areasWith[name], 3) << name;
+  EXPECT_GE(traps, 4);
+  // Areas differ in layout, not only in colour: no two place the same obstacles at the same spots.
+  for (size_t i = 0; i < layouts.size(); ++i)
+    for (size_t j = i + 1; j < layouts.size(); ++j) {
+      std::vector<std::string> shared;
+      std::set_intersection(layouts[i].begin(), layouts[i].end(), layouts[j].begin(), layouts[j].end(), std::back_inserter(shared));
+      EXPECT_LT(shared.size() * 2, std::min(layouts[i].size(), layouts[j].size())) << "areas " << i + 1 << " and " << j + 1;
+    }
+}
+
+TEST_F(CourseTest, EveryFishCarriesItsBodySensorsSteeringAndBubbles) {
+  std::set<std::string> looks;
+  for (int id = 1; id <= 30; ++id) {
+    SCOPED_TRACE(FishPath(id));
+    engine::GameObject* fish = Build(FishPath(id));
+    ASSERT_NE(fish, nullptr);
+    EXPECT_EQ(fish->Tag(), "Player");
+    EXPECT_EQ(fish->Layer(), kPlayer);
+    EXPECT_NE(fish->GetComponent<engine::Rigidbody>(), nullptr);
+    EXPECT_NE(fish->GetComponent<reef::Fish>(), nullptr);
+    auto* steer = fish->GetComponent<reef::MyManualTranslate2D>();
+    ASSERT_NE(steer, nullptr);
+    EXPECT_NEAR(1.0f / steer->Dampening, course.glideLag, 1e-4f) << "the course check assumes this glide";
+    auto* body = fish->GetComponent<engine::Collider>();
+    ASSERT_NE(body, nullptr) << "the body volume sits on the fish's own object";
+
+    // Three sensors, one of each kind, nested: each holds the body and the smaller ones, at any size.
+    std::map<reef::FishColTest::eColType, WorldShape> sensors;
+    for (reef::FishColTest* t : fish->GetComponentsInChildren<reef::FishColTest>(true)) {
+      EXPECT_EQ(t->GetGameObject().Layer(), kSensor);
+      EXPECT_NE(t->GetGameObject().Tag(), "Player") << "a sensor is no pickup's player";
+      auto* c = t->GetGameObject().GetComponent<engine::SphereCollider>();
+      ASSERT_NE(c, nullptr);
+      EXPECT_TRUE(sensors.emplace(t->colType, WorldShape{}).second) << "two sensors of one kind";
+    }
+    ASSERT_EQ(sensors.size(), 3u);
+    for (Vector3 scale : {Vector3{1, 1, 1}, course.bigScale}) {
+      fish->GetTransform().SetLocalScale(scale);
+      for (reef::FishColTest* t : fish->GetComponentsInChildren<reef::FishColTest>(true))
+        sensors[t->colType] = t->GetGameObject().GetComponent<engine::Collider>()->ComputeWorldShape();
+      const WorldShape b = body->ComputeWorldShape();
+      auto holds = [](const WorldShape& outer, const WorldShape& inner) {
+        for (int k = 0; k < 3; ++k)
+          if (inner.min[k] <= outer.min[k] || inner.max[k] >= outer.max[k]) return false;
+        return true;
+      };
+      using K = reef::FishColTest::eColType;
+      EXPECT_TRUE(holds(sensors[K::Great], b));
+      EXPECT_TRUE(holds(sensors[K::Excellent], sensors[K::Great]));
+      EXPECT_TRUE(holds(sensors[K::Good], sensors[K::Excellent]));
+    }
+    fish->GetTransform().SetLocalScale({1, 1, 1});
+
+    auto* bubbles = fish->GetComponentInChildren<engine::ParticleSystem>(true);
+    ASSERT_NE(bubbles, nullptr);
+    EXPECT_TRUE(bubbles->looping);
+    // 30 different fish: no two look alike.
+    std::string look;
+    for (engine::Component* c : fish->GetComponentsInChildren<engine::Component>(true))
+      if (std::string(c->TypeName()) == "MeshRenderer") look += json(engine::Template::Write(c->GetGameObject())).dump();
+    EXPECT_TRUE(looks.insert(look).second) << "looks like another fish";
+  }
+}
+
+TEST_F(CourseTest, TheCrashAndPickupEffectsRemoveThemselves) {
+  for (const char* path : {"Prefabs/Fish_DieFX", "Prefabs/Point_DieFX"}) {
+    SCOPED_TRACE(path);
+    auto tpl = store.Load<engine::Template>(path);
+    ASSERT_NE(tpl, nullptr);
+    engine::GameObject* fx = engine::Instantiate(*tpl);
+    ASSERT_NE(fx, nullptr);
+    eng.Frame(1.0 / 60);
+    auto* ps = fx->GetComponent<engine::ParticleSystem>();
+    ASSERT_NE(ps, nullptr);
+    EXPECT_FALSE(ps->looping);
+    EXPECT_GT(ps->ParticleCount(), 0) << "the burst shows at once";
+    const std::string name = fx->Name();
+    int frames = 1;
+    while (eng.GetScene().Find(name) && frames < 600) {
+      eng.Frame(1.0 / 60);
+      ++frames;
+    }
+    EXPECT_EQ(eng.GetScene().Find(name), nullptr) << "still there after " << frames << " frames";
+    EXPECT_LT(frames, 4 * 60);
+    EXPECT_GT(frames, 10) << "it lasts while its particles live";
+  }
 }
 
 }  // namespace
