@@ -5,10 +5,10 @@
 #include <SDL2/SDL_video.h>
 
 #include <algorithm>
-#include <exception>
 
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/HookCall.h"
 #include "engine/core/Log.h"
 #include "engine/core/Settings.h"
 #include "engine/input/ManualTranslate2D.h"
@@ -103,11 +103,7 @@ void DragRecognizer::Step() {
   for (size_t i = 0, n = all.size(); i < n && i < all.size(); ++i) {
     ManualTranslate2D* m = all[i];
     if (!m->IsActiveAndEnabled()) continue;
-    try {
-      m->Translate(delta);
-    } catch (const std::exception& ex) {
-      Log::Error("{}.Translate on '{}': {}", m->TypeName(), m->GetGameObject().Name(), ex.what());
-    }
+    CallHook(*m, "Translate", [&] { m->Translate(delta); });
   }
 }
 
