@@ -18,14 +18,12 @@ namespace engine {
 
 DragRecognizer& Engine::Drags() { return Module<DragRecognizer>(Slot::Drags); }
 
-DragRecognizer::DragRecognizer(Engine& engine) : events_(engine.Events()) {
+DragRecognizer::DragRecognizer(Engine& engine) {
   const Settings& s = Settings::Get();
   reference_ = {s.Value<float>("input.referenceWidth", 1280), s.Value<float>("input.referenceHeight", 720)};
   view_ = {s.Value<float>("window.width", 1280), s.Value<float>("window.height", 720)};
-  token_ = events_.DragStage().Subscribe([this](PlatformEvent& e) { OnEvent(e); });
+  listening_ = engine.Events().DragStage().Connect([this](PlatformEvent& e) { OnEvent(e); });
 }
-
-DragRecognizer::~DragRecognizer() { events_.DragStage().Unsubscribe(token_); }
 
 bool DragRecognizer::TouchActive() const {
   return std::any_of(touches_.begin(), touches_.end(), [](const TouchInput* t) { return t->IsActiveAndEnabled(); });

@@ -35,9 +35,7 @@ PhysicsWorld::~PhysicsWorld() {
 void PhysicsWorld::Install(Engine& engine) {
   PhysicsWorld& w = engine.Physics();
   w.layers_.Load(Settings::Get());
-  if (w.installed_) return;
-  w.installed_ = true;
-  engine.Hooks().physics.push_back([&w] { w.Step(); });
+  if (!w.step_) w.step_ = engine.Hooks().physics.Connect([&w] { w.Step(); });
 }
 
 // --- colliders and bodies -----------------------------------------------------------------
