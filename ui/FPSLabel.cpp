@@ -7,7 +7,9 @@
 #include "engine/asset/ComponentRegistry.h"
 #include "engine/core/Settings.h"
 #include "engine/core/Time.h"
+#include "engine/core/Engine.h"
 #include "engine/render/RenderDevice.h"
+#include "engine/render/RenderRegistry.h"
 
 namespace reef {
 
@@ -31,7 +33,7 @@ void FPSLabel::Update() {
 
 void FPSLabel::OnGUI() {
   if (!m_bDrawText) return;
-  engine::RenderDevice* device = engine::RenderDevice::Current();
+  engine::RenderDevice* device = GetEngine().Rendering().Device();
   int width = device ? device->Width() : 0, height = device ? device->Height() : 0;
   sb.clear();
   fmt::format_to(std::back_inserter(sb), "{0} x {1} -> {2} FPS", width, height, m_nLastFPS);

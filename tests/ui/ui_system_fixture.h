@@ -63,7 +63,7 @@ class UISystemScene {
     engine.GetScene().Clear();
     reef::FrameWork::gResource = nullptr;
     reef::FrameWork::gUI = nullptr;
-    engine::Time::SetTimeScale(1);
+    reef::FrameWork::gGame = nullptr;
     if (!folder_.empty()) {
       engine::SetAssets(nullptr);
       std::error_code ec;

@@ -8,6 +8,7 @@
 #include "engine/core/Settings.h"
 #include "engine/core/Time.h"
 #include "engine/render/RenderDevice.h"
+#include "engine/render/RenderPipeline.h"
 #include "engine/widgets/UIPanel.h"
 #include "engine/widgets/UIProgressBar.h"
 #include "engine/widgets/UISprite.h"
@@ -125,6 +126,7 @@ TEST_F(GamePanelsTest, BusyPanelIsAPopupWhoseSignMovesWhileTheClockStands) {
 TEST_F(PanelsTest, FrameCounterCountsFramesPerSecondOfGameTime) {
   auto device = engine::RenderDevice::CreateOffscreen(320, 180);
   ASSERT_NE(device, nullptr);
+  engine::RenderPipeline::Install(scene.engine, *device);
   engine::Settings::Get().Set("ui.fpsLabel", true);
   auto* fps = scene.engine.GetScene().CreateObject("Counter")->AddComponent<reef::FPSLabel>();
   engine::Settings::Get().Set("ui.fpsLabel", false);
