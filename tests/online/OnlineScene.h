@@ -51,6 +51,9 @@ class OnlineScene {
     // The busy panel alone: a plain panel of the busy kind, faded like the game's.
     ui.WriteAsset("UI/_Loading.json", R"({"name": "_Loading", "active": false,
       "components": [{"type": "UIPanel"}, {"type": "UILoading", "fields": {"isPopup": true}}]})");
+    // A stand-in revive panel: the rewarded video only hides it.
+    ui.WriteAsset("UI/_Revive.json", R"({"name": "_Revive", "active": false,
+      "components": [{"type": "UIPanel"}, {"type": "UIBase", "fields": {"isPopup": true}}]})");
     ui.Boot();
     online = ui.engine.GetScene().CreateObject("Online");
     gpg = online->AddComponent<reef::GPGHelper>();
@@ -77,10 +80,11 @@ class OnlineScene {
     gpg->Authenticate();
     return RunUntil([&] { return gpg->Authenticated(); }, 5);
   }
-  bool LoadingShown() const {
-    engine::GameObject* panel = ui.ui->Find("_Loading");
+  bool Shown(const char* name) const {
+    engine::GameObject* panel = ui.ui->Find(name);
     return panel && panel->ActiveSelf();
   }
+  bool LoadingShown() const { return Shown("_Loading"); }
   // Frames until the exchanges begun so far have ended and the busy panel is hidden again.
   bool Settle(double seconds = 15) {
     return RunUntil([&] { return net->Client().InFlight() == 0 && ended >= started && !LoadingShown(); }, seconds);
