@@ -13,6 +13,7 @@
 #include "engine/asset/Template.h"
 #include "engine/asset/TemplateError.h"
 #include "engine/core/Behaviour.h"
+#include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/platform/PlatformEvents.h"
@@ -95,9 +96,9 @@ class DemoHud : public engine::Behaviour {
     engine::Log::Info("demo: drag to steer the fish, Space for bubbles, B to blur, F11 fullscreen");
   }
   void OnEnable() override {
-    token_ = engine::PlatformEvents::Sdl().Subscribe([this](engine::PlatformEvent& e) { OnEvent(e); });
+    token_ = GetEngine().Events().Sdl().Subscribe([this](engine::PlatformEvent& e) { OnEvent(e); });
   }
-  void OnDisable() override { engine::PlatformEvents::Sdl().Unsubscribe(token_); }
+  void OnDisable() override { GetEngine().Events().Sdl().Unsubscribe(token_); }
   void OnGUI() override {
     engine::Gui::Label({16, 12, 600, 40}, "Reef Dash - engine demo", {26, Color{1, 1, 1, 0.95f}});
     int seconds = static_cast<int>(engine::Time::GameTime());

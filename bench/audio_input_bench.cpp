@@ -69,9 +69,9 @@ void BM_SoundAndSteeringFrame(benchmark::State& state) {
   motion.type = SDL_MOUSEMOTION;
   motion.motion.xrel = 2;
   motion.motion.yrel = -1;
-  engine::PlatformEvents::Dispatch(press);
+  e.Events().Dispatch(press);
   for (int i = 0; i < 30; ++i) {  // warm: every one-shot has ended and restarted once
-    engine::PlatformEvents::Dispatch(motion);
+    e.Events().Dispatch(motion);
     e.Frame(1.0 / 60);
   }
 
@@ -79,8 +79,8 @@ void BM_SoundAndSteeringFrame(benchmark::State& state) {
   std::int64_t frames = 0;
   for (auto _ : state) {
     const std::uint64_t before = bench::AllocationCount();
-    engine::PlatformEvents::Dispatch(motion);
-    engine::PlatformEvents::Dispatch(motion);
+    e.Events().Dispatch(motion);
+    e.Events().Dispatch(motion);
     e.Frame(1.0 / 60);
     allocs += bench::AllocationCount() - before;
     ++frames;

@@ -86,7 +86,7 @@ void BM_PhysicsStep(benchmark::State& state) {
   engine::Engine e;
   engine::PhysicsWorld::Install(e);
   Course course = Build(e, static_cast<int>(state.range(0)));
-  engine::PhysicsWorld& world = engine::PhysicsWorld::Get();
+  engine::PhysicsWorld& world = e.Physics();
   for (int i = 0; i < 2000; ++i) {  // warm up: every list reaches its working size
     Slide(course);
     world.Step();

@@ -12,7 +12,7 @@
 #include "engine/core/Log.h"
 #include "server/BenchData.h"
 #include "server/RankService.h"
-#include "server/RequestSigning.h"
+#include "ranking/RequestSigning.h"
 #include "server/SqliteStore.h"
 
 namespace {

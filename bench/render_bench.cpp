@@ -77,10 +77,7 @@ struct CourseScene {
     }
     for (int i = 0; i < 3; ++i) pipeline.RenderCameras();  // warm: buffers grow, textures made
   }
-  ~CourseScene() {
-    eng.reset();
-    engine::RenderSettings::Reset();
-  }
+  ~CourseScene() { eng.reset(); }
 };
 
 void Report(benchmark::State& state, double seconds, std::uint64_t allocations) {

@@ -32,7 +32,7 @@ void BM_TweenStep(benchmark::State& state) {
       default: engine::Tween::Int(*go, [k] { return *k; }, [k](int v) { *k = v; }, 1000, 1e6f); break;
     }
   }
-  engine::TweenRunner& runner = engine::TweenRunner::Get();
+  engine::TweenRunner& runner = e.Tweens();
   for (int i = 0; i < 3; ++i) runner.Advance(1.0f / 60, 1.0f / 60);
   std::uint64_t allocs = 0;
   std::int64_t steps = 0;

@@ -1,10 +1,43 @@
 #include "game/GameSystem.h"
 
-#include "engine/asset/ComponentRegistry.h"
+#include <cmath>
+#include <string>
 
+#include "data/gmResourceSystem.h"
+#include "data/gmSoundSystem.h"
+#include "data/gmTableSystem.h"
+#include "engine/asset/ComponentRegistry.h"
+#include "engine/asset/Template.h"
 #include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/core/Time.h"
+#include "engine/input/TouchInput.h"
+#include "engine/prefs/SecurePrefs.h"
+#include "engine/render/Animator.h"
+#include "engine/render/RenderSettings.h"
+#include "engine/services/Memory.h"
+#include "engine/tween/Tween.h"
+#include "framework/FrameWork.h"
+#include "framework/gmUtility.h"
+#include "game/Area.h"
+#include "game/ScrollingUVs.h"
 
 namespace reef {
+namespace {
+
+constexpr int kAreaGroup = 5;
+constexpr int kPoolAreas = 20;
+
+constexpr const char* kMenuMusic = "BGM_001";
+constexpr const char* kRunMusic = "BGM_Ingame001";
+
+engine::TouchInput* FindTouchInput() { return engine::FindObjectOfType<engine::TouchInput>(); }
+
+void SetTouchInput(bool on) {
+  if (engine::TouchInput* touch = FindTouchInput()) touch->SetEnabled(on);
+}
+
+}  // namespace
 
 const char* ToString(eGameState state) {
   switch (state) {
@@ -18,6 +51,19 @@ const char* ToString(eGameState state) {
   }
   return "Unknown";
 }
+
+GameSystem::GameSystem() : fogColors(5, engine::Color{0, 0, 0, 0}) {}
+
+GameSystem::GameSystem(const GameSystem& o)
+    : gmISystem(o), _speed(o._speed), _fogLerpTime(o._fogLerpTime), fogColors(o.fogColors) {}
+
+engine::Task GameSystem::SysRestore() {
+  tutorial = engine::SecurePrefs::Default().GetBool("Tutorial", false);
+  isAvailable = true;
+  co_await engine::NextFrame{};
+}
+
+int GameSystem::GetPlayTime() const { return static_cast<int>(std::floor(static_cast<float>(playTime))); }
 
 void GameSystem::SetGameState(eGameState state, std::any value) {
   if (state == gameState) return;
@@ -39,12 +85,211 @@ void GameSystem::SetGameState(eGameState state, std::any value) {
   }
 }
 
-// The state tasks are filled by the game run; until then each just ends.
-engine::Task GameSystem::LoadingState() { co_return; }
-engine::Task GameSystem::PrepareState() { co_return; }
-engine::Task GameSystem::PlayingState(bool) { co_return; }
-engine::Task GameSystem::GameOverState() { co_return; }
+void GameSystem::GamePause() {
+  timeScale = 0;
+  engine::Time::SetTimeScale(0);
+  if (FrameWork::gSound) FrameWork::gSound->SetPause(true);
+}
 
-ENGINE_REGISTER_COMPONENT(GameSystem, t) {}
+void GameSystem::GamePlay() {
+  timeScale = 1;
+  engine::Time::SetTimeScale(1);
+  if (FrameWork::gSound) FrameWork::gSound->SetPause(false);
+}
+
+ScrollingUVs* GameSystem::GroundScroll() const {
+  return gmUtility::GetComponentInChildren<ScrollingUVs>(_ground);
+}
+
+void GameSystem::SetGroundScroll(float speed) const {
+  if (ScrollingUVs* scroll = GroundScroll()) scroll->scrollSpeed = speed;
+}
+
+void GameSystem::FreezeCourse(bool frozen) {
+  if (_startArea) _startArea->SetEnabled(!frozen);
+  for (Area* area : _activeAreaList) area->SetEnabled(!frozen);
+}
+
+engine::Task GameSystem::LoadingState() {
+  gmSoundSystem* sound = FrameWork::gSound;
+  if (sound) sound->Play(kMenuMusic, 0.5f, 0.5f);
+  co_await LoadGround();
+  SetGameState(eGameState::Prepare);
+}
+
+engine::Task GameSystem::PrepareState() {
+  gmSoundSystem* sound = FrameWork::gSound;
+  if (sound && !sound->IsPlay(kMenuMusic)) sound->Play(kMenuMusic, 0.5f, 0.5f);
+  co_await engine::NextFrame{};
+
+  OnPrepareState.Raise();
+  SetGroundScroll(1);
+  if (!fogColors.empty()) engine::RenderSettings::SetFogColor(fogColors.front());
+
+  reviveCount = 1;
+  playTime = 0.0f;
+  fogIndex = 0;
+  Point = 0;
+  Exp = 0.0f;
+  _activeAreaList.clear();
+  engine::Memory::RequestCollection();
+}
+
+engine::Task GameSystem::PlayingState(bool revive) {
+  SetTouchInput(false);
+  gmSoundSystem* sound = FrameWork::gSound;
+  if (sound) {
+    sound->Stop(kMenuMusic, 0.5f);
+    sound->Play(kRunMusic, 0.5f, 0.5f);
+  }
+  OnPlayingState.Raise();
+  SetGroundScroll(0);
+  if (_startArea) {
+    _startArea->_startPositionX = 0;
+    _startArea->_endPositionX = -15;
+    _startArea->OnCreateNextArea = [this] { CreateNextArea(); };
+    _startArea->Begin();
+    _startArea->GetGameObject().SetActive(true);
+  }
+  co_await engine::WaitSeconds{0.3f};
+
+  co_await engine::WaitSeconds{0.3f};
+
+  // The very first run shows the tutorial finger for three seconds.
+  if (!tutorial) {
+    co_await engine::WaitSeconds{3.0f};
+    tutorial = true;
+    engine::SecurePrefs::Default().SetBool("Tutorial", true);
+  }
+
+  // The clock starts: a new run from now, a resumed one where it stopped.
+  if (!revive) {
+    startTime = engine::Time::GameTime();
+  } else {
+    reviveCount -= 1;
+    co_await engine::WaitSeconds{1.0f};
+    startTime = engine::Time::GameTime() - playTime;
+  }
+
+  SetTouchInput(true);
+  if (_startArea) _startArea->Speed = Speed();
+  SetGroundScroll(1);
+  float secondTimer = 1.0f;
+  float fogTimer = 20.0f;
+  co_await engine::NextFrame{};
+
+  for (;;) {
+    const float dt = engine::Time::DeltaTime();
+    playTime = engine::Time::GameTime() - startTime;
+
+    secondTimer -= dt;
+    if (secondTimer <= 0) {
+      secondTimer += 1.0f;
+      Exp += 1.0f;
+    }
+
+    if (!fogColors.empty()) {
+      fogTimer -= dt;
+      if (fogTimer <= 0) {
+        fogTimer += 20.0f;
+        fogIndex = (fogIndex + 1) % static_cast<int>(fogColors.size());
+      }
+      const engine::Color target = fogColors[static_cast<size_t>(fogIndex)];
+      engine::RenderSettings::SetFogColor(engine::Color::Lerp(engine::RenderSettings::FogColor(), target, dt * _fogLerpTime));
+    }
+    co_await engine::NextFrame{};
+  }
+}
+
+engine::Task GameSystem::GameOverState() {
+  if (FrameWork::gSound) FrameWork::gSound->Stop(kRunMusic, 0.5f);
+  SetGroundScroll(0);
+  FreezeCourse(true);
+  co_await engine::WaitSeconds{1.0f};
+
+  co_await engine::WaitSeconds{1.0f};
+
+  if (_startArea) {
+    _startArea->Speed = 0;
+    _startArea->GetGameObject().SetActive(false);
+    _startArea->SetEnabled(true);
+  }
+  for (Area* area : _activeAreaList) {
+    // A cleared area did not retire: its trap goes back to rest for its next pass.
+    if (engine::Animator* anim = area->GetAnimator()) anim->SetBool("Trap", false);
+    area->GetGameObject().SetActive(false);
+    area->SetEnabled(true);
+  }
+}
+
+engine::Task GameSystem::LoadGround() {
+  gmTable* table = FrameWork::gTable ? FrameWork::gTable->GetTable("ground") : nullptr;
+  gmResourceAccess* loader = FrameWork::gResource ? FrameWork::gResource->Load() : nullptr;
+  if (!table || !loader) {
+    engine::Log::Error("LoadGround: the \"ground\" table or the resource system is missing");
+    co_return;
+  }
+  _areaList.reserve(static_cast<size_t>(table->GetItemCount()));
+  _activeAreaList.reserve(kPoolAreas);
+  freeAreas_.reserve(kPoolAreas);
+  for (std::int32_t id : table->GetTableIDList()) {
+    const std::string type = table->ItemID2Value<std::string>(id, "_Type");
+    const std::string path = table->ItemID2Value<std::string>(id, "_Object");
+    std::shared_ptr<engine::Template> tpl;
+    co_await loader->LoadAssetAsync<engine::Template>(path, [&tpl](std::shared_ptr<engine::Template> t) { tpl = std::move(t); });
+    if (!tpl) {
+      engine::Log::Error("LoadGround: the course piece '{}' is missing", path);
+      continue;
+    }
+    engine::GameObject* go = nullptr;
+    try {
+      go = engine::Instantiate(*tpl);
+    } catch (const engine::TemplateError& e) {
+      engine::Log::Error("LoadGround: {}", e.what());
+      continue;
+    }
+    if (type == "Ground") {
+      _ground = go;
+    } else if (type == "Start") {
+      _startArea = gmUtility::GetComponent<Area>(go);
+    } else if (Area* area = gmUtility::GetComponent<Area>(go)) {
+      _areaList.push_back(area);
+    } else {
+      engine::Log::Error("LoadGround: the course area '{}' has no Area", path);
+    }
+  }
+}
+
+void GameSystem::CreateNextArea() {
+  const int t = GetPlayTime();
+  const size_t n = _activeAreaList.size();
+  // One group per call at most, and only onto exactly the groups before it.
+  auto append = [&](size_t from) {
+    for (size_t i = from; i < from + kAreaGroup && i < _areaList.size(); ++i) _activeAreaList.push_back(_areaList[i]);
+  };
+  if (t >= 90 && n == 15) append(15);
+  else if (t >= 60 && n == 10) append(10);
+  else if (t >= 30 && n == 5) append(5);
+  else if (n == 0) append(0);
+
+  freeAreas_.clear();
+  for (Area* area : _activeAreaList)
+    if (!area->GetGameObject().ActiveSelf()) freeAreas_.push_back(area);
+  if (freeAreas_.empty()) {
+    engine::Log::Warning("CreateNextArea: no free area among the {} of the pool", _activeAreaList.size());
+    return;
+  }
+  Area* next = freeAreas_[static_cast<size_t>(engine::Random::Range(0, static_cast<int>(freeAreas_.size())))];
+  next->Speed = Speed();
+  next->OnCreateNextArea = [this] { CreateNextArea(); };
+  next->GetGameObject().SetActive(true);
+  next->Begin();
+}
+
+ENGINE_REGISTER_COMPONENT(GameSystem, t) {
+  t.Property("_speed", &GameSystem::Speed, &GameSystem::SetSpeed);
+  t.Property("_fogLerpTime", &GameSystem::FogLerpTime, &GameSystem::SetFogLerpTime);
+  t.Property("fogColors", &GameSystem::FogColors, &GameSystem::SetFogColors);
+}
 
 }  // namespace reef

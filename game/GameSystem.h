@@ -1,37 +1,115 @@
 #pragma once
 // GameSystem: owns the game state and runs one task per state (Loading, Prepare, Playing,
-// GameOver); holds the run's counters. Other parts change the state only through SetGameState.
+// GameOver); holds the run's counters (play time, points, experience, revives left), the course
+// speed, the fog cycle and the game-level pause. Other parts change the state only through
+// SetGameState; the menu and the camera switcher listen to OnPrepareState / OnPlayingState.
 #include <any>
+#include <vector>
 
 #include "engine/core/Event.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Math.h"
+#include "engine/prefs/Obscured.h"
 #include "framework/gmISystem.h"
 #include "game/eGameState.h"
 
 namespace reef {
 
+class Area;
+class ScrollingUVs;
+
 class GameSystem : public gmISystem {
   ENGINE_COMPONENT(GameSystem)
  public:
+  GameSystem();
+  // The course objects belong to the running game and are not copied with the component.
+  GameSystem(const GameSystem& o);
+
   void Init() override {
     systemName = "GameSystem";
     isInit = true;
   }
+  // Reads the tutorial flag, marks the system available and waits one frame.
+  engine::Task SysRestore() override;
+
+  // The course speed in world units per second (set in the scene, never changed by code).
+  float Speed() const { return _speed; }
+  void SetSpeed(float speed) { _speed = speed; }
 
   eGameState GetGameState() const { return gameState; }
-  // value: for Playing, the revive flag (bool); ignored by the other states.
+  // value: for Playing, the revive flag (bool: false a new run, true the resumption of the run
+  // that just ended); ignored by the other states.
   void SetGameState(eGameState state, std::any value = {});
+
+  // The run's play time in whole seconds: the score.
+  int GetPlayTime() const;
+  float PlayTime() const { return playTime; }
+
+  // The game's own pause: 0 while paused by GamePause, 1 otherwise.
+  float GetTimeScale() const { return timeScale; }
+  // Stops the game clock and pauses every playing sound; the state and its task stay as they are.
+  void GamePause();
+  // Runs the game clock again and resumes the paused sounds.
+  void GamePlay();
 
   virtual engine::Task LoadingState();
   virtual engine::Task PrepareState();
   virtual engine::Task PlayingState(bool revive);
   virtual engine::Task GameOverState();
 
+  // Course: builds the ground, the start area and every course area (once, while loading).
+  engine::Task LoadGround();
+  // Grows the pool of areas when due and starts a randomly chosen free one.
+  void CreateNextArea();
+
+  // Course objects, as loaded.
+  engine::GameObject* Ground() const { return _ground; }
+  Area* StartArea() const { return _startArea; }
+  const std::vector<Area*>& AreaList() const { return _areaList; }
+  const std::vector<Area*>& ActiveAreaList() const { return _activeAreaList; }
+  // The ground's scrolling background layer (nullptr before loading).
+  ScrollingUVs* GroundScroll() const;
+
+  bool Tutorial() const { return tutorial; }
+  const std::vector<engine::Color>& FogColors() const { return fogColors; }
+  void SetFogColors(std::vector<engine::Color> colors) { fogColors = std::move(colors); }
+  int FogIndex() const { return fogIndex; }
+  float FogLerpTime() const { return _fogLerpTime; }
+  void SetFogLerpTime(float v) { _fogLerpTime = v; }
+
   static inline engine::Event<> OnPrepareState;
   static inline engine::Event<> OnPlayingState;
 
+  // Revives left in this run (1 at each Prepare).
+  engine::Obscured<int> reviveCount = 1;
+  // Points collected in this run.
+  engine::Obscured<int> Point = 0;
+  // Experience earned in this run: 1 per whole second of play and 1 per pickup.
+  engine::Obscured<float> Exp = 0.0f;
+  // 1 while running, 0 while paused by GamePause.
+  float timeScale = 1.0f;
+
  protected:
+  engine::Obscured<float> _speed = 0.001f;
+  engine::Obscured<float> startTime = 0.0f;
+  engine::Obscured<float> playTime = 0.0f;
   eGameState gameState = eGameState::None;
+
+  engine::GameObject* _ground = nullptr;
+  Area* _startArea = nullptr;
+  std::vector<Area*> _areaList;
+  std::vector<Area*> _activeAreaList;
+
+  float _fogLerpTime = 10.0f;
+  bool tutorial = false;
+  std::vector<engine::Color> fogColors;
+  int fogIndex = 0;
   engine::TaskHandle preTask;
+
+ private:
+  void SetGroundScroll(float speed) const;
+  void FreezeCourse(bool frozen);
+  std::vector<Area*> freeAreas_;  // scratch of CreateNextArea, kept to avoid allocating per area
 };
 
 }  // namespace reef

@@ -6,7 +6,7 @@
 #include <numeric>
 #include <random>
 
-#include "server/RequestSigning.h"
+#include "ranking/RequestSigning.h"
 
 namespace rankd {
 

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "server/RequestSigning.h"
+#include "ranking/RequestSigning.h"
 
 namespace rankd {
 

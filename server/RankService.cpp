@@ -6,7 +6,7 @@
 #include <future>
 
 #include "engine/core/Log.h"
-#include "server/RequestSigning.h"
+#include "ranking/RequestSigning.h"
 
 namespace rankd {
 namespace {

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "server/RequestSigning.h"
+#include "ranking/RequestSigning.h"
 
 namespace rankd {
 namespace {

@@ -7,7 +7,9 @@
 
 namespace engine {
 
+class Engine;
 class GameObject;
+class Scene;
 class Transform;
 class Component;
 
@@ -46,6 +48,9 @@ class Component {
 
   GameObject& GetGameObject() const { return *gameObject_; }
   Transform& GetTransform() const;
+  // The object's scene and its engine: the way to the engine's modules (GetEngine().Physics()).
+  Scene& GetScene() const;
+  Engine& GetEngine() const;
   bool IsDestroyed() const { return destroyPending_; }
 
   template <typename T>

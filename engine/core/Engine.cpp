@@ -1,19 +1,51 @@
 #include "engine/core/Engine.h"
 
-#include "engine/core/Time.h"
+#include <algorithm>
 
 namespace engine {
 
-Engine::Engine() : scene_(std::make_unique<Scene>()) {
-  Time::Reset();
-  Scene::SetActive(scene_.get());
-  instance_ = this;
+namespace {
+// Live engines, oldest first: when the current one goes, the newest remaining one is current.
+std::vector<Engine*>& LiveEngines() {
+  static std::vector<Engine*> live;
+  return live;
+}
+}  // namespace
+
+class Engine::CurrentScope {
+ public:
+  explicit CurrentScope(Engine* e) : previous_(current_) { current_ = e; }
+  ~CurrentScope() {
+    auto& live = LiveEngines();
+    // The previous one may have gone during the frame.
+    current_ = std::find(live.begin(), live.end(), previous_) != live.end() ? previous_
+               : live.empty()                                                 ? nullptr
+                                                                              : live.back();
+  }
+  CurrentScope(const CurrentScope&) = delete;
+  CurrentScope& operator=(const CurrentScope&) = delete;
+
+ private:
+  Engine* previous_;
+};
+
+Engine::Engine() : scene_(std::make_unique<Scene>(*this)) {
+  LiveEngines().push_back(this);
+  current_ = this;
 }
 
 Engine::~Engine() {
-  scene_->Clear();
-  if (Scene::Active() == scene_.get()) Scene::SetActive(nullptr);
-  if (instance_ == this) instance_ = nullptr;
+  {
+    CurrentScope scope(this);  // what the last OnDestroy reads is this engine's
+    scene_->Clear();
+    scene_.reset();
+    // Modules go last made first: a module made by another's constructor outlives it.
+    for (auto it = made_.rbegin(); it != made_.rend(); ++it) modules_[static_cast<std::size_t>(*it)].reset();
+    made_.clear();
+  }
+  auto& live = LiveEngines();
+  std::erase(live, this);
+  if (current_ == this) current_ = live.empty() ? nullptr : live.back();
 }
 
 void Engine::Run(std::vector<FrameHooks::Step>& steps) {
@@ -21,8 +53,9 @@ void Engine::Run(std::vector<FrameHooks::Step>& steps) {
 }
 
 void Engine::Frame(double realDelta) {
+  CurrentScope scope(this);
   Scene& scene = *scene_;
-  Time::BeginFrame(realDelta);        // 1. clock: real delta (clamped), game delta, game time
+  clock_.BeginFrame(realDelta);       // 1. clock: real delta (clamped), game delta, game time
   Run(hooks_.input);                  // 2. input: events → widgets → drags → Translate
   scene.StartPass();                  // 3. Start of behaviours not yet started
   Run(hooks_.physics);                // 4. physics: trigger enter / exit
@@ -40,11 +73,13 @@ void Engine::Frame(double realDelta) {
 
 void Engine::SetPaused(bool paused) {
   if (paused == paused_) return;
+  CurrentScope scope(this);
   paused_ = paused;
   scene_->BroadcastPause(paused);
 }
 
 void Engine::Quit() {
+  CurrentScope scope(this);
   if (!quitDone_) {
     quitDone_ = true;
     scene_->BroadcastQuit();

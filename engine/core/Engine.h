@@ -1,14 +1,26 @@
 #pragma once
-// Engine: owns the scene and writes the order of one frame in one place (Frame). Later layers
-// (input, physics, tweens, rendering, presenting) plug their steps in through FrameHooks.
+// Engine: owns the scene, the clock and the modules (physics world, tweens, widgets, the
+// rendering registries, the platform events, drag input) and writes the order of one frame in
+// one place (Frame). A component reaches its engine's modules through its scene:
+// GetEngine().Physics(), GetEngine().Tweens() … Two engines share nothing.
+#include <cstddef>
 #include <functional>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
+#include "engine/core/Clock.h"
 #include "engine/core/Event.h"
 #include "engine/core/Scene.h"
 
 namespace engine {
+
+class DragRecognizer;
+class PhysicsWorld;
+class PlatformEvents;
+class RenderRegistry;
+class TweenRunner;
+class WidgetSystem;
 
 struct FrameHooks {
   using Step = std::function<void()>;
@@ -27,10 +39,23 @@ class Engine {
   Engine& operator=(const Engine&) = delete;
   ~Engine();
 
-  static Engine* Instance() { return instance_; }
+  // The engine whose frame is running, else the most recently made one still alive; nullptr
+  // when there is none. What Time, Scene::Active and GameObject::Create read.
+  static Engine* Current() { return current_; }
 
   Scene& GetScene() { return *scene_; }
+  Clock& GetClock() { return clock_; }
+  const Clock& GetClock() const { return clock_; }
   FrameHooks& Hooks() { return hooks_; }
+
+  // The modules, each made on first use and destroyed after the scene, last made first.
+  // Each is defined beside its class (include the class's header to use it).
+  PhysicsWorld& Physics();      // engine/physics: colliders, bodies, contacts, layers
+  TweenRunner& Tweens();        // engine/tween: running tweens
+  WidgetSystem& Widgets();      // engine/widgets: UI roots, pointer routing, drawing panels
+  RenderRegistry& Rendering();  // engine/render: cameras, meshes, particles, the render device
+  PlatformEvents& Events();     // engine/platform: the frame's SDL events
+  DragRecognizer& Drags();      // engine/input: drag deltas, touch switches, translations
 
   // One frame with the measured real delta in seconds.
   void Frame(double realDelta);
@@ -45,14 +70,40 @@ class Engine {
   Event<>& OnQuit() { return onQuit_; }
 
  private:
+  enum class Slot : std::size_t { Physics, Tweens, Widgets, Rendering, Events, Drags, Count };
+  struct ModuleHolder {
+    virtual ~ModuleHolder() = default;
+  };
+  template <typename M>
+  struct Holder final : ModuleHolder {
+    explicit Holder(Engine& e) : module(e) {}
+    M module;
+  };
+  // The module in a slot, made (with this engine) when first asked for.
+  template <typename M>
+  M& Module(Slot slot) {
+    auto& held = modules_[static_cast<std::size_t>(slot)];
+    if (!held) {
+      auto made = std::make_unique<Holder<M>>(*this);
+      made_.push_back(slot);
+      held = std::move(made);
+    }
+    return static_cast<Holder<M>*>(held.get())->module;
+  }
+  // Makes this engine the current one until the scope ends.
+  class CurrentScope;
+
   static void Run(std::vector<FrameHooks::Step>& steps);
+  Clock clock_;
   std::unique_ptr<Scene> scene_;
   FrameHooks hooks_;
   Event<> onQuit_;
+  std::unique_ptr<ModuleHolder> modules_[static_cast<std::size_t>(Slot::Count)];
+  std::vector<Slot> made_;
   bool paused_ = false;
   bool quitRequested_ = false;
   bool quitDone_ = false;
-  static inline Engine* instance_ = nullptr;
+  static inline Engine* current_ = nullptr;
 };
 
 }  // namespace engine

@@ -4,17 +4,22 @@
 #include <exception>
 
 #include "engine/core/Behaviour.h"
+#include "engine/core/Engine.h"
 #include "engine/core/Log.h"
-#include "engine/core/Time.h"
 
 namespace engine {
 
-Scene::Scene() = default;
+Scene::Scene(Engine& engine) : engine_(engine) {}
 
-Scene::~Scene() {
-  Clear();
-  if (active_ == this) active_ = nullptr;
+Scene::~Scene() { Clear(); }
+
+Scene* Scene::Active() {
+  Engine* e = Engine::Current();
+  return e ? &e->GetScene() : nullptr;
 }
+
+Engine& Component::GetEngine() const { return gameObject_->GetScene().GetEngine(); }
+Scene& Component::GetScene() const { return gameObject_->GetScene(); }
 
 GameObject* Scene::CreateObject(std::string name, Transform* parent, bool active) {
   auto object = std::make_unique<GameObject>(*this, std::move(name));
@@ -277,7 +282,7 @@ void Scene::UnloadNonPersistent() {
   for (GameObject* root : Roots())
     if (!root->persistent_) Destroy(root);
   FlushDestroys();
-  Time::ResetGameTime();
+  engine_.GetClock().ResetGameTime();
 }
 
 void Scene::Clear() {

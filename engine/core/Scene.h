@@ -12,17 +12,20 @@
 namespace engine {
 
 class Behaviour;
+class Engine;
 
 class Scene {
  public:
-  Scene();
+  explicit Scene(Engine& engine);
   Scene(const Scene&) = delete;
   Scene& operator=(const Scene&) = delete;
   ~Scene();
 
-  // The scene that GameObject::Create, Find and FindObjectOfType use.
-  static Scene* Active() { return active_; }
-  static void SetActive(Scene* scene) { active_ = scene; }
+  // The scene of the current engine (Engine::Current), which GameObject::Create, Find and
+  // FindObjectOfType use; nullptr without an engine.
+  static Scene* Active();
+
+  Engine& GetEngine() const { return engine_; }
 
   GameObject* CreateObject(std::string name, Transform* parent = nullptr, bool active = true);
   GameObject* Find(std::string_view nameOrPath) const;
@@ -78,6 +81,7 @@ class Scene {
   template <typename Fn>
   void Each(const char* hook, Fn&& fn, bool requireStarted);
 
+  Engine& engine_;
   std::vector<std::unique_ptr<GameObject>> objects_;
   std::vector<Behaviour*> behaviours_;  // creation order; nullptr once destroyed
   std::vector<GameObject*> pendingObjects_;
@@ -86,7 +90,6 @@ class Scene {
   std::uint64_t nextSerial_ = 0;
   bool clearing_ = false;
   size_t deadBehaviours_ = 0;
-  static inline Scene* active_ = nullptr;
 };
 
 template <typename T>

@@ -1,16 +1,17 @@
 #include "engine/core/Time.h"
 
-#include <algorithm>
+#include "engine/core/Engine.h"
 
 namespace engine {
 
-void Time::BeginFrame(double realDelta) {
-  double d = std::clamp(realDelta, 0.0, kMaxDelta);
-  s_.realDelta = d;
-  s_.realTime += d;
-  s_.gameDelta = d * s_.timeScale;
-  s_.gameTime += s_.gameDelta;
-  ++s_.frameCount;
+const Clock& Time::Now() {
+  static const Clock stopped;
+  const Engine* e = Engine::Current();
+  return e ? e->GetClock() : stopped;
+}
+
+void Time::SetTimeScale(float scale) {
+  if (Engine* e = Engine::Current()) e->GetClock().SetTimeScale(scale);
 }
 
 }  // namespace engine

@@ -1,38 +1,29 @@
 #pragma once
-// The clocks: game time and game delta (scaled by the time scale, standing still at 0), real
-// time and real delta, frame count. Written by the engine at the start of each frame.
+// Time: the clock of the running engine (the one whose frame runs, else the most recent one),
+// for game code that reads the frame time anywhere. Without an engine every value is 0.
 #include <cstdint>
+
+#include "engine/core/Clock.h"
 
 namespace engine {
 
 class Time {
  public:
-  static constexpr double kMaxDelta = 1.0 / 3.0;
+  static constexpr double kMaxDelta = Clock::kMaxDelta;
 
-  static float GameTime() { return static_cast<float>(s_.gameTime); }
-  static double GameTimeD() { return s_.gameTime; }
-  static float DeltaTime() { return static_cast<float>(s_.gameDelta); }
-  static float RealTime() { return static_cast<float>(s_.realTime); }
-  static double RealTimeD() { return s_.realTime; }
-  static float RealDelta() { return static_cast<float>(s_.realDelta); }
-  static float TimeScale() { return s_.timeScale; }
-  static void SetTimeScale(float scale) { s_.timeScale = scale < 0 ? 0 : scale; }
-  static std::uint64_t FrameCount() { return s_.frameCount; }
-
-  // Engine side: start a frame with the measured real delta (clamped to kMaxDelta).
-  static void BeginFrame(double realDelta);
-  // Scene load: game time restarts at 0.
-  static void ResetGameTime() { s_.gameTime = 0; }
-  // Back to the state of a fresh process (tests, a new engine).
-  static void Reset() { s_ = State{0, 0, 0, 0, 1.0f, 0}; }
+  static float GameTime() { return static_cast<float>(Now().GameTime()); }
+  static double GameTimeD() { return Now().GameTime(); }
+  static float DeltaTime() { return static_cast<float>(Now().GameDelta()); }
+  static float RealTime() { return static_cast<float>(Now().RealTime()); }
+  static double RealTimeD() { return Now().RealTime(); }
+  static float RealDelta() { return static_cast<float>(Now().RealDelta()); }
+  static float TimeScale() { return Now().TimeScale(); }
+  // Without an engine there is no clock to scale: nothing happens.
+  static void SetTimeScale(float scale);
+  static std::uint64_t FrameCount() { return Now().FrameCount(); }
 
  private:
-  struct State {
-    double gameTime, gameDelta, realTime, realDelta;
-    float timeScale;
-    std::uint64_t frameCount;
-  };
-  static inline State s_{0, 0, 0, 0, 1.0f, 0};
+  static const Clock& Now();
 };
 
 }  // namespace engine

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <exception>
 
+#include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Settings.h"
@@ -15,14 +16,20 @@
 
 namespace engine {
 
-DragRecognizer::DragRecognizer() {
+DragRecognizer& Engine::Drags() { return Module<DragRecognizer>(Slot::Drags); }
+
+DragRecognizer::DragRecognizer(Engine& engine) : events_(engine.Events()) {
   const Settings& s = Settings::Get();
   reference_ = {s.Value<float>("input.referenceWidth", 1280), s.Value<float>("input.referenceHeight", 720)};
   view_ = {s.Value<float>("window.width", 1280), s.Value<float>("window.height", 720)};
-  token_ = PlatformEvents::Sdl().Subscribe([this](PlatformEvent& e) { OnEvent(e); });
+  token_ = events_.DragStage().Subscribe([this](PlatformEvent& e) { OnEvent(e); });
 }
 
-DragRecognizer::~DragRecognizer() { PlatformEvents::Sdl().Unsubscribe(token_); }
+DragRecognizer::~DragRecognizer() { events_.DragStage().Unsubscribe(token_); }
+
+bool DragRecognizer::TouchActive() const {
+  return std::any_of(touches_.begin(), touches_.end(), [](const TouchInput* t) { return t->IsActiveAndEnabled(); });
+}
 
 float DragRecognizer::Scale() const {
   if (view_.y <= 0 || reference_.y <= 0) return 1;
@@ -90,9 +97,9 @@ void DragRecognizer::OnEvent(PlatformEvent& pe) {
 void DragRecognizer::Step() {
   const Vector2 delta = pending_;
   pending_ = {};
-  if (delta == Vector2{} || !TouchInput::AnyActive()) return;
+  if (delta == Vector2{} || !TouchActive()) return;
   // Index loop over the live list: a Translate may attach new components (they wait a frame).
-  const auto& all = ManualTranslate2D::All();
+  const auto& all = translations_;
   for (size_t i = 0, n = all.size(); i < n && i < all.size(); ++i) {
     ManualTranslate2D* m = all[i];
     if (!m->IsActiveAndEnabled()) continue;

@@ -1,11 +1,11 @@
 #pragma once
 // DragRecognizer: turns one finger (the left mouse button, or the first SDL touch finger) into
 // one drag delta per frame, scaled from window coordinates to the reference resolution (by its
-// height), x to the right and y up. It reads the platform events of the frame; a press that a
-// widget has already handled starts no drag, so the widget layer subscribes to PlatformEvents
-// before it. Step() hands the frame's delta to every active, enabled ManualTranslate2D while
-// touch input is active.
+// height), x to the right and y up. It reads the platform events of the frame that no widget
+// took (the drag stage of PlatformEvents). Step() hands the frame's delta to every active, enabled ManualTranslate2D of its
+// engine while a TouchInput of its engine is active. Each engine owns one (Engine::Drags).
 #include <cstdint>
+#include <vector>
 
 #include "engine/core/Event.h"
 #include "engine/core/Math.h"
@@ -13,11 +13,16 @@
 
 namespace engine {
 
+class Engine;
+class ManualTranslate2D;
+class PlatformEvents;
+class TouchInput;
+
 class DragRecognizer {
  public:
   // Reference resolution from "input.referenceWidth" / "input.referenceHeight" (1280 × 720),
   // view size from "window.width" / "window.height" until a window tells its own.
-  DragRecognizer();
+  explicit DragRecognizer(Engine& engine);
   DragRecognizer(const DragRecognizer&) = delete;
   DragRecognizer& operator=(const DragRecognizer&) = delete;
   ~DragRecognizer();
@@ -36,7 +41,15 @@ class DragRecognizer {
   // next frame. Deltas gathered while touch input is off are dropped.
   void Step();
 
+  // True when some touch input component of this engine is active and enabled.
+  bool TouchActive() const;
+  // This engine's translation components, in the order they were attached (delivery order).
+  const std::vector<ManualTranslate2D*>& Translations() const { return translations_; }
+
  private:
+  friend class Input;
+  friend class ManualTranslate2D;
+  friend class TouchInput;
   enum class Pointer { None, Mouse, Finger };
   void OnEvent(PlatformEvent& e);
   void Begin(Pointer pointer, std::int64_t finger, std::uint32_t windowId);
@@ -49,7 +62,11 @@ class DragRecognizer {
   Pointer pointer_ = Pointer::None;
   std::int64_t finger_ = 0;
   Vector2 pending_{};
+  PlatformEvents& events_;
   EventToken token_ = 0;
+  bool installed_ = false;
+  std::vector<TouchInput*> touches_;
+  std::vector<ManualTranslate2D*> translations_;
 };
 
 }  // namespace engine

@@ -1,16 +1,16 @@
 #include "engine/input/Input.h"
 
-#include <memory>
-
 #include "engine/core/Engine.h"
 
 namespace engine {
 
 DragRecognizer& Input::Install(Engine& engine) {
-  auto recognizer = std::make_shared<DragRecognizer>();
-  DragRecognizer& ref = *recognizer;
-  engine.Hooks().input.push_back([recognizer] { recognizer->Step(); });
-  return ref;
+  DragRecognizer& drags = engine.Drags();
+  if (!drags.installed_) {
+    drags.installed_ = true;
+    engine.Hooks().input.push_back([&drags] { drags.Step(); });
+  }
+  return drags;
 }
 
 }  // namespace engine

@@ -2,15 +2,12 @@
 
 #include <algorithm>
 
+#include "engine/core/Engine.h"
 #include "engine/core/Time.h"
+#include "engine/input/DragRecognizer.h"
 #include "engine/input/ManualTranslate2DFields.h"
 
 namespace engine {
-
-std::vector<ManualTranslate2D*>& ManualTranslate2D::Registry() {
-  static std::vector<ManualTranslate2D*> all;
-  return all;
-}
 
 ManualTranslate2D::ManualTranslate2D(const ManualTranslate2D& o)
     : Behaviour(o),
@@ -20,12 +17,17 @@ ManualTranslate2D::ManualTranslate2D(const ManualTranslate2D& o)
       directionB_(o.directionB_),
       multiplier_(o.multiplier_) {}
 
-ManualTranslate2D::~ManualTranslate2D() { std::erase(Registry(), this); }
+ManualTranslate2D::~ManualTranslate2D() {
+  if (drags_) std::erase(drags_->translations_, this);
+}
 
-void ManualTranslate2D::OnAttach() { Registry().push_back(this); }
+void ManualTranslate2D::OnAttach() {
+  drags_ = &GetEngine().Drags();
+  drags_->translations_.push_back(this);
+}
 
 void ManualTranslate2D::Translate(Vector2 delta) {
-  if (scale_ == ScaleType::DeltaTime) delta *= Time::DeltaTime();
+  if (scale_ == ScaleType::DeltaTime) delta *= static_cast<float>(GetEngine().GetClock().GameDelta());
   Transform& t = GetTransform();
   t.Translate(directionA_ * (delta.x * multiplier_), space_);
   t.Translate(directionB_ * (delta.y * multiplier_), space_);

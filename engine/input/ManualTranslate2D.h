@@ -4,13 +4,13 @@
 // movement. The movement: with Scale DeltaTime the delta is first multiplied by the frame time,
 // then the object moves by DirectionA × delta.x × Multiplier and by DirectionB × delta.y ×
 // Multiplier, both in Space.
-#include <vector>
-
 #include "engine/core/Behaviour.h"
 #include "engine/core/Math.h"
 #include "engine/core/Transform.h"
 
 namespace engine {
+
+class DragRecognizer;
 
 class ManualTranslate2D : public Behaviour {
   ENGINE_COMPONENT(ManualTranslate2D)
@@ -37,11 +37,10 @@ class ManualTranslate2D : public Behaviour {
   // The frame's drag delta (reference pixels, x to the right, y up).
   virtual void Translate(Vector2 delta);
 
-  // Every attached component, in the order they were attached (drag delivery visits them so).
-  static const std::vector<ManualTranslate2D*>& All() { return Registry(); }
+  // Every attached component of an engine: engine.Drags().Translations().
 
  private:
-  static std::vector<ManualTranslate2D*>& Registry();
+  DragRecognizer* drags_ = nullptr;
   ScaleType scale_ = ScaleType::None;
   Transform::Space space_ = Transform::Space::World;
   Vector3 directionA_{1, 0, 0};

@@ -3,20 +3,18 @@
 #include <algorithm>
 
 #include "engine/asset/ComponentRegistry.h"
+#include "engine/core/Engine.h"
+#include "engine/input/DragRecognizer.h"
 
 namespace engine {
 
-std::vector<TouchInput*>& TouchInput::All() {
-  static std::vector<TouchInput*> all;
-  return all;
+TouchInput::~TouchInput() {
+  if (drags_) std::erase(drags_->touches_, this);
 }
 
-TouchInput::~TouchInput() { std::erase(All(), this); }
-
-void TouchInput::OnAttach() { All().push_back(this); }
-
-bool TouchInput::AnyActive() {
-  return std::any_of(All().begin(), All().end(), [](const TouchInput* t) { return t->IsActiveAndEnabled(); });
+void TouchInput::OnAttach() {
+  drags_ = &GetEngine().Drags();
+  drags_->touches_.push_back(this);
 }
 
 ENGINE_REGISTER_COMPONENT(TouchInput, t) {}

@@ -1,11 +1,12 @@
 #pragma once
-// TouchInput: the scene's switch for drag input. While no touch input component is active and
-// enabled, no drag reaches the game (the game enables it when a run's clock starts).
-#include <vector>
-
+// TouchInput: the scene's switch for drag input. While no touch input component of an engine is
+// active and enabled, no drag reaches its game (the game enables it when a run's clock starts);
+// engine.Drags().TouchActive() tells.
 #include "engine/core/Behaviour.h"
 
 namespace engine {
+
+class DragRecognizer;
 
 class TouchInput : public Behaviour {
   ENGINE_COMPONENT(TouchInput)
@@ -16,11 +17,8 @@ class TouchInput : public Behaviour {
   ~TouchInput() override;
   void OnAttach() override;
 
-  // True when some touch input component is active and enabled.
-  static bool AnyActive();
-
  private:
-  static std::vector<TouchInput*>& All();
+  DragRecognizer* drags_ = nullptr;
 };
 
 }  // namespace engine

@@ -1,7 +1,7 @@
 #pragma once
 // Collider: the base of the trigger volumes (sphere, box, capsule). A collider has a centre in
 // its object's space and is scaled with the object; it belongs to the Rigidbody on its own
-// object or on the nearest ancestor, if any. It registers with the PhysicsWorld when attached
+// object or on the nearest ancestor, if any. It registers with its engine's PhysicsWorld when attached
 // and unregisters when deleted; the world reports enter and exit to the behaviours.
 #include <cstdint>
 
@@ -12,6 +12,7 @@
 
 namespace engine {
 
+class PhysicsWorld;
 class Rigidbody;
 
 class Collider : public Component {
@@ -43,6 +44,7 @@ class Collider : public Component {
   Rigidbody* CachedBody(std::uint64_t worldVersion, std::uint64_t hierarchyVersion);
 
   Vector3 center_{};
+  PhysicsWorld* world_ = nullptr;  // the engine's world it is registered with
   std::uint64_t id_ = 0;       // registration serial (0: not registered)
   std::uint32_t slot_ = 0;     // index in the world's proxies
   Rigidbody* body_ = nullptr;

@@ -18,43 +18,35 @@ namespace engine {
 
 namespace {
 
-// Owned by the engine's physics step: when the engine goes, so do its contacts.
-struct Installation {
-  ~Installation();
-};
-
 constexpr float kNotLive = std::numeric_limits<float>::infinity();
 
 }  // namespace
 
-PhysicsWorld& PhysicsWorld::Get() {
-  static PhysicsWorld world;
-  alive_ = true;
-  return world;
+PhysicsWorld& Engine::Physics() { return Module<PhysicsWorld>(Slot::Physics); }
+
+PhysicsWorld::PhysicsWorld(Engine&) {}
+
+PhysicsWorld::~PhysicsWorld() {
+  // Colliders still registered (their scene went first, so normally none) forget this world.
+  for (Proxy& p : proxies_)
+    if (p.collider) p.collider->world_ = nullptr;
 }
 
-PhysicsWorld::~PhysicsWorld() { alive_ = false; }
-
-Installation::~Installation() { PhysicsWorld::Get().ClearContacts(); }
-
 void PhysicsWorld::Install(Engine& engine) {
-  PhysicsWorld& w = Get();
+  PhysicsWorld& w = engine.Physics();
   w.layers_.Load(Settings::Get());
-  if (!w.installation_.expired() && w.engine_ == &engine) return;
-  w.ClearContacts();
-  auto installation = std::make_shared<Installation>();
-  w.installation_ = installation;
-  w.engine_ = &engine;
-  engine.Hooks().physics.push_back([installation] { PhysicsWorld::Get().Step(); });
+  if (w.installed_) return;
+  w.installed_ = true;
+  engine.Hooks().physics.push_back([&w] { w.Step(); });
 }
 
 // --- colliders and bodies -----------------------------------------------------------------
 
 Collider::~Collider() {
-  if (id_ != 0 && PhysicsWorld::alive_) PhysicsWorld::Get().Unregister(*this);
+  if (id_ != 0 && world_) world_->Unregister(*this);
 }
 
-void Collider::OnAttach() { PhysicsWorld::Get().Register(*this); }
+void Collider::OnAttach() { GetEngine().Physics().Register(*this); }
 
 bool Collider::IsLive() const {
   const GameObject& go = GetGameObject();
@@ -77,10 +69,13 @@ Rigidbody* Collider::CachedBody(std::uint64_t world, std::uint64_t tree) {
 }
 
 Rigidbody::~Rigidbody() {
-  if (PhysicsWorld::alive_) PhysicsWorld::Get().BodiesChanged();
+  if (world_) world_->BodiesChanged();
 }
 
-void Rigidbody::OnAttach() { PhysicsWorld::Get().BodiesChanged(); }
+void Rigidbody::OnAttach() {
+  world_ = &GetEngine().Physics();
+  world_->BodiesChanged();
+}
 
 ENGINE_REGISTER_COMPONENT(Rigidbody, t) {}
 
@@ -97,6 +92,7 @@ void PhysicsWorld::Register(Collider& c) {
   }
   c.id_ = ++nextId_;
   c.slot_ = slot;
+  c.world_ = this;
   Proxy& p = proxies_[slot];
   p = Proxy{};
   p.collider = &c;
@@ -116,6 +112,7 @@ void PhysicsWorld::Unregister(Collider& c) {
   const std::uint64_t id = c.id_;
   std::erase_if(contacts_, [id](const Contact& k) { return k.idA == id || k.idB == id; });
   c.id_ = 0;
+  c.world_ = nullptr;
 }
 
 Collider* PhysicsWorld::Resolve(std::uint32_t slot, std::uint64_t id) const {

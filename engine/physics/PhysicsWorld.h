@@ -22,10 +22,11 @@ class Rigidbody;
 
 class PhysicsWorld {
  public:
-  static PhysicsWorld& Get();
+  // Made by its engine (Engine::Physics); a component reaches it with GetEngine().Physics().
+  explicit PhysicsWorld(Engine& engine);
 
   // Loads the layers from the settings and pushes the physics step onto the engine's frame
-  // (once per engine). Contacts left from an engine that is gone are dropped.
+  // (once per engine).
   static void Install(Engine& engine);
 
   // One physics step: find overlaps, then report enters and exits.
@@ -69,7 +70,6 @@ class PhysicsWorld {
     Contact pair;
   };
 
-  PhysicsWorld() = default;
   void Register(Collider& c);
   void Unregister(Collider& c);
   void BodiesChanged() { ++bodyVersion_; }
@@ -96,9 +96,7 @@ class PhysicsWorld {
   std::uint64_t nextId_ = 0;
   std::uint64_t bodyVersion_ = 0;
   bool stepping_ = false;
-  Engine* engine_ = nullptr;
-  std::weak_ptr<void> installation_;
-  static inline bool alive_ = false;
+  bool installed_ = false;
 };
 
 }  // namespace engine

@@ -5,12 +5,17 @@
 
 namespace engine {
 
+class PhysicsWorld;
+
 class Rigidbody : public Component {
   ENGINE_COMPONENT(Rigidbody)
   Rigidbody() = default;
   Rigidbody(const Rigidbody& o) : Component(o) {}
   ~Rigidbody() override;
   void OnAttach() override;
+
+ private:
+  PhysicsWorld* world_ = nullptr;
 };
 
 }  // namespace engine

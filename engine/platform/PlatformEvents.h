@@ -1,30 +1,47 @@
 #pragma once
-// PlatformEvents: the raw SDL events of the frame, raised by the window driver during the input
-// step (or injected by tests headless). Input, widgets and the window itself subscribe; a
-// subscriber that consumes an event (a widget took the press) marks it handled.
+// PlatformEvents: one engine's raw SDL events of the frame, raised by the window driver during
+// the input step (or injected by tests headless). Reached as engine.Events() (GetEngine().Events()
+// in a component). An event goes first to the widgets; only when no widget took it (marked it
+// handled) to the drag recognizer; then to every subscriber of Sdl(), which sees `handled`.
 #include <SDL2/SDL_events.h>
 
 #include "engine/core/Event.h"
 
 namespace engine {
 
+class Engine;
+
 struct PlatformEvent {
   const SDL_Event& sdl;
-  bool handled = false;  // set by a subscriber that consumed it (later subscribers may skip it)
+  bool handled = false;  // set by a widget that consumed it (a press it took)
 };
 
 class PlatformEvents {
  public:
-  static Event<PlatformEvent&>& Sdl() {
-    static Event<PlatformEvent&> event;
-    return event;
-  }
-  // Raises one event to every subscriber in subscription order; true when one handled it.
-  static bool Dispatch(const SDL_Event& e) {
+  explicit PlatformEvents(Engine&) {}
+  PlatformEvents(const PlatformEvents&) = delete;
+  PlatformEvents& operator=(const PlatformEvents&) = delete;
+
+  // The widget toolkit's pointer routing (UIInput).
+  Event<PlatformEvent&>& WidgetStage() { return widgets_; }
+  // The drag recognizer: only events no widget took.
+  Event<PlatformEvent&>& DragStage() { return drags_; }
+  // Every other listener (game code, the demo), in subscription order.
+  Event<PlatformEvent&>& Sdl() { return listeners_; }
+
+  // Raises one event through the stages; true when a widget handled it.
+  bool Dispatch(const SDL_Event& e) {
     PlatformEvent pe{e};
-    Sdl().Raise(pe);
+    widgets_.Raise(pe);
+    if (!pe.handled) drags_.Raise(pe);
+    listeners_.Raise(pe);
     return pe.handled;
   }
+
+ private:
+  Event<PlatformEvent&> widgets_;
+  Event<PlatformEvent&> drags_;
+  Event<PlatformEvent&> listeners_;
 };
 
 }  // namespace engine

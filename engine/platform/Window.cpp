@@ -73,7 +73,7 @@ void Window::PollEvents() {
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
     Handle(e);
-    PlatformEvents::Dispatch(e);
+    engine_.Events().Dispatch(e);
   }
 }
 

@@ -96,6 +96,7 @@ void SecurePrefs::MoveAside(std::string_view why) {
     persistent_ = false;
     return;
   }
+  movedAside_ = aside;
   if (IoResult synced = SyncFolder(FolderOf(path_)); !synced) Log::Error("prefs: {}", synced.error);
   Log::Error("prefs: the store {} {}; moved aside to {}; starting from an empty store", path_.string(), why,
              aside.filename().string());

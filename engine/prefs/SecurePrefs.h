@@ -65,6 +65,8 @@ class SecurePrefs {
   const std::filesystem::path& Path() const { return path_; }
   // False when the store is kept in memory only (see the constructor).
   bool Persistent() const { return persistent_; }
+  // Where a damaged store file was moved at opening; empty when nothing was moved aside.
+  const std::filesystem::path& MovedAsideTo() const { return movedAside_; }
   // The default location: $XDG_DATA_HOME/reefdash/prefs.bin, else ~/.local/share/reefdash/prefs.bin.
   static std::filesystem::path DefaultPath();
 
@@ -77,6 +79,7 @@ class SecurePrefs {
   const T* FindAs(std::string_view key) const;
 
   std::filesystem::path path_;
+  std::filesystem::path movedAside_;
   std::optional<PrefsKey> key_;
   PrefEntries entries_;
   bool persistent_ = false;

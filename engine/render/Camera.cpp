@@ -3,35 +3,35 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/Engine.h"
 #include "engine/render/RenderDevice.h"
+#include "engine/render/RenderRegistry.h"
 
 namespace engine {
-namespace {
-std::vector<Camera*>& Registry() {
-  static std::vector<Camera*> cameras;
-  return cameras;
-}
-}  // namespace
 
-Camera::Camera(const Camera& o) = default;
+Camera::Camera(const Camera& o)
+    : Behaviour(o),
+      fieldOfView_(o.fieldOfView_),
+      near_(o.near_),
+      far_(o.far_),
+      background_(o.background_),
+      clear_(o.clear_),
+      depth_(o.depth_),
+      cullingMask_(o.cullingMask_),
+      viewport_(o.viewport_) {}
 
 Camera::~Camera() {
-  auto& r = Registry();
-  r.erase(std::remove(r.begin(), r.end(), this), r.end());
+  if (registry_) RenderRegistry::Remove(registry_->cameras_, this);
 }
 
-void Camera::OnAttach() { Registry().push_back(this); }
-
-const std::vector<Camera*>& Camera::All() { return Registry(); }
+void Camera::OnAttach() {
+  registry_ = &GetEngine().Rendering();
+  registry_->cameras_.push_back(this);
+}
 
 Camera* Camera::Main() {
-  Camera* first = nullptr;
-  for (Camera* c : Registry()) {
-    if (!c->IsRendering()) continue;
-    if (c->GetGameObject().CompareTag("MainCamera")) return c;
-    if (!first) first = c;
-  }
-  return first;
+  Engine* e = Engine::Current();
+  return e ? e->Rendering().MainCamera() : nullptr;
 }
 
 Vector3 Camera::WorldToViewSpace(Vector3 world) const {
@@ -43,7 +43,7 @@ Vector3 Camera::WorldToViewportPoint(Vector3 world) const {
   Vector3 v = WorldToViewSpace(world);
   float f = 1.0f / std::tan(fieldOfView_ * kDeg2Rad * 0.5f);
   float aspect = 16.0f / 9.0f;  // the default window shape when nothing is drawn yet
-  if (RenderDevice* d = RenderDevice::Current(); d && d->Height() > 0 && viewport_.height > 0)
+  if (RenderDevice* d = registry_ ? registry_->Device() : nullptr; d && d->Height() > 0 && viewport_.height > 0)
     aspect = viewport_.width * static_cast<float>(d->Width()) /
              (viewport_.height * static_cast<float>(d->Height()));
   float z = std::fabs(v.z) > 1e-6f ? v.z : 1e-6f;

@@ -9,6 +9,8 @@
 
 namespace engine {
 
+class RenderRegistry;
+
 class Camera : public Behaviour {
   ENGINE_COMPONENT(Camera)
  public:
@@ -50,12 +52,12 @@ class Camera : public Behaviour {
   // The same in the viewport's 0..1 coordinates (origin top-left).
   Vector3 WorldToViewportPoint(Vector3 world) const;
 
-  // Every camera in creation order (rendering or not).
-  static const std::vector<Camera*>& All();
-  // The first rendering camera tagged "MainCamera", else the first rendering camera.
+  // The main camera of the current engine (RenderRegistry::MainCamera); every camera of an
+  // engine: engine.Rendering().Cameras().
   static Camera* Main();
 
  private:
+  RenderRegistry* registry_ = nullptr;
   float fieldOfView_ = 60.0f;
   float near_ = 0.3f;
   float far_ = 1000.0f;

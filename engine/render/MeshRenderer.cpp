@@ -2,27 +2,24 @@
 
 #include <algorithm>
 
+#include "engine/core/Engine.h"
+#include "engine/render/RenderRegistry.h"
+
 namespace engine {
-namespace {
-std::vector<MeshRenderer*>& Registry() {
-  static std::vector<MeshRenderer*> renderers;
-  return renderers;
-}
-}  // namespace
 
 MeshRenderer::~MeshRenderer() {
-  auto& r = Registry();
-  r.erase(std::remove(r.begin(), r.end(), this), r.end());
+  if (registry_) RenderRegistry::Remove(registry_->meshes_, this);
 }
 
-void MeshRenderer::OnAttach() { Registry().push_back(this); }
+void MeshRenderer::OnAttach() {
+  registry_ = &GetEngine().Rendering();
+  registry_->meshes_.push_back(this);
+}
 
 void MeshRenderer::SetShape(const Shape& shape) {
   shape_ = shape;
   mesh_ = BuildMesh(shape);
 }
-
-const std::vector<MeshRenderer*>& MeshRenderer::All() { return Registry(); }
 
 }  // namespace engine
 

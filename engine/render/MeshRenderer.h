@@ -10,6 +10,8 @@
 
 namespace engine {
 
+class RenderRegistry;
+
 class MeshRenderer : public Behaviour {
   ENGINE_COMPONENT(MeshRenderer)
  public:
@@ -29,9 +31,9 @@ class MeshRenderer : public Behaviour {
 
   bool IsRendering() const { return mesh_ && IsActiveAndEnabled() && !IsDestroyed(); }
 
-  static const std::vector<MeshRenderer*>& All();
 
  private:
+  RenderRegistry* registry_ = nullptr;  // the engine's, once attached
   std::shared_ptr<const Mesh> mesh_;
   Shape shape_;
   Material material_;

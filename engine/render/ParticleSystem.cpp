@@ -3,16 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/Engine.h"
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
+#include "engine/render/RenderRegistry.h"
 
 namespace engine {
-namespace {
-std::vector<ParticleSystem*>& Registry() {
-  static std::vector<ParticleSystem*> systems;
-  return systems;
-}
-}  // namespace
 
 ParticleSystem::ParticleSystem(const ParticleSystem& o)
     : Behaviour(o),
@@ -24,13 +20,13 @@ ParticleSystem::ParticleSystem(const ParticleSystem& o)
       randomSeed(o.randomSeed), texture(o.texture) {}  // a copy starts with no particles
 
 ParticleSystem::~ParticleSystem() {
-  auto& r = Registry();
-  r.erase(std::remove(r.begin(), r.end(), this), r.end());
+  if (registry_) RenderRegistry::Remove(registry_->particles_, this);
 }
 
-void ParticleSystem::OnAttach() { Registry().push_back(this); }
-
-const std::vector<ParticleSystem*>& ParticleSystem::All() { return Registry(); }
+void ParticleSystem::OnAttach() {
+  registry_ = &GetEngine().Rendering();
+  registry_->particles_.push_back(this);
+}
 
 void ParticleSystem::Awake() {
   particles_.resize(static_cast<size_t>(std::max(1, maxParticles)));

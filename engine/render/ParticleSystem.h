@@ -12,6 +12,8 @@
 
 namespace engine {
 
+class RenderRegistry;
+
 struct Particle {
   Vector3 position;  // world space
   Vector3 velocity;
@@ -73,9 +75,9 @@ class ParticleSystem : public Behaviour {
   Color ColorOf(const Particle& p) const;
   float SizeOf(const Particle& p) const;
 
-  static const std::vector<ParticleSystem*>& All();
 
  private:
+  RenderRegistry* registry_ = nullptr;  // the engine's, once attached
   float NextRandom();  // [0, 1)
   std::vector<Particle> particles_;  // maxParticles slots; the first count_ are alive
   int count_ = 0;

@@ -16,7 +16,6 @@ RenderDevice::~RenderDevice() {
     SDL_DestroyRenderer(renderer_);
   }
   if (surface_) SDL_FreeSurface(surface_);
-  if (current_ == this) current_ = nullptr;
 }
 
 std::unique_ptr<RenderDevice> RenderDevice::CreateOffscreen(int width, int height) {
@@ -35,7 +34,6 @@ std::unique_ptr<RenderDevice> RenderDevice::CreateOffscreen(int width, int heigh
     Log::Error("render: cannot create the software renderer: {}", SDL_GetError());
     return nullptr;
   }
-  current_ = device.get();
   return device;
 }
 
@@ -55,7 +53,6 @@ std::unique_ptr<RenderDevice> RenderDevice::CreateForWindow(SDL_Window* window, 
   SDL_GetRendererInfo(device->renderer_, &info);
   device->vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
   Log::Info("render: {} renderer, vsync {}", info.name ? info.name : "?", device->vsync_ ? "on" : "off");
-  current_ = device.get();
   return device;
 }
 

@@ -22,9 +22,6 @@ class RenderDevice {
   // and supported. The window stays owned by the caller and must outlive the device.
   static std::unique_ptr<RenderDevice> CreateForWindow(SDL_Window* window, bool vsync);
 
-  // The device most recently created and still alive (what OnGUI text draws on).
-  static RenderDevice* Current() { return current_; }
-
   SDL_Renderer* Renderer() const { return renderer_; }
   // Output size in pixels (on a high-DPI window larger than the window's size in points).
   int Width() const;
@@ -55,7 +52,6 @@ class RenderDevice {
   bool vsync_ = false;
   std::string pendingScreenshot_;
   std::shared_ptr<void> lifetime_ = std::make_shared<int>(0);
-  static inline RenderDevice* current_ = nullptr;
 };
 
 }  // namespace engine

@@ -14,6 +14,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/RenderDevice.h"
+#include "engine/render/RenderRegistry.h"
 #include "engine/render/RenderSettings.h"
 
 namespace engine {
@@ -56,8 +57,8 @@ bool LayerVisible(std::uint32_t mask, int layer) {
 
 }  // namespace
 
-RenderPipeline::RenderPipeline(RenderDevice& device)
-    : device_(device), deviceLifetime_(device.Lifetime()), renderer_(device.Renderer()), softDot_(Texture::SoftDot(32)) {
+RenderPipeline::RenderPipeline(RenderDevice& device, RenderRegistry& registry)
+    : device_(device), registry_(registry), deviceLifetime_(device.Lifetime()), renderer_(device.Renderer()), softDot_(Texture::SoftDot(32)) {
   view_.reserve(1024);
   vertices_.reserve(3 * 8192);
   keys_.reserve(8192);
@@ -73,7 +74,8 @@ RenderPipeline::~RenderPipeline() {
 }
 
 RenderPipeline& RenderPipeline::Install(Engine& engine, RenderDevice& device) {
-  auto pipeline = std::make_shared<RenderPipeline>(device);
+  engine.Rendering().SetDevice(&device);
+  auto pipeline = std::make_shared<RenderPipeline>(device, engine.Rendering());
   RenderPipeline& ref = *pipeline;
   FrameHooks& hooks = engine.Hooks();
   hooks.render.push_back([pipeline] {
@@ -97,7 +99,7 @@ void RenderPipeline::RenderCameras() {
   stats_ = {};
   int w = device_.Width(), h = device_.Height();
   order_.clear();
-  for (Camera* c : Camera::All())
+  for (Camera* c : registry_.Cameras())
     if (c->IsRendering()) order_.push_back(c);
   // Insertion sort: stable, and no buffer (there are a handful of cameras).
   for (size_t i = 1; i < order_.size(); ++i)
@@ -208,8 +210,8 @@ void RenderPipeline::Prepare(const Camera& camera, int width, int height) {
   guardX_ = 4.0f / focalX_;
   guardY_ = 4.0f / focalY_;
   cullingMask_ = camera.CullingMask();
-  fog_ = RenderSettings::Fog();
-  fogColor_ = RenderSettings::FogColor();
+  fog_ = registry_.Lighting().fog;
+  fogColor_ = registry_.Lighting().fogColor;
   SDL_Color fogBytes = ToSdl(fogColor_), clearBytes = ToSdl(camera.BackgroundColor());
   hideFogged_ = fog_ && camera.GetClearFlags() == Camera::ClearFlags::SolidColor &&
                 fogBytes.r == clearBytes.r && fogBytes.g == clearBytes.g && fogBytes.b == clearBytes.b;
@@ -217,9 +219,9 @@ void RenderPipeline::Prepare(const Camera& camera, int width, int height) {
   vertices_.clear();
   keys_.clear();
   batchKinds_.clear();
-  for (const MeshRenderer* r : MeshRenderer::All())
+  for (const MeshRenderer* r : registry_.MeshRenderers())
     if (r->IsRendering() && LayerVisible(cullingMask_, r->GetGameObject().Layer())) AddMesh(*r);
-  for (const ParticleSystem* p : ParticleSystem::All())
+  for (const ParticleSystem* p : registry_.ParticleSystems())
     if (p->ParticleCount() > 0 && p->IsActiveAndEnabled() &&
         LayerVisible(cullingMask_, p->GetGameObject().Layer()))
       AddParticles(*p);
@@ -310,7 +312,7 @@ void RenderPipeline::AddMesh(const MeshRenderer& r) {
   // Wholly in the fog: a textured surface would draw with zero alpha, a plain one in the fog
   // colour over the same clear colour.
   const bool hideFogged = m.mainTexture ? fog_ : hideFogged_;
-  if (hideFogged && RenderSettings::FogFactor(centre.z - radius) <= 0.0f) return;
+  if (hideFogged && registry_.Lighting().FogFactor(centre.z - radius) <= 0.0f) return;
   ++stats_.meshes;
 
   // Object to view space as a scaled rotation matrix (its three columns) plus an offset.
@@ -322,8 +324,8 @@ void RenderPipeline::AddMesh(const MeshRenderer& r) {
                    std::fabs(scl.y) > 1e-8f ? 1.0f / scl.y : 0.0f,
                    std::fabs(scl.z) > 1e-8f ? 1.0f / scl.z : 0.0f};
   // The light turned into the object's frame, so that normals need no rotation.
-  Vector3 light = rot.Inverse() * RenderSettings::LightDirection();
-  Color ambient = RenderSettings::AmbientLight(), sun = RenderSettings::LightColor();
+  Vector3 light = rot.Inverse() * registry_.Lighting().lightDirection;
+  Color ambient = registry_.Lighting().ambient, sun = registry_.Lighting().lightColor;
   SDL_Texture* texture = m.mainTexture ? m.mainTexture->Get(renderer_) : nullptr;
   Vector2 uvScale = m.mainTextureScale, uvOffset = m.mainTextureOffset;
   bool blend = m.Transparent();
@@ -347,7 +349,7 @@ void RenderPipeline::AddMesh(const MeshRenderer& r) {
       c.g *= ambient.g + sun.g * diffuse;
       c.b *= ambient.b + sun.b * diffuse;
     }
-    cv.fog = fog_ ? RenderSettings::FogFactor(cv.p.z) : 1.0f;
+    cv.fog = fog_ ? registry_.Lighting().FogFactor(cv.p.z) : 1.0f;
     if (!texture && cv.fog < 1.0f) {
       float a = c.a;
       c = Color::Lerp(fogColor_, c, cv.fog);
@@ -473,7 +475,7 @@ void RenderPipeline::AddParticles(const ParticleSystem& system) {
     if (c.z < near_ || c.z > far_) continue;
     float h = system.SizeOf(p) * 0.5f;
     Color col = system.ColorOf(p);
-    if (fog_) col = RenderSettings::ApplyFog(col, c.z);
+    if (fog_) col = registry_.Lighting().ApplyFog(col, c.z);
     SDL_Color sc = ToSdl(col);
     SDL_FPoint p0 = Project({c.x - h, c.y + h, c.z}), p1 = Project({c.x + h, c.y + h, c.z});
     SDL_FPoint p2 = Project({c.x - h, c.y - h, c.z}), p3 = Project({c.x + h, c.y - h, c.z});

@@ -19,6 +19,7 @@ class Engine;
 class MeshRenderer;
 class ParticleSystem;
 class RenderDevice;
+class RenderRegistry;
 class Texture;
 
 class RenderPipeline {
@@ -30,13 +31,15 @@ class RenderPipeline {
     int batches = 0;    // SDL_RenderGeometry calls
   };
 
-  explicit RenderPipeline(RenderDevice& device);
+  // Draws what `registry` holds on `device`.
+  RenderPipeline(RenderDevice& device, RenderRegistry& registry);
   RenderPipeline(const RenderPipeline&) = delete;
   RenderPipeline& operator=(const RenderPipeline&) = delete;
   ~RenderPipeline();
 
-  // Adds the render step (cameras), the GUI set-up and the present step to the engine's frame.
-  // The pipeline lives as long as the engine's hooks; the device must outlive the engine.
+  // Adds the render step (cameras), the GUI set-up and the present step to the engine's frame
+  // and makes `device` the engine's render device (Engine::Rendering). The pipeline lives as
+  // long as the engine's hooks.
   static RenderPipeline& Install(Engine& engine, RenderDevice& device);
 
   // Every rendering camera by depth (creation order among equal depths); black when none.
@@ -84,6 +87,7 @@ class RenderPipeline {
   SDL_Texture* Target(SDL_Texture*& slot, int w, int h);
 
   RenderDevice& device_;
+  RenderRegistry& registry_;
   std::weak_ptr<void> deviceLifetime_;
   SDL_Renderer* renderer_;
   Stats stats_;

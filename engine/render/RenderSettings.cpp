@@ -1,23 +1,19 @@
 #include "engine/render/RenderSettings.h"
 
+#include "engine/core/Engine.h"
+#include "engine/render/RenderRegistry.h"
+
 namespace engine {
 
-RenderSettings::State RenderSettings::s_{};
-
-void RenderSettings::Reset() { s_ = State{}; }
-
-float RenderSettings::FogFactor(float depth) {
-  if (!s_.fog) return 1.0f;
-  float range = s_.fogEnd - s_.fogStart;
-  if (range <= 1e-6f) return depth < s_.fogStart ? 1.0f : 0.0f;
-  return Clamp01((s_.fogEnd - depth) / range);
+SceneLighting* RenderSettings::Current() {
+  Engine* e = Engine::Current();
+  return e ? &e->Rendering().Lighting() : nullptr;
 }
 
-Color RenderSettings::ApplyFog(Color c, float depth) {
-  float f = FogFactor(depth);
-  Color out = Color::Lerp(s_.fogColor, c, f);
-  out.a = c.a;
-  return out;
+const SceneLighting& RenderSettings::Get() {
+  static const SceneLighting defaults;
+  const SceneLighting* l = Current();
+  return l ? *l : defaults;
 }
 
 }  // namespace engine

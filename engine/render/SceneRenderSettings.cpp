@@ -1,18 +1,20 @@
 #include "engine/render/SceneRenderSettings.h"
 
 #include "engine/asset/ComponentRegistry.h"
-#include "engine/render/RenderSettings.h"
+#include "engine/core/Engine.h"
+#include "engine/render/RenderRegistry.h"
 
 namespace engine {
 
 void SceneRenderSettings::Apply() const {
-  RenderSettings::SetFog(fog);
-  RenderSettings::SetFogColor(fogColor);
-  RenderSettings::SetFogStartDistance(fogStartDistance);
-  RenderSettings::SetFogEndDistance(fogEndDistance);
-  RenderSettings::SetAmbientLight(ambientLight);
-  RenderSettings::SetLightDirection(lightDirection);
-  RenderSettings::SetLightColor(lightColor);
+  SceneLighting& l = GetEngine().Rendering().Lighting();
+  l.fog = fog;
+  l.fogColor = fogColor;
+  l.fogStart = fogStartDistance;
+  l.fogEnd = fogEndDistance;
+  l.ambient = ambientLight;
+  l.lightDirection = lightDirection.Normalized();
+  l.lightColor = lightColor;
 }
 
 ENGINE_REGISTER_COMPONENT(SceneRenderSettings, t) {

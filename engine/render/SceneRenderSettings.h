@@ -1,7 +1,7 @@
 #pragma once
 // SceneRenderSettings: a scene's lighting and fog as a component of its template. When it is
-// enabled it puts its values into RenderSettings (which the render pipeline reads); the game may
-// change RenderSettings afterwards (the fog colour during a run).
+// enabled it puts its values into its engine's lighting (which the render pipeline reads); the game
+// may change them afterwards through RenderSettings (the fog colour during a run).
 #include "engine/core/Behaviour.h"
 #include "engine/core/Math.h"
 
@@ -20,7 +20,7 @@ class SceneRenderSettings : public Behaviour {
   Color lightColor{0.7f, 0.7f, 0.7f, 1};
 
   void OnEnable() override { Apply(); }
-  // Puts the values into RenderSettings now.
+  // Puts the values into the engine's lighting now.
   void Apply() const;
 };
 

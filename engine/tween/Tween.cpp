@@ -10,7 +10,9 @@ namespace engine {
 
 Tween Tween::Float(TweenTarget target, std::function<float()> get, std::function<void(float)> set, float to,
                    float duration) {
-  auto [handle, e] = TweenRunner::Get().Create(target, TweenRunner::Kind::Float, duration);
+  TweenRunner* runner = TweenRunner::For(target);
+  if (!runner) return {};
+  auto [handle, e] = runner->Create(target, TweenRunner::Kind::Float, duration);
   if (!e) return handle;
   e->getFloat = std::move(get);
   e->setFloat = std::move(set);
@@ -20,7 +22,9 @@ Tween Tween::Float(TweenTarget target, std::function<float()> get, std::function
 
 Tween Tween::Int(TweenTarget target, std::function<int()> get, std::function<void(int)> set, int to,
                  float duration) {
-  auto [handle, e] = TweenRunner::Get().Create(target, TweenRunner::Kind::Int, duration);
+  TweenRunner* runner = TweenRunner::For(target);
+  if (!runner) return {};
+  auto [handle, e] = runner->Create(target, TweenRunner::Kind::Int, duration);
   if (!e) return handle;
   e->getInt = std::move(get);
   e->setInt = std::move(set);
@@ -30,7 +34,9 @@ Tween Tween::Int(TweenTarget target, std::function<int()> get, std::function<voi
 
 Tween Tween::Vector(TweenTarget target, std::function<Vector3()> get, std::function<void(Vector3)> set,
                     Vector3 to, float duration) {
-  auto [handle, e] = TweenRunner::Get().Create(target, TweenRunner::Kind::Vector, duration);
+  TweenRunner* runner = TweenRunner::For(target);
+  if (!runner) return {};
+  auto [handle, e] = runner->Create(target, TweenRunner::Kind::Vector, duration);
   if (!e) return handle;
   e->getVector = std::move(get);
   e->setVector = std::move(set);
@@ -41,7 +47,7 @@ Tween Tween::Vector(TweenTarget target, std::function<Vector3()> get, std::funct
 Tween Tween::Alpha(TweenTarget target, std::function<float()> get, std::function<void(float)> set, float to,
                    float duration) {
   Tween handle = Float(target, std::move(get), std::move(set), to, duration);
-  if (auto* e = TweenRunner::Get().Find(handle)) e->clampUnit = true;
+  if (auto* e = TweenRunner::FindLive(handle)) e->clampUnit = true;
   return handle;
 }
 
@@ -73,7 +79,7 @@ Tween Tween::LocalScale(Transform& t, Vector3 to, float duration) {
 }
 
 Tween& Tween::SetFrom(float from) {
-  if (auto* e = TweenRunner::Get().Find(*this)) {
+  if (auto* e = TweenRunner::FindLive(*this)) {
     if (e->kind == TweenRunner::Kind::Vector) {
       Log::DevWarning("tween: a number start value given to a vector tween is ignored");
       return *this;
@@ -85,7 +91,7 @@ Tween& Tween::SetFrom(float from) {
 }
 
 Tween& Tween::SetFrom(int from) {
-  if (auto* e = TweenRunner::Get().Find(*this); e && e->kind != TweenRunner::Kind::Vector) {
+  if (auto* e = TweenRunner::FindLive(*this); e && e->kind != TweenRunner::Kind::Vector) {
     e->fromScalar = from;
     e->hasFrom = true;
     return *this;
@@ -94,7 +100,7 @@ Tween& Tween::SetFrom(int from) {
 }
 
 Tween& Tween::SetFrom(Vector3 from) {
-  if (auto* e = TweenRunner::Get().Find(*this)) {
+  if (auto* e = TweenRunner::FindLive(*this)) {
     if (e->kind != TweenRunner::Kind::Vector) {
       Log::DevWarning("tween: a vector start value given to a number tween is ignored");
       return *this;
@@ -106,34 +112,35 @@ Tween& Tween::SetFrom(Vector3 from) {
 }
 
 Tween& Tween::SetDelay(float seconds) {
-  if (auto* e = TweenRunner::Get().Find(*this)) e->delay = std::isfinite(seconds) ? std::max(seconds, 0.0f) : 0.0f;
+  if (auto* e = TweenRunner::FindLive(*this)) e->delay = std::isfinite(seconds) ? std::max(seconds, 0.0f) : 0.0f;
   return *this;
 }
 
 Tween& Tween::SetEase(Ease ease) {
-  if (auto* e = TweenRunner::Get().Find(*this)) e->ease = ease;
+  if (auto* e = TweenRunner::FindLive(*this)) e->ease = ease;
   return *this;
 }
 
 Tween& Tween::SetClock(TweenClock clock) {
-  if (auto* e = TweenRunner::Get().Find(*this)) e->clock = clock;
+  if (auto* e = TweenRunner::FindLive(*this)) e->clock = clock;
   return *this;
 }
 
 Tween& Tween::OnUpdate(std::function<void()> callback) {
-  if (auto* e = TweenRunner::Get().Find(*this)) e->onUpdate = std::move(callback);
+  if (auto* e = TweenRunner::FindLive(*this)) e->onUpdate = std::move(callback);
   return *this;
 }
 
 Tween& Tween::OnComplete(std::function<void()> callback) {
-  if (auto* e = TweenRunner::Get().Find(*this)) e->onComplete = std::move(callback);
+  if (auto* e = TweenRunner::FindLive(*this)) e->onComplete = std::move(callback);
   return *this;
 }
 
 void Tween::Kill(bool complete) {
-  if (auto* e = TweenRunner::Get().Find(*this)) TweenRunner::Get().Kill(*e, complete);
+  if (TweenRunner* r = TweenRunner::Live(*this))
+    if (auto* e = r->Find(*this)) r->Kill(*e, complete);
 }
 
-bool Tween::IsActive() const { return TweenRunner::Get().Find(*this) != nullptr; }
+bool Tween::IsActive() const { return TweenRunner::FindLive(*this) != nullptr; }
 
 }  // namespace engine

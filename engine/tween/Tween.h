@@ -17,6 +17,7 @@ namespace engine {
 class Component;
 class GameObject;
 class Transform;
+class TweenRunner;
 
 enum class TweenClock {
   Game,  // game delta: scaled by the time scale, stands still at 0
@@ -75,7 +76,8 @@ class Tween {
 
  private:
   friend class TweenRunner;
-  Tween(std::uint32_t slot, std::uint64_t id) : slot_(slot), id_(id) {}
+  Tween(TweenRunner* runner, std::uint32_t slot, std::uint64_t id) : runner_(runner), slot_(slot), id_(id) {}
+  TweenRunner* runner_ = nullptr;
   std::uint32_t slot_ = 0;
   std::uint64_t id_ = 0;
 };

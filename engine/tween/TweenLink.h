@@ -6,12 +6,18 @@
 
 namespace engine {
 
+class TweenRunner;
+
 class TweenLink final : public Component {
  public:
+  explicit TweenLink(TweenRunner& runner) : runner_(&runner) {}
   // Like Transform, a link is never copied with its object: a copy has tweens of its own.
   std::unique_ptr<Component> Clone() const override { return nullptr; }
   const char* TypeName() const override { return "TweenLink"; }
   ~TweenLink() override;
+
+ private:
+  TweenRunner* runner_;
 };
 
 }  // namespace engine

@@ -8,46 +8,55 @@
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
-#include "engine/core/Time.h"
 #include "engine/tween/TweenLink.h"
 
 namespace engine {
 
 namespace {
-
-// Owned by the engine's tween step: when the engine (and so the step) goes, its tweens go too.
-struct Installation {
-  ~Installation();
-};
-
+// Runners alive now: a handle checks its runner here before touching it.
+std::vector<const TweenRunner*>& LiveRunners() {
+  static std::vector<const TweenRunner*> live;
+  return live;
+}
 }  // namespace
 
-TweenRunner& TweenRunner::Get() {
-  static TweenRunner runner;
-  alive_ = true;
-  return runner;
+TweenRunner& Engine::Tweens() { return Module<TweenRunner>(Slot::Tweens); }
+
+TweenRunner::TweenRunner(Engine&) { LiveRunners().push_back(this); }
+
+TweenRunner::~TweenRunner() {
+  KillAll();
+  std::erase(LiveRunners(), this);
 }
 
-TweenRunner::~TweenRunner() { alive_ = false; }
-
-Installation::~Installation() { TweenRunner::Get().KillAll(); }
-
 void TweenRunner::Install(Engine& engine) {
-  TweenRunner& r = Get();
-  if (!r.installation_.expired() && r.engine_ == &engine) return;
-  r.KillAll();
-  auto installation = std::make_shared<Installation>();
-  r.installation_ = installation;
-  r.engine_ = &engine;
-  engine.Hooks().tweens.push_back([installation] {
-    TweenRunner::Get().Advance(Time::DeltaTime(), Time::RealDelta());
+  TweenRunner& r = engine.Tweens();
+  if (r.installed_) return;
+  r.installed_ = true;
+  const Clock& clock = engine.GetClock();
+  engine.Hooks().tweens.push_back([&r, &clock] {
+    r.Advance(static_cast<float>(clock.GameDelta()), static_cast<float>(clock.RealDelta()));
   });
 }
 
-TweenLink::~TweenLink() {
-  // The runner may already be gone at the very end of the program.
-  if (TweenRunner::alive_) TweenRunner::Get().Forget(*this);
+TweenRunner* TweenRunner::For(const TweenTarget& target) {
+  if (target.object) return &target.object->GetScene().GetEngine().Tweens();
+  Engine* current = Engine::Current();
+  return current ? &current->Tweens() : nullptr;
 }
+
+TweenRunner* TweenRunner::Live(const Tween& handle) {
+  if (!handle.runner_) return nullptr;
+  const auto& live = LiveRunners();
+  return std::find(live.begin(), live.end(), handle.runner_) != live.end() ? handle.runner_ : nullptr;
+}
+
+TweenRunner::Entry* TweenRunner::FindLive(const Tween& handle) {
+  TweenRunner* r = Live(handle);
+  return r ? r->Find(handle) : nullptr;
+}
+
+TweenLink::~TweenLink() { runner_->Forget(*this); }
 
 TweenTarget::TweenTarget(Component& c) : object(&c.GetGameObject()) {
   // A transform lives exactly as long as its object.
@@ -57,14 +66,14 @@ TweenTarget::TweenTarget(Component& c) : object(&c.GetGameObject()) {
 std::pair<Tween, TweenRunner::Entry*> TweenRunner::Create(TweenTarget target, Kind kind, float duration) {
   if (target.object && (target.object->IsDestroyed() || (target.component && target.component->IsDestroyed())))
     return {Tween{}, nullptr};
-  if (installation_.expired() && !warnedUninstalled_) {
+  if (!installed_ && !warnedUninstalled_) {
     warnedUninstalled_ = true;
     Log::DevWarning("tween started before the tween step was installed: it waits for it");
   }
   TweenLink* link = nullptr;
   if (target.object) {
     link = target.object->GetComponent<TweenLink>();
-    if (!link) link = target.object->AddComponent<TweenLink>();
+    if (!link) link = target.object->AddComponent<TweenLink>(*this);
   }
   std::uint32_t slot;
   if (!free_.empty()) {
@@ -83,7 +92,7 @@ std::pair<Tween, TweenRunner::Entry*> TweenRunner::Create(TweenTarget target, Ki
   e.object = target.object;
   e.component = target.component;
   e.link = link;
-  return {Tween{slot, e.id}, &e};
+  return {Tween{this, slot, e.id}, &e};
 }
 
 TweenRunner::Entry* TweenRunner::Find(const Tween& h) {

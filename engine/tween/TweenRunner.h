@@ -1,7 +1,8 @@
 #pragma once
 // TweenRunner: keeps every running tween in a pool of reusable slots and advances them in the
 // tween step of the frame (game-clock tweens by the game delta, real-time ones by the real
-// delta), in creation order. Tween handles and TweenLink reach it; the app installs its step.
+// delta), in creation order. Each engine owns one (Engine::Tweens); a tween belongs to the runner
+// of its target's engine (the current engine for a tween without target). The app installs its step.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -19,11 +20,13 @@ class TweenLink;
 
 class TweenRunner {
  public:
-  static TweenRunner& Get();
+  explicit TweenRunner(Engine& engine);
 
-  // Pushes the tween step onto the engine's frame (once per engine). Tweens left from an engine
-  // that is gone are dropped.
+  // Pushes the tween step onto the engine's frame (once per engine).
   static void Install(Engine& engine);
+  // The runner a tween on target joins: the one of the target's engine, or of the current
+  // engine when there is no target; nullptr when there is no engine.
+  static TweenRunner* For(const TweenTarget& target);
 
   // One step: every tween started before this call advances by the delta of its clock.
   void Advance(float gameDelta, float realDelta);
@@ -65,7 +68,10 @@ class TweenRunner {
     std::function<void()> onComplete;
   };
 
-  TweenRunner() = default;
+  // A handle's runner while it lives (a handle may outlive its engine).
+  static TweenRunner* Live(const Tween& handle);
+  // The handle's live entry in its runner, or nullptr.
+  static Entry* FindLive(const Tween& handle);
   // A new live entry tied to target (a dead handle and nullptr when the target is destroyed).
   std::pair<Tween, Entry*> Create(TweenTarget target, Kind kind, float duration);
   Entry* Find(const Tween& handle);
@@ -85,11 +91,10 @@ class TweenRunner {
   std::vector<std::uint32_t> order_;  // slots in creation order
   int busy_ = 0;  // > 0 while tween callbacks may run: slots are reclaimed afterwards
   bool dirty_ = false;
+  bool installed_ = false;
   bool warnedUninstalled_ = false;
-  Engine* engine_ = nullptr;
-  std::weak_ptr<void> installation_;
+  // Ids are unique across runners, so a handle never matches a later runner's tween.
   static inline std::uint64_t nextId_ = 0;
-  static inline bool alive_ = false;
 };
 
 }  // namespace engine

@@ -10,26 +10,34 @@ namespace engine {
 
 UIInteractive::~UIInteractive() { UIInput::Forget(this); }
 
-UIInput::UIInput() {
-  token_ = PlatformEvents::Sdl().Subscribe([this](PlatformEvent& e) { OnEvent(e); });
-  current_ = this;
+namespace {
+// Routers alive now: a widget that goes is forgotten by each (it may have been pressed).
+std::vector<UIInput*>& LiveInputs() {
+  static std::vector<UIInput*> live;
+  return live;
+}
+}  // namespace
+
+UIInput::UIInput(PlatformEvents& events, const std::vector<UIRoot*>& roots) : events_(events), roots_(roots) {
+  token_ = events_.WidgetStage().Subscribe([this](PlatformEvent& e) { OnEvent(e); });
+  LiveInputs().push_back(this);
 }
 
 UIInput::~UIInput() {
-  PlatformEvents::Sdl().Unsubscribe(token_);
-  if (current_ == this) current_ = nullptr;
+  events_.WidgetStage().Unsubscribe(token_);
+  std::erase(LiveInputs(), this);
 }
 
 void UIInput::Forget(const UIWidget* widget) {
-  UIInput* in = current_;
-  if (!in) return;
-  if (in->pressed_ == widget) in->pressed_ = nullptr;
-  if (in->hovered_ == widget) in->hovered_ = nullptr;
+  for (UIInput* in : LiveInputs()) {
+    if (in->pressed_ == widget) in->pressed_ = nullptr;
+    if (in->hovered_ == widget) in->hovered_ = nullptr;
+  }
 }
 
 void UIInput::Forget(const UIInteractive* component) {
-  UIInput* in = current_;
-  if (in && in->dragTarget_ == component) in->dragTarget_ = nullptr;
+  for (UIInput* in : LiveInputs())
+    if (in->dragTarget_ == component) in->dragTarget_ = nullptr;
 }
 
 namespace {
@@ -53,7 +61,7 @@ Vector2 UIInput::ToPixels(Vector2 window, std::uint32_t windowId, const UIRoot& 
 }
 
 UIWidget* UIInput::HitAt(Vector2 window, std::uint32_t windowId, Vector2* uiPoint, UIRoot** rootOut) {
-  const auto& roots = UIRoot::Roots();
+  const auto& roots = roots_;
   for (auto it = roots.rbegin(); it != roots.rend(); ++it) {
     UIRoot* root = *it;
     if (!root->GetGameObject().ActiveInHierarchy() || !root->Enabled()) continue;
@@ -183,7 +191,7 @@ void UIInput::OnEvent(PlatformEvent& pe) {
       Vector2 size;
       std::uint32_t windowId = e.tfinger.windowID;
       if (!WindowSize(windowId, size)) {
-        const auto& roots = UIRoot::Roots();
+        const auto& roots = roots_;
         size = roots.empty() ? Vector2{1, 1} : roots.back()->ScreenSize();
         windowId = 0;
       }

@@ -5,6 +5,7 @@
 // Moves while pressed are drags for the pressed object's dragging component (or the nearest one
 // above it, such as a scroll view); a release over the pressed widget without a drag is a click.
 // A press on no interactive widget is left alone and reaches the game's drag recognizer.
+// Each engine's WidgetSystem owns one.
 #include <SDL2/SDL_events.h>
 
 #include <cstdint>
@@ -16,20 +17,20 @@
 
 namespace engine {
 
+class PlatformEvents;
 class UIWidget;
 class UIInteractive;
 class UIRoot;
 
 class UIInput {
  public:
-  // Subscribes to PlatformEvents: create it before the drag recognizer so it sees events first.
-  UIInput();
+  // Routes the widget stage of `events` to `roots` (its engine's WidgetSystem makes it).
+  UIInput(PlatformEvents& events, const std::vector<UIRoot*>& roots);
   UIInput(const UIInput&) = delete;
   UIInput& operator=(const UIInput&) = delete;
   ~UIInput();
 
-  static UIInput* Current() { return current_; }
-  // Called by widgets and interactive components as they go.
+  // Called by widgets and interactive components as they go (every live router forgets them).
   static void Forget(const UIWidget* widget);
   static void Forget(const UIInteractive* component);
 
@@ -53,6 +54,8 @@ class UIInput {
   void Hover(Vector2 window, std::uint32_t windowId);
   void Interactives(UIWidget* widget, std::vector<UIInteractive*>& out) const;
 
+  PlatformEvents& events_;
+  const std::vector<UIRoot*>& roots_;
   EventToken token_ = 0;
   Pointer pointer_ = Pointer::None;
   std::int64_t finger_ = 0;
@@ -64,7 +67,6 @@ class UIInput {
   Vector2 travelled_{};
   bool dragging_ = false;
   std::vector<UIInteractive*> scratch_;
-  static inline UIInput* current_ = nullptr;
 };
 
 }  // namespace engine

@@ -2,20 +2,17 @@
 
 #include <algorithm>
 
+#include "engine/core/Engine.h"
 #include "engine/core/Settings.h"
 #include "engine/widgets/UIDraw.h"
 #include "engine/widgets/UIInteractive.h"
 #include "engine/widgets/UIPanel.h"
 #include "engine/widgets/UIWidget.h"
+#include "engine/widgets/WidgetSystem.h"
 
 namespace engine {
 
 namespace {
-std::vector<UIRoot*>& RootList() {
-  static std::vector<UIRoot*> roots;
-  return roots;
-}
-
 Rect Intersect(const Rect& a, const Rect& b) {
   float x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
   float x1 = std::min(a.x + a.width, b.x + b.width), y1 = std::min(a.y + a.height, b.y + b.height);
@@ -36,15 +33,16 @@ struct UIRoot::Context {
 UIRoot::UIRoot(const UIRoot& o)
     : Behaviour(o), referenceWidth_(o.referenceWidth_), referenceHeight_(o.referenceHeight_), screen_(o.screen_) {}
 
-UIRoot::~UIRoot() { std::erase(RootList(), this); }
+UIRoot::~UIRoot() {
+  if (widgets_) std::erase(widgets_->roots_, this);
+}
 
 void UIRoot::OnAttach() {
   screen_ = {static_cast<float>(Settings::Get().Value<int>("window.width", 1280)),
              static_cast<float>(Settings::Get().Value<int>("window.height", 720))};
-  RootList().push_back(this);
+  widgets_ = &GetEngine().Widgets();
+  widgets_->roots_.push_back(this);
 }
-
-const std::vector<UIRoot*>& UIRoot::Roots() { return RootList(); }
 
 void UIRoot::SetScreenSize(Vector2 pixels) {
   screen_ = {std::max(1.0f, pixels.x), std::max(1.0f, pixels.y)};

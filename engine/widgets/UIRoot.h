@@ -14,6 +14,7 @@ namespace engine {
 class UIWidget;
 class UIPanel;
 class UIBatch;
+class WidgetSystem;
 struct UIDrawTarget;
 
 class UIRoot : public Behaviour {
@@ -24,8 +25,7 @@ class UIRoot : public Behaviour {
   ~UIRoot() override;
   void OnAttach() override;
 
-  // Every root alive, in creation order.
-  static const std::vector<UIRoot*>& Roots();
+  // Every root of an engine, in creation order: engine.Widgets().Roots().
 
   int ReferenceWidth() const { return referenceWidth_; }
   void SetReferenceWidth(int w) { referenceWidth_ = w > 0 ? w : 1; }
@@ -64,6 +64,7 @@ class UIRoot : public Behaviour {
     UIPanel* panel;
     int seq;
   };
+  WidgetSystem* widgets_ = nullptr;  // the engine's, once attached
   int referenceWidth_ = 1280;
   int referenceHeight_ = 720;
   Vector2 screen_{1280, 720};

@@ -1,41 +1,40 @@
 #include "engine/widgets/WidgetSystem.h"
 
 #include "engine/core/Engine.h"
+#include "engine/platform/PlatformEvents.h"
 #include "engine/render/RenderDevice.h"
+#include "engine/render/RenderRegistry.h"
 #include "engine/widgets/UIRoot.h"
 
 namespace engine {
 
-namespace {
-WidgetSystem* g_current = nullptr;
-}
+WidgetSystem& Engine::Widgets() { return Module<WidgetSystem>(Slot::Widgets); }
 
-WidgetSystem* WidgetSystem::Current() { return g_current; }
-
-WidgetSystem& WidgetSystem::Install(Engine& engine) {
-  if (g_current && g_current->engine_ == &engine) return *g_current;
-  // Owned by the render step's closure: it goes when the engine's hooks go.
-  auto system = std::make_shared<WidgetSystem>();
-  system->engine_ = &engine;
-  g_current = system.get();
-  // Draws on the current render device (the window's, or the offscreen one headless).
-  system->source_ = [](SDL_Renderer*& renderer, std::weak_ptr<void>& lifetime) {
-    RenderDevice* device = RenderDevice::Current();
+WidgetSystem::WidgetSystem(Engine& engine) : input_(engine.Events(), roots_) {
+  // Draws on the engine's render device (the window's, or the offscreen one headless).
+  RenderRegistry& rendering = engine.Rendering();
+  source_ = [&rendering](SDL_Renderer*& renderer, std::weak_ptr<void>& lifetime) {
+    RenderDevice* device = rendering.Device();
     if (!device) return false;
     renderer = device->Renderer();
     lifetime = device->Lifetime();
     return true;
   };
-  engine.Hooks().render.push_back([system] { system->Render(); });
-  return *system;
 }
 
-WidgetSystem::~WidgetSystem() {
-  if (g_current == this) g_current = nullptr;
+WidgetSystem::~WidgetSystem() = default;
+
+WidgetSystem& WidgetSystem::Install(Engine& engine) {
+  WidgetSystem& system = engine.Widgets();
+  if (!system.installed_) {
+    system.installed_ = true;
+    engine.Hooks().render.push_back([&system] { system.Render(); });
+  }
+  return system;
 }
 
 void WidgetSystem::LayoutRoots() {
-  for (UIRoot* root : UIRoot::Roots())
+  for (UIRoot* root : roots_)
     if (root->GetGameObject().ActiveInHierarchy() && root->Enabled()) root->Layout();
 }
 
@@ -52,7 +51,7 @@ void WidgetSystem::Render() {
 void WidgetSystem::DrawRoots(SDL_Renderer* renderer, const std::weak_ptr<void>& lifetime) {
   int w = 0, h = 0;
   SDL_GetRendererOutputSize(renderer, &w, &h);
-  for (UIRoot* root : UIRoot::Roots()) {
+  for (UIRoot* root : roots_) {
     if (!root->GetGameObject().ActiveInHierarchy() || !root->Enabled()) continue;
     if (w > 0 && h > 0) root->SetScreenSize({static_cast<float>(w), static_cast<float>(h)});
     root->Layout();

@@ -1,12 +1,14 @@
 #pragma once
-// WidgetSystem: puts the widget toolkit into an engine's frame. Its input routing (UIInput) joins
-// the platform events before the drag recognizer; its render step lays out and draws every
-// UIRoot after the world cameras, on the render target it is given (the render device's
-// renderer). Headless without a renderer it still lays out, so hit tests work.
+// WidgetSystem: one engine's widget toolkit (Engine::Widgets): its UI roots, its pointer routing
+// (UIInput, the widget stage of the engine's platform events, ahead of the drag recognizer), and
+// the render step that lays out and draws every root after the world cameras, on the render
+// target it is given (the engine's render device). Headless without a renderer it still lays
+// out, so hit tests work.
 #include <SDL2/SDL.h>
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "engine/widgets/UIDraw.h"
 #include "engine/widgets/UIInput.h"
@@ -14,17 +16,21 @@
 namespace engine {
 
 class Engine;
+class UIRoot;
 
 class WidgetSystem {
  public:
-  // Installs once per engine (a second call returns the same system); lives as long as the
-  // engine's frame hooks. Install it after the render pipeline (widgets draw over the cameras)
-  // and before Input::Install (widgets see the pointer before the drag recognizer).
+  explicit WidgetSystem(Engine& engine);
+  WidgetSystem(const WidgetSystem&) = delete;
+  WidgetSystem& operator=(const WidgetSystem&) = delete;
+  ~WidgetSystem();
+
+  // Adds the render step to the engine's frame (once; a second call returns the same system).
+  // Install it after the render pipeline: widgets draw over the cameras.
   static WidgetSystem& Install(Engine& engine);
-  static WidgetSystem* Current();
 
   // Where the render step draws: a function asked each frame for the renderer and its lifetime
-  // (by default the current RenderDevice; false: lay out only).
+  // (by default the engine's render device; false: lay out only).
   using TargetSource = std::function<bool(SDL_Renderer*& renderer, std::weak_ptr<void>& lifetime)>;
   void SetTargetSource(TargetSource source) { source_ = std::move(source); }
 
@@ -33,20 +39,19 @@ class WidgetSystem {
   void DrawRoots(SDL_Renderer* renderer, const std::weak_ptr<void>& lifetime);
   void LayoutRoots();
 
+  // Every root of this engine, in creation order.
+  const std::vector<UIRoot*>& Roots() const { return roots_; }
   UIInput& Input() { return input_; }
   UIBatch& Batch() { return batch_; }
 
-  WidgetSystem() = default;
-  WidgetSystem(const WidgetSystem&) = delete;
-  WidgetSystem& operator=(const WidgetSystem&) = delete;
-  ~WidgetSystem();
-
  private:
+  friend class UIRoot;
+  std::vector<UIRoot*> roots_;  // before input_, which keeps a reference to it
   UIInput input_;
   UIBatch batch_;
   UIDrawTarget target_;
   TargetSource source_;
-  Engine* engine_ = nullptr;
+  bool installed_ = false;
 };
 
 }  // namespace engine

@@ -10,7 +10,7 @@
 
 #include "server/BenchData.h"
 #include "server/RedisStore.h"
-#include "server/RequestSigning.h"
+#include "ranking/RequestSigning.h"
 #include "server/SqliteStore.h"
 #include "server/StoreFactory.h"
 

@@ -17,6 +17,7 @@
 #include "engine/asset/Template.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/input/DragRecognizer.h"
 #include "engine/input/TouchInput.h"
 #include "engine/platform/HeadlessDriver.h"
 #include "engine/platform/PlatformEvents.h"
@@ -24,6 +25,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/RenderDevice.h"
+#include "engine/render/RenderRegistry.h"
 #include "engine/render/RenderSettings.h"
 
 namespace {
@@ -72,7 +74,6 @@ class DemoSceneTest : public ::testing::Test {
     store.reset();
     device.reset();
     reef::app::ShutdownEngineModules();
-    engine::RenderSettings::Reset();
     engine::Log::StopCapture();
   }
 
@@ -88,9 +89,9 @@ class DemoSceneTest : public ::testing::Test {
 
   // One drag of (dx, dy) window pixels (y down) within one frame, then the frame.
   void Drag(int dx, int dy) {
-    engine::PlatformEvents::Dispatch(MouseButton(SDL_MOUSEBUTTONDOWN));
-    engine::PlatformEvents::Dispatch(MouseMotion(dx, dy));
-    engine::PlatformEvents::Dispatch(MouseButton(SDL_MOUSEBUTTONUP));
+    eng->Events().Dispatch(MouseButton(SDL_MOUSEBUTTONDOWN));
+    eng->Events().Dispatch(MouseMotion(dx, dy));
+    eng->Events().Dispatch(MouseButton(SDL_MOUSEBUTTONUP));
     driver->Step();
   }
 
@@ -107,15 +108,15 @@ TEST_F(DemoSceneTest, LoadsWithoutErrorsWithItsLightCamerasAndTouchInput) {
   EXPECT_TRUE(engine::RenderSettings::Fog());
   EXPECT_FLOAT_EQ(engine::RenderSettings::FogEndDistance(), 48);
   EXPECT_EQ(fish->GetGameObject().Tag(), "Player");
-  EXPECT_TRUE(engine::TouchInput::AnyActive());
+  EXPECT_TRUE(eng->Drags().TouchActive());
   // The lobby camera shows the demo; the game and store cameras wait switched off.
   std::vector<std::string> showing;
   for (const auto& o : eng->GetScene().Objects())
     if (auto* cam = o->GetComponent<engine::Camera>(); cam && o->ActiveInHierarchy()) showing.push_back(o->Name());
   EXPECT_EQ(showing, std::vector<std::string>{"CameraLobby"});
   // The placed prefabs are in: renderers for the course and the ground, the vent's bubbles.
-  EXPECT_GT(engine::MeshRenderer::All().size(), 18u);
-  EXPECT_GE(engine::ParticleSystem::All().size(), 2u);
+  EXPECT_GT(eng->Rendering().MeshRenderers().size(), 18u);
+  EXPECT_GE(eng->Rendering().ParticleSystems().size(), 2u);
 }
 
 TEST_F(DemoSceneTest, DragsSteerTheFishAsTheCameraSeesIt) {
@@ -171,7 +172,7 @@ TEST_F(DemoSceneTest, NoDragReachesTheFishWhileTouchInputIsOff) {
   touch->SetEnabled(true);
   SDL_Event hover = MouseMotion(30, -30);
   hover.motion.state = 0;
-  engine::PlatformEvents::Dispatch(hover);
+  eng->Events().Dispatch(hover);
   driver->Step();
   EXPECT_EQ(FishAt(), before);
 }

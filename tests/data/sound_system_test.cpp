@@ -11,6 +11,7 @@
 #include "engine/core/Time.h"
 #include "engine/prefs/SecurePrefs.h"
 #include "framework/FrameWork.h"
+#include "game/GameSystem.h"
 
 namespace {
 
@@ -32,6 +33,12 @@ class SoundSystemTest : public ::testing::Test {
     go->SetActive(true);
     for (int i = 0; i < 200 && !(reef::FrameWork::gSound && reef::FrameWork::gSound->IsAvailable()); ++i) Frames(1);
     EXPECT_TRUE(reef::FrameWork::gSound && reef::FrameWork::gSound->IsAvailable());
+    // The game then loads and enters the menu with its music: let it, and silence everything.
+    for (int i = 0; i < 400 && !(reef::FrameWork::gGame && reef::FrameWork::gGame->GetGameState() == reef::eGameState::Prepare); ++i)
+      Frames(1);
+    Frames(2);
+    reef::FrameWork::gSound->Stop();
+    for (int i = 0; i < 120 && !reef::FrameWork::gSound->Playing().empty(); ++i) Frames(1);
     return *reef::FrameWork::gSound;
   }
   void Frames(int n) {

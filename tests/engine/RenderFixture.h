@@ -1,6 +1,6 @@
 #pragma once
 // Shared fixture of the rendering tests: a small offscreen software device, an engine with the
-// render pipeline installed, default render settings, and pixel reads of the last frame.
+// render pipeline installed, and pixel reads of the last frame.
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
@@ -28,7 +28,6 @@ class RenderFixture : public ::testing::Test {
   static constexpr int kHeight = 180;
 
   void SetUp() override {
-    engine::RenderSettings::Reset();
     engine::Random::Seed(1234);
     device = engine::RenderDevice::CreateOffscreen(kWidth, kHeight);
     ASSERT_NE(device, nullptr);
@@ -40,7 +39,6 @@ class RenderFixture : public ::testing::Test {
     snapshot_ = nullptr;
     eng.reset();  // the engine (and its pipeline) before the device
     device.reset();
-    engine::RenderSettings::Reset();
   }
 
   engine::Camera* AddCamera(engine::Vector3 at = {0, 0, -10}, engine::Color bg = {0, 0, 0, 1}) {

@@ -13,6 +13,7 @@
 #include "engine/audio/AudioListener.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Engine.h"
+#include "engine/input/DragRecognizer.h"
 #include "engine/input/ManualTranslate2D.h"
 #include "engine/input/TouchInput.h"
 
@@ -73,7 +74,7 @@ TEST_F(TemplateFieldsTest, SoundAndSteeringComponentsComeFromTheirFields) {
   EXPECT_FALSE(source->IsPlaying());  // play on awake was off
 
   EXPECT_EQ(AudioListener::Current(), fish->GetComponent<AudioListener>());
-  EXPECT_FALSE(TouchInput::AnyActive());
+  EXPECT_FALSE(engine_.Drags().TouchActive());
 
   auto* steer = fish->GetComponent<ManualTranslate2D>();
   ASSERT_NE(steer, nullptr);

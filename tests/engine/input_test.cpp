@@ -71,11 +71,11 @@ SDL_Event Window(Uint8 event, int w = 0, int h = 0) {
 }
 
 // A 640 × 360 view against the 1280 × 720 reference: every window pixel is two reference
-// pixels. A stand-in widget subscribes before the recognizer and takes presses left of x = 100.
+// pixels. A stand-in widget on the widget stage takes presses left of x = 100.
 class InputTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    widget_ = PlatformEvents::Sdl().Subscribe([](PlatformEvent& e) {
+    widget_ = engine_.Events().WidgetStage().Subscribe([](PlatformEvent& e) {
       if (e.sdl.type == SDL_MOUSEBUTTONDOWN && e.sdl.button.x < 100) e.handled = true;
     });
     recognizer_ = &Input::Install(engine_);
@@ -84,9 +84,9 @@ class InputTest : public ::testing::Test {
     touch_ = GameObject::Create("Input")->AddComponent<TouchInput>();
     fish_ = GameObject::Create("Fish")->AddComponent<RecordingTranslate>();
   }
-  void TearDown() override { PlatformEvents::Sdl().Unsubscribe(widget_); }
+  void TearDown() override { engine_.Events().WidgetStage().Unsubscribe(widget_); }
 
-  void Send(const SDL_Event& e) { PlatformEvents::Dispatch(e); }
+  void Send(const SDL_Event& e) { engine_.Events().Dispatch(e); }
   void Press(int x = 320, int y = 180) { Send(MouseButton(SDL_MOUSEBUTTONDOWN, x, y)); }
   void Release() { Send(MouseButton(SDL_MOUSEBUTTONUP, 0, 0)); }
   void Drag(int dx, int dy) { Send(MouseMotion(dx, dy)); }
@@ -250,12 +250,11 @@ TEST_F(InputTest, WindowSizeSetsTheScaleAndFocusLossEndsTheDrag) {
   EXPECT_EQ(fish_->calls.size(), 1u);
 }
 
-TEST(InputInstallTest, TheRecognizerLeavesWithItsEngine) {
-  const size_t before = PlatformEvents::Sdl().Count();
-  {
-    Engine engine;
-    Input::Install(engine);
-    EXPECT_EQ(PlatformEvents::Sdl().Count(), before + 1);
-  }
-  EXPECT_EQ(PlatformEvents::Sdl().Count(), before);
+TEST(InputInstallTest, InstallingTwiceKeepsOneRecognizerAndOneStep) {
+  Engine engine;
+  DragRecognizer& first = Input::Install(engine);
+  DragRecognizer& second = Input::Install(engine);
+  EXPECT_EQ(&first, &second);
+  EXPECT_EQ(engine.Events().DragStage().Count(), 1u);
+  EXPECT_EQ(engine.Hooks().input.size(), 1u);
 }

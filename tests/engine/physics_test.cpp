@@ -187,7 +187,7 @@ TEST_F(ContactTest, PairsNeedABodyAndTwoBodies) {
   other->AddComponent<Recorder>();
   Frame();
   EXPECT_TRUE(Take().empty());
-  EXPECT_EQ(engine::PhysicsWorld::Get().ContactCount(), 0u);
+  EXPECT_EQ(engine.Physics().ContactCount(), 0u);
   // A body of its own: now it meets the rock.
   other->AddComponent<engine::Rigidbody>();
   Frame();
@@ -243,7 +243,7 @@ TEST_F(ContactTest, NoExitForADeactivatedOrDestroyedSide) {
   rock->SetActive(false);
   Frame();
   EXPECT_TRUE(Take().empty());
-  EXPECT_EQ(engine::PhysicsWorld::Get().ContactCount(), 0u);
+  EXPECT_EQ(engine.Physics().ContactCount(), 0u);
   rock->SetActive(true);  // still overlapping: a new overlap
   Frame();
   EXPECT_EQ(Take(), (V{"sensor:enter:rock", "fish:enter:rock", "rock:enter:sensor"}));
@@ -259,7 +259,7 @@ TEST_F(ContactTest, NoExitForADeactivatedOrDestroyedSide) {
   Frame();  // marked at once, deleted at the end of this frame
   Frame();
   EXPECT_TRUE(Take().empty());
-  EXPECT_EQ(engine::PhysicsWorld::Get().ContactCount(), 0u);
+  EXPECT_EQ(engine.Physics().ContactCount(), 0u);
 }
 
 TEST_F(ContactTest, CallbacksMayDeactivateAndDestroyMidReport) {
@@ -294,8 +294,8 @@ TEST_F(ContactTest, CallbacksMayDeactivateAndDestroyMidReport) {
   rock3->AddComponent<engine::SphereCollider>();
   rock3->AddComponent<Recorder>();
   Frame();
-  EXPECT_EQ(engine::PhysicsWorld::Get().ColliderCount(), 0u);
-  EXPECT_EQ(engine::PhysicsWorld::Get().ContactCount(), 0u);
+  EXPECT_EQ(engine.Physics().ColliderCount(), 0u);
+  EXPECT_EQ(engine.Physics().ContactCount(), 0u);
 }
 
 TEST_F(ContactTest, DisabledBehavioursAreNotToldAndThrowingOnesAreLogged) {
@@ -319,7 +319,7 @@ TEST_F(PhysicsTest, LayerMatrixFromSettings) {
   engine::Log::StopCapture();
   EXPECT_EQ(engine.Hooks().physics.size(), 1u);
 
-  const engine::PhysicsLayers& layers = engine::PhysicsWorld::Get().Layers();
+  const engine::PhysicsLayers& layers = engine.Physics().Layers();
   const int player = layers.IndexOf("Player"), sensorLayer = layers.IndexOf("Sensor"),
             pickup = layers.IndexOf("Pickup");
   EXPECT_EQ(player, 1);
@@ -382,7 +382,7 @@ TEST_F(PhysicsTest, VolumesAndBodiesRoundTripThroughTemplates) {
   // The copy's volumes belong to the copy's body and are registered.
   EXPECT_EQ(s->GetGameObject().GetComponent<engine::SphereCollider>()->AttachedRigidbody(),
             copy->GetComponent<engine::Rigidbody>());
-  EXPECT_EQ(engine::PhysicsWorld::Get().ColliderCount(), 6u);
+  EXPECT_EQ(engine.Physics().ColliderCount(), 6u);
 }
 
 }  // namespace

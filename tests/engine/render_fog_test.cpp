@@ -9,7 +9,7 @@ using rendertest::Channel;
 using rendertest::RenderFixture;
 
 TEST(FogTest, FactorAtKnownDistances) {
-  RenderSettings::Reset();
+  engine::Engine eng;  // the settings are the current engine's
   RenderSettings::SetFog(true);
   RenderSettings::SetFogStartDistance(10);
   RenderSettings::SetFogEndDistance(30);
@@ -30,7 +30,6 @@ TEST(FogTest, FactorAtKnownDistances) {
   EXPECT_EQ(RenderSettings::FogFactor(10.1f), 0.0f);
   RenderSettings::SetFog(false);
   EXPECT_EQ(RenderSettings::FogFactor(1000), 1.0f);
-  RenderSettings::Reset();
 }
 
 class FogRenderTest : public RenderFixture {};

@@ -18,7 +18,6 @@ using nlohmann::json;
 
 class RenderTemplateJsonTest : public ::testing::Test {
  protected:
-  void TearDown() override { engine::RenderSettings::Reset(); }
   engine::GameObject* Build(const std::string& text) { return engine::Instantiate(engine::Template(json::parse(text))); }
   engine::Engine eng;
 };

@@ -204,7 +204,7 @@ TEST_F(TweenTest, KillStopsWritingAndSkipsCompletionUnlessAsked) {
   // Calls on a dead handle change nothing.
   ta.SetDelay(1.0f).OnComplete([&] { ++completions; }).Kill(true);
   EXPECT_EQ(completions, 1);
-  EXPECT_EQ(engine::TweenRunner::Get().ActiveCount(), 0u);
+  EXPECT_EQ(engine.Tweens().ActiveCount(), 0u);
 }
 
 TEST_F(TweenTest, DestroyedTargetEndsWithoutBeingTouched) {
@@ -353,20 +353,35 @@ TEST_F(TweenTest, ACopiedObjectHasNoneOfTheOriginalsTweens) {
   EXPECT_EQ(copy->GetComponent<engine::TweenLink>(), nullptr);
 }
 
-TEST(TweenInstall, ANewEngineDropsTweensOfTheOldOne) {
-  float value = 0;
+TEST(TweenInstall, EachEngineRunsOnlyItsOwnTweens) {
+  float a = 0, b = 0;
+  Tween handle;
+  engine::Engine second;
+  engine::TweenRunner::Install(second);
   {
     engine::Engine first;
     engine::TweenRunner::Install(first);
     engine::TweenRunner::Install(first);  // once per engine: no double steps
-    Tween::Float(nullptr, [&] { return value; }, [&](float v) { value = v; }, 1.0f, 1.0f)
-        .SetEase(Ease::Linear);
+    // Without a target a tween joins the current engine: the newest one.
+    handle = Tween::Float(nullptr, [&] { return a; }, [&](float v) { a = v; }, 1.0f, 1.0f).SetEase(Ease::Linear);
+    // With a target it joins the target's engine, whichever is current.
+    engine::GameObject* o = second.GetScene().CreateObject("o");
+    Tween::Float(*o, [&] { return b; }, [&](float v) { b = v; }, 1.0f, 1.0f).SetEase(Ease::Linear);
+    EXPECT_EQ(first.Tweens().ActiveCount(), 1u);
+    EXPECT_EQ(second.Tweens().ActiveCount(), 1u);
     first.Frame(0.25);
-    EXPECT_FLOAT_EQ(value, 0.25f);
+    EXPECT_FLOAT_EQ(a, 0.25f);
+    EXPECT_EQ(b, 0.0f);
+    second.Frame(0.3);
+    EXPECT_FLOAT_EQ(a, 0.25f);
+    EXPECT_FLOAT_EQ(b, 0.3f);
   }
-  engine::Engine second;
-  engine::TweenRunner::Install(second);
-  EXPECT_EQ(engine::TweenRunner::Get().ActiveCount(), 0u);
+  // The first engine took its tweens with it: the handle is inert, the second runs on.
+  EXPECT_FALSE(handle.IsActive());
+  handle.SetDelay(1.0f).Kill(true);
+  EXPECT_FLOAT_EQ(a, 0.25f);
+  second.Frame(0.3);
+  EXPECT_FLOAT_EQ(b, 0.6f);
 }
 
 }  // namespace

@@ -11,12 +11,13 @@
 #include "engine/widgets/UIPanel.h"
 #include "engine/widgets/UIRoot.h"
 #include "engine/widgets/UIWidget.h"
+#include "engine/widgets/WidgetSystem.h"
 
 namespace widgets_test {
 
 struct WidgetScene {
   engine::Engine engine;
-  engine::UIInput input;
+  engine::UIInput& input = engine.Widgets().Input();
   engine::UIRoot* root = nullptr;
 
   explicit WidgetScene(engine::Vector2 screen = {1280, 720}) {
@@ -44,7 +45,7 @@ struct WidgetScene {
     engine::Vector2 v = root->VirtualSize();
     return {(ui.x + v.x * 0.5f) * s, root->ScreenSize().y - (ui.y + v.y * 0.5f) * s};
   }
-  static bool Mouse(Uint32 type, engine::Vector2 px) {
+  bool Mouse(Uint32 type, engine::Vector2 px) {
     SDL_Event e{};
     e.type = type;
     if (type == SDL_MOUSEMOTION) {
@@ -56,7 +57,7 @@ struct WidgetScene {
       e.button.x = static_cast<int>(px.x);
       e.button.y = static_cast<int>(px.y);
     }
-    return engine::PlatformEvents::Dispatch(e);
+    return engine.Events().Dispatch(e);
   }
   bool Press(engine::Vector2 ui) { return Mouse(SDL_MOUSEBUTTONDOWN, Pixel(ui)); }
   bool Move(engine::Vector2 ui) { return Mouse(SDL_MOUSEMOTION, Pixel(ui)); }

@@ -61,7 +61,7 @@ struct Gallery : testing::Test {
     e.button.button = SDL_BUTTON_LEFT;
     e.button.x = x;
     e.button.y = y;
-    return engine::PlatformEvents::Dispatch(e);
+    return engine->Events().Dispatch(e);
   }
 };
 

@@ -16,7 +16,7 @@
 #include "server/HttpServer.h"
 #include "server/RankService.h"
 #include "server/RankStore.h"
-#include "server/RequestSigning.h"
+#include "ranking/RequestSigning.h"
 
 namespace rankd::test {
 

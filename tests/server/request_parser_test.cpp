@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "server/RequestParser.h"
-#include "server/RequestSigning.h"
+#include "ranking/RequestSigning.h"
 
 namespace rankd {
 namespace {

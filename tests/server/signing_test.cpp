@@ -3,7 +3,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "server/RequestSigning.h"
+#include "ranking/RequestSigning.h"
 
 namespace rankd {
 namespace {

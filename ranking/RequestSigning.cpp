@@ -1,4 +1,4 @@
-#include "server/RequestSigning.h"
+#include "ranking/RequestSigning.h"
 
 #include <sodium.h>
 

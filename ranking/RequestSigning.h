@@ -1,7 +1,7 @@
 #pragma once
 // The signing rule of ranking requests, shared by the server and the game's client: base64url
 // (no padding), the canonical string that is signed, Ed25519 sign/verify and the one-line body.
-// Depends only on libsodium and nlohmann::json, so the client can compile it as it is.
+// Depends only on libsodium and nlohmann::json; the server and the game client both link it.
 #include <cstdint>
 #include <optional>
 #include <string>

@@ -1,0 +1,48 @@
+#pragma once
+// HouseAdService: the ad provider "house": the game's own promotions, drawn with the widget
+// toolkit on an interface root of their own above the game's. A banner strip along the bottom
+// edge (never over the middle of the screen), an interstitial card with a close button, and a
+// rewarded "video" that counts down a few seconds of real time (setting "ads.house.videoSeconds",
+// 5) with a skip button that reports Skipped. Everything it draws is a child of its host object.
+#include <memory>
+
+#include "engine/services/AdService.h"
+
+namespace engine {
+
+class GameObject;
+class UIButton;
+class UILabel;
+class UIWidget;
+
+class HouseAdService : public AdService {
+ public:
+  static constexpr float kBannerHeight = 64;  // interface units
+
+  explicit HouseAdService(GameObject& host);
+  ~HouseAdService() override;
+  HouseAdService(const HouseAdService&) = delete;
+  HouseAdService& operator=(const HouseAdService&) = delete;
+
+  const char* Name() const override { return "house"; }
+  void Initialize(std::string_view appId) override;
+  std::unique_ptr<AdBanner> CreateBanner(std::string_view unitId) override;
+  std::unique_ptr<AdInterstitial> CreateInterstitial(std::string_view unitId) override;
+  void InitializeVideo(std::string_view gameId, bool testMode) override;
+  bool IsVideoReady(std::string_view placement) const override;
+  void ShowVideo(std::string_view placement, ShowCallback done) override;
+
+  // What is on screen (tests, the autopilot): nullptr when not shown.
+  UIWidget* BannerStrip() const;
+  UIButton* InterstitialCloseButton() const;
+  UIButton* VideoSkipButton() const;
+  UILabel* VideoCountdownLabel() const;
+  float VideoSeconds() const;
+
+  struct Shared;
+
+ private:
+  std::shared_ptr<Shared> shared_;
+};
+
+}  // namespace engine

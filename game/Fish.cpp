@@ -1,0 +1,70 @@
+#include "game/Fish.h"
+
+#include <algorithm>
+
+#include "data/gmSoundSystem.h"
+#include "engine/asset/ComponentRegistry.h"
+#include "engine/physics/Collider.h"
+#include "engine/services/Vibration.h"
+#include "framework/FrameWork.h"
+#include "game/CameraController.h"
+#include "game/GameSystem.h"
+#include "game/RunEffects.h"
+
+namespace reef {
+namespace {
+
+bool Playing() { return FrameWork::gGame && FrameWork::gGame->GetGameState() == eGameState::Playing; }
+
+// Clears showTest however the display task ends (finished, or stopped with the fish's object).
+struct ShowTestGuard {
+  bool& flag;
+  ~ShowTestGuard() { flag = false; }
+};
+
+}  // namespace
+
+Fish::Fish() { lstColType.reserve(8); }
+
+Fish::Fish(const Fish& o) : engine::Behaviour(o) { lstColType.reserve(8); }
+
+void Fish::OnTriggerEnter(engine::Collider& other) {
+  if (isTest) {
+    isTest = false;  // a sensor's contact, already handled there
+    return;
+  }
+  if (other.GetGameObject().Name() != "Scallop" && Playing()) Crash(other);
+}
+
+void Fish::Crash(engine::Collider& other) {
+  if (CameraController* cam = CameraController::I()) cam->ShakeCamera();
+  engine::Vibration::Vibrate();
+  GetGameObject().SetActive(false);
+  if (FrameWork::gSound) FrameWork::gSound->Play("Die_001", 0, 0);
+  SpawnEffect("Prefabs/Fish_DieFX", GetTransform().Position());
+  FrameWork::gGame->SetGameState(eGameState::GameOver);
+  (void)other;  // the crash challenges look at its name
+}
+
+void Fish::Update() {
+  if (isTestGood || lstColType.empty()) return;
+  if (showTest) {
+    lstColType.clear();  // a result is still shown: this near miss is dropped
+    return;
+  }
+  StartTask(CoTest(), "Fish.CoTest");
+}
+
+engine::Task Fish::CoTest() {
+  if (!Playing()) co_return;
+  showTest = true;
+  ShowTestGuard guard{showTest};
+  std::reverse(lstColType.begin(), lstColType.end());
+  shown_ = lstColType.front();
+  lstColType.clear();
+  co_await engine::WaitSeconds{0.6f};
+}
+
+ENGINE_REGISTER_COMPONENT(Fish, t) {}
+
+}  // namespace reef

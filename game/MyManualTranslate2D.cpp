@@ -1,0 +1,49 @@
+#include "game/MyManualTranslate2D.h"
+
+#include <cmath>
+
+#include "engine/core/Time.h"
+#include "engine/input/ManualTranslate2DFields.h"
+#include "framework/FrameWork.h"
+#include "game/GameSystem.h"
+
+namespace reef {
+namespace {
+
+bool Playing() { return FrameWork::gGame && FrameWork::gGame->GetGameState() == eGameState::Playing; }
+
+}  // namespace
+
+void MyManualTranslate2D::Translate(engine::Vector2 delta) {
+  if (!Playing()) {
+    remainingDelta = {};
+    return;
+  }
+  engine::Transform& t = GetTransform();
+  const engine::Vector3 p0 = t.LocalPosition();
+  engine::ManualTranslate2D::Translate(delta);
+  remainingDelta += t.LocalPosition() - p0;
+  t.SetLocalPosition(p0);
+}
+
+void MyManualTranslate2D::Update() {
+  if (!Playing()) {
+    remainingDelta = {};
+    return;
+  }
+  const float dt = engine::Time::DeltaTime();
+  const float factor = Dampening < 0 ? 1.0f : 1.0f - std::exp(-Dampening * dt);
+  const engine::Vector3 next = remainingDelta * (1.0f - factor);
+  engine::Transform& t = GetTransform();
+  t.SetLocalPosition(t.LocalPosition() + (remainingDelta - next));
+  remainingDelta = next;
+  t.SetRotation(engine::Quaternion::Euler(0.0f, -(remainingDelta.z * Turning * dt), 0.0f));
+}
+
+ENGINE_REGISTER_COMPONENT(MyManualTranslate2D, t) {
+  engine::DescribeManualTranslate2D(t);
+  t.Field("Dampening", &MyManualTranslate2D::Dampening);
+  t.Field("Turning", &MyManualTranslate2D::Turning);
+}
+
+}  // namespace reef

@@ -1,0 +1,97 @@
+#pragma once
+// ClientNetManager: the ranking client (one scene component, ClientNetManager::I()). Builds the
+// two requests of the ranking server (submit a best time, fetch the ranking), signs them with
+// the player's game-service identity, sends them on its own HTTP client with the busy panel
+// shown, and hands the reply text to the caller. It also keeps one pending best time (the
+// highest not yet accepted by the server) and sends it again at the next Prepare and after a
+// sign-in. The profile calls Score, the ranking panel Rank.
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/core/Event.h"
+#include "engine/net/HttpClient.h"
+#include "framework/gmSingleton.h"
+
+namespace reef {
+
+class WebAsync;
+
+class ClientNetManager : public gmSingleton<ClientNetManager> {
+  ENGINE_COMPONENT(ClientNetManager)
+ public:
+  using Callback = std::function<void(const std::string& reply)>;
+  using OrderedMap = std::vector<std::pair<std::string, std::string>>;
+
+  // The server script's absolute URL (setting "ranking.serverUrl").
+  static constexpr const char* kServerUrlSetting = "ranking.serverUrl";
+  static constexpr const char* kDefaultServerUrl = "http://127.0.0.1:8642/reefDash/reefDash.php";
+  // The fixed identity used inside the editor (settings; sent unsigned, for a development
+  // server started with --allow-unsigned).
+  static constexpr const char* kEditorUserIdSetting = "ranking.editor.userId";
+  static constexpr const char* kEditorNickNameSetting = "ranking.editor.nickName";
+  // Preference key of the pending best time (0: none).
+  static constexpr const char* kPendingBestKey = "Ranking.PendingBest";
+  static std::string SERVER_URL();
+
+  ClientNetManager() = default;
+  ClientNetManager(const ClientNetManager& o) : gmSingleton<ClientNetManager>(o) {}
+  ~ClientNetManager() override;
+
+  void Init() override;
+  void OnDestroy() override;
+  // Aborts what is in flight and stops the HTTP client's worker.
+  void OnApplicationQuit() override;
+
+  // Submits a best time (whole seconds); `func` gets the raw reply. Nothing is sent (and `func`
+  // never called) when the player is not signed in, outside the editor. The time is kept as the
+  // pending best until the server answers {"result":1}.
+  void Score(int clearTime, Callback func);
+  // Requests the ranking; `func` gets the raw reply. Nothing is sent when not signed in.
+  void Rank(Callback func);
+
+  // One-line JSON object of string keys and string values, in the map's order, no spaces.
+  static std::string Dictionary2Json(const OrderedMap& dic);
+
+  // One exchange: busy panel shown, body `req` sent, reply handed to `func`, panel hidden.
+  engine::Task CoWebRequest(std::string req, Callback func);
+  // Creates the request, writes the body and starts the wait; false when no request can be made.
+  bool RequestStream(const std::string& req, std::shared_ptr<WebAsync> webAsync);
+
+  // The pending best time (0: none) and keeping one (the higher of it and the one kept stays).
+  int PendingBest() const;
+  void KeepPendingBest(int clearTime);
+  // Sends the pending best when there is one, the player is signed in and no submission of at
+  // least that time is in flight. Called at the end of the frame that enters Prepare and after
+  // a sign-in succeeds; never retried within a frame.
+  void SendPendingBest();
+
+  // The HTTP client of the ranking requests (made on first use).
+  engine::HttpClient& Client();
+  // Raised after each exchange has ended (reply, error or time-out), before the busy panel's
+  // Hide is queued; tests and tools watch it.
+  engine::Event<> ExchangeEnded;
+
+ private:
+  struct Identity {
+    std::string userId;
+    std::string nickName;
+    bool sign = false;
+  };
+  // The identity to send, or nothing when requests may not be sent now.
+  bool ResolveIdentity(Identity& out) const;
+  std::string SignedBody(OrderedMap map, const Identity& id) const;
+  void OnScoreReply(int clearTime, const std::string& reply);
+  void SchedulePendingAtEndOfFrame();
+  void QueueBusyPanel(bool show);
+
+  std::unique_ptr<engine::HttpClient> client_;
+  int inFlightBest_ = 0;  // highest submission in flight
+  int submissionsInFlight_ = 0;
+  engine::EventToken prepareToken_{};
+  bool subscribed_ = false;
+};
+
+}  // namespace reef

@@ -1,0 +1,56 @@
+#include "online/GMAdsHelper.h"
+
+#include "engine/asset/ComponentRegistry.h"
+#include "engine/core/Settings.h"
+
+namespace reef {
+
+GMAdsHelper::~GMAdsHelper() {
+  if (Instance == this) Instance = nullptr;
+}
+
+void GMAdsHelper::Awake() { Instance = this; }
+
+engine::AdService& GMAdsHelper::Ads() {
+  if (!ads_) ads_ = engine::AdService::FromSettings(GetGameObject());
+  return *ads_;
+}
+
+void GMAdsHelper::Start() {
+  Ads().Initialize(engine::Settings::Get().String(kAppIdSetting));
+  RequestBanner();
+  RequestInterstitial();
+}
+
+void GMAdsHelper::RequestBanner() {
+  bannerView = Ads().CreateBanner(engine::Settings::Get().String(kBannerUnitSetting));
+  if (bannerView) bannerView->LoadAd();
+}
+
+void GMAdsHelper::RequestInterstitial() {
+  interstitial = Ads().CreateInterstitial(engine::Settings::Get().String(kInterstitialUnitSetting));
+  if (interstitial) interstitial->LoadAd();
+}
+
+void GMAdsHelper::ShowBanner() {
+  if (bannerView) bannerView->Show();
+}
+
+void GMAdsHelper::HideBanner() {
+  if (bannerView) bannerView->Hide();
+}
+
+void GMAdsHelper::ShowInterstitial() {
+  if (interstitial && interstitial->IsLoaded()) interstitial->Show();
+}
+
+void GMAdsHelper::OnDestroy() {
+  bannerView.reset();
+  interstitial.reset();
+  ads_.reset();
+  if (Instance == this) Instance = nullptr;
+}
+
+ENGINE_REGISTER_COMPONENT(GMAdsHelper, t) {}
+
+}  // namespace reef

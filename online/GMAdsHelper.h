@@ -1,0 +1,48 @@
+#pragma once
+// GMAdsHelper: the banner at the bottom of the screen and the one interstitial of a launch (one
+// scene component, GMAdsHelper::Instance). The game system hides the banner while loading and
+// shows it after; the revive panel shows the interstitial when a run ends without a revive.
+#include <memory>
+
+#include "engine/core/Behaviour.h"
+#include "engine/services/AdService.h"
+
+namespace reef {
+
+class GMAdsHelper : public engine::Behaviour {
+  ENGINE_COMPONENT(GMAdsHelper)
+ public:
+  static inline GMAdsHelper* Instance = nullptr;
+  // Settings: the ad network's application id and the two ad unit ids.
+  static constexpr const char* kAppIdSetting = "ads.appId";
+  static constexpr const char* kBannerUnitSetting = "ads.bannerUnitId";
+  static constexpr const char* kInterstitialUnitSetting = "ads.interstitialUnitId";
+
+  GMAdsHelper() = default;
+  GMAdsHelper(const GMAdsHelper& o) : engine::Behaviour(o) {}
+  ~GMAdsHelper() override;
+
+  void Awake() override;
+  // Initialises the ad service, then requests the banner and the interstitial.
+  void Start() override;
+  // Destroys the banner and the interstitial.
+  void OnDestroy() override;
+
+  void RequestBanner();
+  void RequestInterstitial();
+  void ShowBanner();
+  void HideBanner();
+  // Shows the interstitial when it has loaded; no new one is requested after it.
+  void ShowInterstitial();
+
+  std::unique_ptr<engine::AdBanner> bannerView;
+  std::unique_ptr<engine::AdInterstitial> interstitial;
+
+  // The ad service (from the setting "ads.provider", made on first use).
+  engine::AdService& Ads();
+
+ private:
+  std::unique_ptr<engine::AdService> ads_;
+};
+
+}  // namespace reef

@@ -1,0 +1,198 @@
+// The game state machine on its own: the Playing timeline (touch input, tutorial, clock), the
+// per-second experience, the fog cycle, revives, the freeze after a crash, and the game pause.
+#include <gtest/gtest.h>
+
+#include "GameTestKit.h"
+#include "engine/core/Time.h"
+#include "engine/input/TouchInput.h"
+#include "engine/prefs/SecurePrefs.h"
+#include "engine/render/RenderSettings.h"
+#include "game/Area.h"
+
+namespace {
+
+using engine::Color;
+using reef::eGameState;
+
+// Each wait of the game clock may end a frame late (the clock adds up frame times in floats).
+constexpr float kWaitSlack = 3.5f / 60;
+
+// The real state tasks, with the course objects a test sets.
+class RunGame : public reef::GameSystem {
+  ENGINE_COMPONENT(RunGame)
+ public:
+  void SetStartArea(reef::Area* a) { _startArea = a; }
+  std::vector<reef::Area*>& Pool() { return _activeAreaList; }
+  void SetTutorial(bool shown) { tutorial = shown; }
+};
+
+class StateTest : public gametest::GameTest {
+ protected:
+  void SetUp() override {
+    GameTest::SetUp();
+    engine::SecurePrefs::SetDefault(std::make_unique<engine::SecurePrefs>(""));
+    touch = eng.GetScene().CreateObject("Input")->AddComponent<engine::TouchInput>();
+    auto* go = eng.GetScene().CreateObject("RunGame");
+    run = go->AddComponent<RunGame>();
+    run->SetSpeed(6);
+    run->SetFogColors({{0.1f, 0.3f, 0.5f}, {0.1f, 0.5f, 0.5f}, {0.1f, 0.4f, 0.3f}, {0.2f, 0.2f, 0.4f}, {0, 0.1f, 0.2f}});
+    run->SetFogLerpTime(0.4f);
+    reef::FrameWork::gGame = run;
+    auto* startObject = eng.GetScene().CreateObject("Start", nullptr, false);
+    start = startObject->AddComponent<reef::Area>();
+    run->SetStartArea(start);
+  }
+  void TearDown() override {
+    GameTest::TearDown();
+    engine::SecurePrefs::SetDefault(nullptr);
+  }
+  // Seconds of game clock until touch input comes on (from now), or -1 within `limit`.
+  float UntilTouch(float limit) {
+    for (int f = 0; f < static_cast<int>(limit * 60); ++f) {
+      if (touch->Enabled()) return static_cast<float>(f) / 60.0f;
+      driver->Step();
+    }
+    return -1;
+  }
+  engine::TouchInput* touch = nullptr;
+  RunGame* run = nullptr;
+  reef::Area* start = nullptr;
+};
+
+TEST_F(StateTest, TouchInputComesOnWhenTheClockStartsAfterTheSlideInAndTheFirstTutorial) {
+  run->SetGameState(eGameState::Playing, false);
+  EXPECT_FALSE(touch->Enabled());
+  EXPECT_TRUE(start->GetGameObject().ActiveSelf());
+  EXPECT_FLOAT_EQ(start->GetTransform().Position().x, 0);
+  EXPECT_NEAR(UntilTouch(10), 3.6f, kWaitSlack) << "the very first run shows the tutorial";
+  EXPECT_TRUE(run->Tutorial());
+  EXPECT_TRUE(engine::SecurePrefs::Default().GetBool("Tutorial", false));
+  EXPECT_EQ(run->GetPlayTime(), 0) << "the clock starts now";
+  EXPECT_FLOAT_EQ(start->Speed, 6);
+
+  run->SetGameState(eGameState::Prepare);
+  Frames(2);
+  run->SetGameState(eGameState::Playing, false);
+  EXPECT_NEAR(UntilTouch(10), 0.6f, kWaitSlack) << "later runs skip it";
+}
+
+TEST_F(StateTest, ExperienceIsOnePerWholeSecondAndTheClockGoesOnAfterARevive) {
+  run->SetTutorial(true);
+  run->SetGameState(eGameState::Playing, false);
+  UntilTouch(2);
+  Seconds(12.5f);
+  EXPECT_EQ(run->GetPlayTime(), 12);
+  EXPECT_FLOAT_EQ(run->Exp, 12);
+  Seconds(25.1f);  // 37.6 s
+  run->Point += 3;
+  run->SetGameState(eGameState::GameOver);
+  const float crashedAt = run->PlayTime();
+  EXPECT_NEAR(crashedAt, 37.6f, 0.05f);
+  Seconds(2.5f);
+  EXPECT_EQ(run->reviveCount, 1);
+  run->SetGameState(eGameState::Playing, true);
+  EXPECT_NEAR(UntilTouch(3), 1.6f, kWaitSlack) << "0.6 s slide-in and a second of grace";
+  EXPECT_EQ(run->reviveCount, 0);
+  Frames(1);
+  EXPECT_NEAR(run->PlayTime(), crashedAt, 0.05f) << "the clock continues, not from 0";
+  EXPECT_EQ(run->Point, 3);
+  EXPECT_FLOAT_EQ(run->Exp, 37);
+}
+
+TEST_F(StateTest, TheFogFollowsItsTargetChangingEveryTwentySecondsAndWrapping) {
+  run->SetTutorial(true);
+  engine::RenderSettings::SetFogColor({1, 1, 1});
+  run->SetGameState(eGameState::Prepare);
+  Frames(2);
+  EXPECT_EQ(engine::RenderSettings::FogColor(), run->FogColors()[0]) << "Prepare sets the first at once";
+  run->SetGameState(eGameState::Playing, false);
+  UntilTouch(2);
+  Seconds(19.9f);
+  EXPECT_EQ(run->FogIndex(), 0);
+  Seconds(0.2f);
+  EXPECT_EQ(run->FogIndex(), 1);
+  const Color before = engine::RenderSettings::FogColor();
+  Frames(1);
+  const Color after = engine::RenderSettings::FogColor();
+  const Color target = run->FogColors()[1];
+  EXPECT_NEAR(after.g - before.g, (target.g - before.g) * (0.4f / 60), 1e-5f) << "frame time x lerp time";
+  Seconds(80);  // 100 s: five changes, back to the first
+  EXPECT_EQ(run->FogIndex(), 0);
+  Seconds(10);
+  EXPECT_NEAR(engine::RenderSettings::FogColor().g, run->FogColors()[0].g, 0.02f);
+
+  // After a revive the timer starts again from 20 while the index stays.
+  Seconds(15);  // 125 s of play, index 1
+  run->SetGameState(eGameState::GameOver);
+  Seconds(2.5f);
+  run->SetGameState(eGameState::Playing, true);
+  UntilTouch(3);
+  EXPECT_EQ(run->FogIndex(), 1);
+  Seconds(19.9f);
+  EXPECT_EQ(run->FogIndex(), 1);
+  Seconds(0.2f);
+  EXPECT_EQ(run->FogIndex(), 2);
+}
+
+TEST_F(StateTest, ACrashFreezesTheCourseThenClearsIt) {
+  run->SetTutorial(true);
+  run->SetGameState(eGameState::Playing, false);
+  UntilTouch(2);
+  Frames(10);
+  auto* area = eng.GetScene().CreateObject("Area", nullptr, false)->AddComponent<reef::Area>();
+  area->GetGameObject().SetActive(true);
+  area->Speed = 6;
+  run->Pool().push_back(area);
+  Frames(1);
+  run->SetGameState(eGameState::GameOver);
+  const float startX = start->GetTransform().Position().x, areaX = area->GetTransform().Position().x;
+  Seconds(1.9f);
+  EXPECT_FLOAT_EQ(start->GetTransform().Position().x, startX) << "frozen";
+  EXPECT_FLOAT_EQ(area->GetTransform().Position().x, areaX);
+  EXPECT_TRUE(area->GetGameObject().ActiveSelf());
+  Seconds(0.2f);
+  EXPECT_FALSE(area->GetGameObject().ActiveSelf());
+  EXPECT_FALSE(start->GetGameObject().ActiveSelf());
+  EXPECT_TRUE(area->Enabled());
+  EXPECT_TRUE(start->Enabled());
+  EXPECT_EQ(start->Speed, 0);
+  EXPECT_FLOAT_EQ(area->GetTransform().Position().x, areaX) << "stays where it froze until its next Begin";
+}
+
+TEST_F(StateTest, TheGamePauseStopsTheClockButNotTheState) {
+  run->SetTutorial(true);
+  run->SetGameState(eGameState::Playing, false);
+  UntilTouch(2);
+  Seconds(3);
+  run->GamePause();
+  EXPECT_EQ(run->GetTimeScale(), 0);
+  EXPECT_EQ(engine::Time::TimeScale(), 0);
+  const float t = run->PlayTime();
+  Frames(120);
+  EXPECT_EQ(run->PlayTime(), t);
+  EXPECT_EQ(run->GetGameState(), eGameState::Playing);
+  run->GamePlay();
+  EXPECT_EQ(run->GetTimeScale(), 1);
+  Seconds(1);
+  EXPECT_NEAR(run->PlayTime(), t + 1, 0.05f);
+}
+
+TEST_F(StateTest, ARepeatedStateIsIgnoredAndEachChangeIsLogged) {
+  run->SetTutorial(true);
+  run->SetGameState(eGameState::Playing, false);
+  UntilTouch(2);
+  Seconds(5);
+  run->SetGameState(eGameState::Playing, true);  // ignored, value and all
+  Frames(1);
+  EXPECT_EQ(run->reviveCount, 1);
+  EXPECT_GE(run->PlayTime(), 5.0f);
+  int playingLines = 0;
+  for (const std::string& line : Logged(engine::LogLevel::Info)) playingLines += line == "SetGameState Playing";
+  EXPECT_EQ(playingLines, 1);
+  run->SetGameState(eGameState::Paused);  // stops the task, starts none
+  const float t = run->PlayTime();
+  Seconds(1);
+  EXPECT_EQ(run->PlayTime(), t);
+}
+
+}  // namespace

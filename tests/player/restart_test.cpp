@@ -1,0 +1,91 @@
+// A profile written during one launch of the whole framework (real first-scene systems, real
+// assets) is restored by a fresh framework in a fresh engine over the same store file.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "PlayerFixture.h"
+#include "engine/core/Engine.h"
+#include "engine/prefs/SecurePrefs.h"
+#include "framework/FrameWork.h"
+#include "player/PlayerSystem.h"
+
+namespace reef::test {
+namespace {
+
+class Restart : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = std::filesystem::temp_directory_path() /
+          ("reef-restart-" + std::to_string(std::random_device{}()) + "-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+  }
+  void TearDown() override {
+    Shutdown();
+    std::filesystem::remove_all(dir);
+  }
+  // One launch: a new store object over the file, a new engine, the framework object of the
+  // first scene; runs until the profile is restored.
+  PlayerSystem& Launch() {
+    engine::SecurePrefs::SetDefault(std::make_unique<engine::SecurePrefs>(dir / "prefs.bin", kTestPrefsKey));
+    eng = std::make_unique<engine::Engine>();
+    engine::GameObject* go = eng->GetScene().CreateObject("FrameWork", nullptr, false);
+    go->AddComponent<FrameWork>();
+    go->SetActive(true);
+    for (int frame = 0; frame < 120 && !(FrameWork::gPlayer && FrameWork::gPlayer->IsAvailable()); ++frame)
+      eng->Frame(1.0 / 60);
+    EXPECT_TRUE(FrameWork::gPlayer && FrameWork::gPlayer->IsAvailable());
+    return *FrameWork::gPlayer;
+  }
+  // The end of the process: quit, everything torn down, the store object gone.
+  void Shutdown() {
+    if (eng) eng->Quit();
+    eng.reset();
+    engine::SecurePrefs::SetDefault(nullptr);
+  }
+  void Frames(int n) {
+    for (int i = 0; i < n; ++i) eng->Frame(1.0 / 60);
+  }
+
+  std::filesystem::path dir;
+  std::unique_ptr<engine::Engine> eng;
+};
+
+TEST_F(Restart, AFreshFrameworkRestoresWhatTheLastLaunchSaved) {
+  {
+    PlayerSystem& p = Launch();
+    p.SetBestScore(77);
+    p.SetLastScore(20);
+    p.SetPoint(1234);
+    p.SetLevel(5);
+    p.SetExp(30.0f);  // below the level-5 threshold: saved when the level-up task ends
+    p.SetControlValue(0.25f);
+    p.AddMyFish(12);
+    p.AddMyFish(3);
+    p.challengeCurValue = 3;  // challenge 1 done: 10 experience and 50 points
+    p.UpdateChallenge();
+    Frames(30);
+    p.challengeCurValue = 1;  // progress on challenge 2 is not saved
+    Frames(60);
+    Shutdown();
+  }
+  PlayerSystem& p = Launch();
+  EXPECT_EQ(p.BestScore(), 77);
+  EXPECT_EQ(p.LastScore(), 20);
+  EXPECT_EQ(p.Point(), 1284);
+  EXPECT_EQ(p.Level(), 5);
+  EXPECT_FLOAT_EQ(p.Exp(), 40.0f);
+  EXPECT_NEAR(p.ControlValue(), 0.25f, 1e-5f);
+  EXPECT_EQ(std::vector<int>(p.MyFishList().begin(), p.MyFishList().end()), (std::vector<int>{1, 12, 3}));
+  EXPECT_EQ(p.ChallengeIndex, 2);
+  EXPECT_EQ(p.challengeCurValue, 0);
+  EXPECT_EQ(engine::SecurePrefs::Default().GetInt("FishID", -1), 3);
+}
+
+}  // namespace
+}  // namespace reef::test

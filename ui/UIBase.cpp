@@ -1,0 +1,96 @@
+#include "ui/UIBase.h"
+
+#include <algorithm>
+#include <climits>
+
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
+#include "engine/tween/Tween.h"
+#include "engine/widgets/UIPanel.h"
+#include "framework/gmUtility.h"
+
+namespace reef {
+
+UIBase::UIBase(const UIBase& o)
+    : Behaviour(o), isPopup(o.isPopup), openPause(o.openPause), alphaAnimation(o.alphaAnimation) {}
+
+UIBase::~UIBase() {
+  if (entered_) std::erase(s_lstUIPanel, panel);
+}
+
+void UIBase::Awake() {
+  panel = gmUtility::GetComponent<engine::UIPanel>(&GetGameObject());
+  if (!panel) {
+    engine::Log::Error("UIBase: panel '{}' has no UIPanel on its object", GetGameObject().Name());
+    return;
+  }
+  panel->SetDepth(1);
+  if (!entered_) {
+    s_lstUIPanel.push_back(panel);
+    entered_ = true;
+  }
+}
+
+engine::Task UIBase::Init() { co_await engine::NextFrame{}; }
+
+void UIBase::RaiseToTop() {
+  int hiDepth = INT_MIN;
+  for (engine::UIPanel* p : s_lstUIPanel) hiDepth = std::max(hiDepth, p->Depth());
+  panel->SetDepth(hiDepth == INT_MAX ? INT_MAX : hiDepth + 1);
+  std::stable_sort(s_lstUIPanel.begin(), s_lstUIPanel.end(),
+                   [](const engine::UIPanel* a, const engine::UIPanel* b) { return a->Depth() < b->Depth(); });
+  // A hidden panel takes the counter's value without using it up; a shown one numbers itself
+  // and its nested panels in tree order.
+  int incDepth = 1;
+  for (engine::UIPanel* p : s_lstUIPanel) {
+    p->SetDepth(incDepth);
+    for (engine::UIPanel* nested : p->GetComponentsInChildren<engine::UIPanel>(false)) {
+      nested->SetDepth(incDepth);
+      ++incDepth;
+    }
+  }
+}
+
+void UIBase::FadeTo(float alpha, float seconds) {
+  // A fade of no length is the end value at once (no frame drawn at the start value).
+  if (!(seconds > 0)) {
+    panel->SetAlpha(alpha);
+    return;
+  }
+  engine::UIPanel* p = panel;
+  engine::Tween::Alpha(
+      *p, [p] { return p->Alpha(); }, [p](float a) { p->SetAlpha(a); }, alpha, seconds)
+      .SetEase(engine::Ease::Linear)
+      .SetClock(engine::TweenClock::Real);
+}
+
+engine::Task UIBase::Show(float delay) {
+  if (panel) RaiseToTop();
+  if (alphaAnimation && panel) {
+    panel->SetAlpha(0);
+    FadeTo(1, delay);
+  } else {
+    delay = 0;
+  }
+  co_await engine::WaitRealtime{delay};
+  if (openPause && GameTimeScale() > 0) engine::Time::SetTimeScale(0);
+}
+
+engine::Task UIBase::Hide(float delay) {
+  if (alphaAnimation && panel) {
+    FadeTo(0, delay);
+  } else {
+    delay = 0;
+  }
+  co_await engine::WaitRealtime{delay};
+  if (openPause && GameTimeScale() > 0) engine::Time::SetTimeScale(GameTimeScale());
+}
+
+float UIBase::GameTimeScale() {
+  // The game system keeps its own time scale; until it can be asked, the game counts as running.
+  return 1.0f;
+}
+
+ENGINE_REGISTER_COMPONENT(UIBase, t) { UIBase::PanelFields(t); }
+
+}  // namespace reef
