@@ -247,6 +247,7 @@ void SqliteStore::CheckpointLoop() {
       checkpointWanted_ = false;
     }
     // Passive: copies what it can without waiting for, or blocking, the writer.
+    std::lock_guard run(checkpointRunMu_);
     const int rc = sqlite3_wal_checkpoint_v2(db_->checkpoint, nullptr, SQLITE_CHECKPOINT_PASSIVE,
                                              nullptr, nullptr);
     if (rc != SQLITE_OK && rc != SQLITE_BUSY) {
@@ -258,6 +259,7 @@ void SqliteStore::CheckpointLoop() {
 void SqliteStore::TruncateLogIfLarge() {
   if (walPages_.load(std::memory_order_relaxed) < options_.truncateCheckpointPages) return;
   std::lock_guard wlock(writeMu_);
+  std::lock_guard run(checkpointRunMu_);
   int logPages = 0;
   int copied = 0;
   const int rc = sqlite3_wal_checkpoint_v2(db_->write, nullptr, SQLITE_CHECKPOINT_TRUNCATE,

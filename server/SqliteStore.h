@@ -96,6 +96,7 @@ class SqliteStore final : public RankStore {
   // Checkpoints run on their own connection and thread, so that copying the log into the
   // database never holds up a commit.
   std::mutex checkpointMu_;
+  std::mutex checkpointRunMu_;  // one checkpoint at a time: the writer's waits for a running one
   std::condition_variable checkpointCv_;
   bool checkpointWanted_ = false;
   bool checkpointStop_ = false;
