@@ -10,6 +10,7 @@
 #include "game/CameraController.h"
 #include "game/GameSystem.h"
 #include "game/RunEffects.h"
+#include "player/PlayerSystem.h"
 
 namespace reef {
 namespace {
@@ -43,7 +44,14 @@ void Fish::Crash(engine::Collider& other) {
   if (FrameWork::gSound) FrameWork::gSound->Play("Die_001", 0, 0);
   SpawnEffect("Prefabs/Fish_DieFX", GetTransform().Position());
   FrameWork::gGame->SetGameState(eGameState::GameOver);
-  (void)other;  // the crash challenges look at its name
+
+  PlayerSystem* player = FrameWork::gPlayer;
+  if (!player) return;
+  const char* name = nullptr;
+  if (player->IsChallenge(eChallengeType::HitJellyfish)) name = "Jellyfish";
+  else if (player->IsChallenge(eChallengeType::HitSharkB)) name = "AiShark_B";
+  else if (player->IsChallenge(eChallengeType::HitSharkA)) name = "AiShark_A";
+  if (name && other.GetGameObject().Name() == name) player->challengeCurValue += 1;
 }
 
 void Fish::Update() {
@@ -62,8 +70,14 @@ engine::Task Fish::CoTest() {
   std::reverse(lstColType.begin(), lstColType.end());
   shown_ = lstColType.front();
   lstColType.clear();
+  MenuShowTest(shown_);
   co_await engine::WaitSeconds{0.6f};
+  MenuHideTest();
 }
+
+// The menu shows the near-miss labels (and counts the near-miss challenges).
+void Fish::MenuShowTest(FishColTest::eColType) {}
+void Fish::MenuHideTest() {}
 
 ENGINE_REGISTER_COMPONENT(Fish, t) {}
 

@@ -36,6 +36,8 @@ class Fish : public engine::Behaviour {
 
  private:
   void Crash(engine::Collider& other);
+  static void MenuShowTest(FishColTest::eColType colType);
+  static void MenuHideTest();
   FishColTest::eColType shown_ = FishColTest::eColType::Good;
 };
 

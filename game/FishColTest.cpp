@@ -37,14 +37,19 @@ void FishColTest::OnTriggerExit(engine::Collider&) {
   fish->isTestGood = false;
 }
 
+// "colType": the kind's name ("Good", "Excellent", "Great") or its number (0, 1, 2).
 ENGINE_REGISTER_COMPONENT(FishColTest, t) {
   t.Property(
-      "colType", [](const FishColTest& c) { return std::string(ToString(c.colType)); },
-      [](FishColTest& c, const std::string& v) {
-        if (v == "Good") c.colType = FishColTest::eColType::Good;
-        else if (v == "Excellent") c.colType = FishColTest::eColType::Excellent;
-        else if (v == "Great") c.colType = FishColTest::eColType::Great;
-        else throw engine::FieldError("expected \"Good\", \"Excellent\" or \"Great\", got \"" + v + "\"");
+      "colType", [](const FishColTest& c) { return nlohmann::json(ToString(c.colType)); },
+      [](FishColTest& c, const nlohmann::json& v) {
+        using K = FishColTest::eColType;
+        for (K k : {K::Good, K::Excellent, K::Great})
+          if ((v.is_string() && v.get<std::string>() == ToString(k)) ||
+              (v.is_number_integer() && v.get<int>() == static_cast<int>(k))) {
+            c.colType = k;
+            return;
+          }
+        throw engine::FieldError("expected \"Good\", \"Excellent\", \"Great\" or 0, 1, 2, got " + v.dump());
       });
 }
 

@@ -21,6 +21,9 @@
 #include "framework/gmUtility.h"
 #include "game/Area.h"
 #include "game/ScrollingUVs.h"
+#include "player/PlayerSystem.h"
+#include "ui/UILoad.h"
+#include "ui/UISystem.h"
 
 namespace reef {
 namespace {
@@ -36,6 +39,13 @@ engine::TouchInput* FindTouchInput() { return engine::FindObjectOfType<engine::T
 void SetTouchInput(bool on) {
   if (engine::TouchInput* touch = FindTouchInput()) touch->SetEnabled(on);
 }
+
+void QueuePanel(const char* name, eUICmd cmd, float cmdValue) {
+  if (FrameWork::gUI) FrameWork::gUI->Command(UICommand(name, cmd, cmdValue, 0));
+}
+
+engine::GameObject* SelectedFish() { return FrameWork::gPlayer ? FrameWork::gPlayer->GetPlayer() : nullptr; }
+
 
 }  // namespace
 
@@ -102,7 +112,11 @@ ScrollingUVs* GameSystem::GroundScroll() const {
 }
 
 void GameSystem::SetGroundScroll(float speed) const {
-  if (ScrollingUVs* scroll = GroundScroll()) scroll->scrollSpeed = speed;
+  // The seabed first, then any further layer of the ground (surface, walls) in step with it.
+  if (!_ground) return;
+  groundLayers_.clear();
+  _ground->CollectInChildren(groundLayers_, false);
+  for (ScrollingUVs* scroll : groundLayers_) scroll->scrollSpeed = speed;
 }
 
 void GameSystem::FreezeCourse(bool frozen) {
@@ -113,18 +127,29 @@ void GameSystem::FreezeCourse(bool frozen) {
 engine::Task GameSystem::LoadingState() {
   gmSoundSystem* sound = FrameWork::gSound;
   if (sound) sound->Play(kMenuMusic, 0.5f, 0.5f);
+  QueuePanel("_Load", eUICmd::Show, 0);
   co_await LoadGround();
+  if (FrameWork::gPlayer) co_await FrameWork::gPlayer->LoadingState();
   SetGameState(eGameState::Prepare);
 }
 
 engine::Task GameSystem::PrepareState() {
   gmSoundSystem* sound = FrameWork::gSound;
   if (sound && !sound->IsPlay(kMenuMusic)) sound->Play(kMenuMusic, 0.5f, 0.5f);
+  QueuePanel("_Load", eUICmd::Hide, 0.2f);
+  QueuePanel("_Menu", eUICmd::Show, 0.2f);
   co_await engine::NextFrame{};
 
   OnPrepareState.Raise();
+  PlayerSystem* player = FrameWork::gPlayer;
+  if (player) player->SetLastScore(GetPlayTime());
   SetGroundScroll(1);
   if (!fogColors.empty()) engine::RenderSettings::SetFogColor(fogColors.front());
+  if (player) {
+    player->ResetPositionPlayer();
+    if (engine::GameObject* fish = player->GetPlayer()) fish->SetActive(true);
+    co_await player->PrepareState();
+  }
 
   reviveCount = 1;
   playTime = 0.0f;
@@ -144,6 +169,7 @@ engine::Task GameSystem::PlayingState(bool revive) {
   }
   OnPlayingState.Raise();
   SetGroundScroll(0);
+  engine::GameObject* fish = SelectedFish();
   if (_startArea) {
     _startArea->_startPositionX = 0;
     _startArea->_endPositionX = -15;
@@ -153,10 +179,21 @@ engine::Task GameSystem::PlayingState(bool revive) {
   }
   co_await engine::WaitSeconds{0.3f};
 
+  // The fish slides in from behind.
+  if (FrameWork::gPlayer) FrameWork::gPlayer->ResetPositionPlayer();
+  if (fish) {
+    fish->SetActive(true);
+    engine::Transform& t = fish->GetTransform();
+    engine::Vector3 p = t.LocalPosition();
+    p.x = -1;
+    t.SetLocalPosition(p);
+    engine::Tween::LocalMoveX(t, 0.0f, 0.7f);
+  }
   co_await engine::WaitSeconds{0.3f};
 
   // The very first run shows the tutorial finger for three seconds.
   if (!tutorial) {
+    MenuShowTutorial();
     co_await engine::WaitSeconds{3.0f};
     tutorial = true;
     engine::SecurePrefs::Default().SetBool("Tutorial", true);
@@ -176,6 +213,12 @@ engine::Task GameSystem::PlayingState(bool revive) {
   SetGroundScroll(1);
   float secondTimer = 1.0f;
   float fogTimer = 20.0f;
+  PlayerSystem* player = FrameWork::gPlayer;
+  if (player) {
+    if (player->IsChallenge(eChallengeType::PlayCount)) player->challengeCurValue += 1;
+    if (player->IsChallenge(eChallengeType::SurviveRun)) player->challengeCurValue = 0;
+  }
+  bool noticed = false;
   co_await engine::NextFrame{};
 
   for (;;) {
@@ -186,6 +229,15 @@ engine::Task GameSystem::PlayingState(bool revive) {
     if (secondTimer <= 0) {
       secondTimer += 1.0f;
       Exp += 1.0f;
+      if (player) {
+        if (player->IsChallenge(eChallengeType::SurviveRun) || player->IsChallenge(eChallengeType::SurviveTotal))
+          player->challengeCurValue += 1;
+        if (!noticed && !player->IsChallenge(eChallengeType::None) &&
+            player->challengeCurValue >= player->_challengeMaxValue) {
+          noticed = true;
+          MenuChallengeCompleted();
+        }
+      }
     }
 
     if (!fogColors.empty()) {
@@ -207,6 +259,7 @@ engine::Task GameSystem::GameOverState() {
   FreezeCourse(true);
   co_await engine::WaitSeconds{1.0f};
 
+  QueuePanel("_Revive", eUICmd::Show, 0.2f);
   co_await engine::WaitSeconds{1.0f};
 
   if (_startArea) {
@@ -229,6 +282,10 @@ engine::Task GameSystem::LoadGround() {
     engine::Log::Error("LoadGround: the \"ground\" table or the resource system is missing");
     co_return;
   }
+  UILoad* load = FrameWork::gUI ? FrameWork::gUI->GetComponent<UILoad>("_Load") : nullptr;
+  auto progress = [load](int add) {
+    if (load) load->SetProgressValue(load->ProgressValue() + add);
+  };
   _areaList.reserve(static_cast<size_t>(table->GetItemCount()));
   _activeAreaList.reserve(kPoolAreas);
   freeAreas_.reserve(kPoolAreas);
@@ -250,10 +307,13 @@ engine::Task GameSystem::LoadGround() {
     }
     if (type == "Ground") {
       _ground = go;
+      progress(4);
     } else if (type == "Start") {
       _startArea = gmUtility::GetComponent<Area>(go);
+      progress(4);
     } else if (Area* area = gmUtility::GetComponent<Area>(go)) {
       _areaList.push_back(area);
+      progress(2);
     } else {
       engine::Log::Error("LoadGround: the course area '{}' has no Area", path);
     }
@@ -285,6 +345,10 @@ void GameSystem::CreateNextArea() {
   next->GetGameObject().SetActive(true);
   next->Begin();
 }
+
+// The menu's part of a run (the tutorial finger, the challenge notice).
+void GameSystem::MenuShowTutorial() {}
+void GameSystem::MenuChallengeCompleted() {}
 
 ENGINE_REGISTER_COMPONENT(GameSystem, t) {
   t.Property("_speed", &GameSystem::Speed, &GameSystem::SetSpeed);

@@ -109,7 +109,10 @@ class GameSystem : public gmISystem {
  private:
   void SetGroundScroll(float speed) const;
   void FreezeCourse(bool frozen);
+  void MenuShowTutorial();
+  void MenuChallengeCompleted();
   std::vector<Area*> freeAreas_;  // scratch of CreateNextArea, kept to avoid allocating per area
+  mutable std::vector<ScrollingUVs*> groundLayers_;  // scratch of SetGroundScroll
 };
 
 }  // namespace reef

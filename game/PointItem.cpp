@@ -6,6 +6,7 @@
 #include "framework/FrameWork.h"
 #include "game/GameSystem.h"
 #include "game/RunEffects.h"
+#include "player/PlayerSystem.h"
 
 namespace reef {
 
@@ -20,10 +21,16 @@ void PointItem::OnTriggerEnter(engine::Collider& other) {
   GetGameObject().SetActive(false);
   if (FrameWork::gSound) FrameWork::gSound->Play("Point_001", 0, 0);
   SpawnEffect("Prefabs/Point_DieFX", GetTransform().Position());
-  GameSystem* game = FrameWork::gGame;
-  if (!game) return;
-  game->Point += ValueForScale(other.GetGameObject().GetTransform().LocalScale().y);
-  game->Exp += 1.0f;
+  PlayerSystem* player = FrameWork::gPlayer;
+  engine::GameObject* fish = player ? player->GetPlayer() : nullptr;
+  if (player) player->SizeUp();
+  // The value follows the size the fish has now.
+  const float scaleY = (fish ? fish : &other.GetGameObject())->GetTransform().LocalScale().y;
+  if (GameSystem* game = FrameWork::gGame) {
+    game->Point += ValueForScale(scaleY);
+    game->Exp += 1.0f;
+  }
+  if (player && player->IsChallenge(eChallengeType::CollectPoint)) player->challengeCurValue += 1;
 }
 
 ENGINE_REGISTER_COMPONENT(PointItem, t) {}
