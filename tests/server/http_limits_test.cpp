@@ -1,6 +1,10 @@
 // What one client can make the HTTP layer hold: oversize and compressed bodies, huge heads,
 // slow and idle connections, connection caps, headers the server must ignore. Against a real
 // server on a loopback port with small deadlines, so that each case ends in seconds.
+#include <linux/inet_diag.h>
+#include <linux/netlink.h>
+#include <linux/sock_diag.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -10,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fstream>
 #include <nlohmann/json.hpp>
 
 #include "RankdTestSupport.h"
@@ -251,6 +256,56 @@ TEST_F(HttpLimitsTest, SlowAndIdleConnectionsNeitherBlockOthersNorStay) {
   CloseAll(slow);
   CloseAll(idle);
   EXPECT_TRUE(Eventually([&] { return server_->Http().OpenConnections() == 0; }, 10));
+}
+
+// The backlog of the listening TCP socket on port, as the kernel reports it (sock_diag); -1 when
+// the kernel does not tell.
+long ListenBacklog(int port) {
+  const int fd = socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC, NETLINK_SOCK_DIAG);
+  if (fd < 0) return -1;
+  struct {
+    nlmsghdr header;
+    inet_diag_req_v2 request;
+  } ask{};
+  ask.header.nlmsg_len = sizeof ask;
+  ask.header.nlmsg_type = SOCK_DIAG_BY_FAMILY;
+  ask.header.nlmsg_flags = NLM_F_REQUEST | NLM_F_DUMP;
+  ask.request.sdiag_family = AF_INET;
+  ask.request.sdiag_protocol = IPPROTO_TCP;
+  ask.request.idiag_states = 1u << 10;  // TCP_LISTEN
+  long backlog = -1;
+  if (send(fd, &ask, sizeof ask, 0) == static_cast<ssize_t>(sizeof ask)) {
+    alignas(nlmsghdr) char buf[32768];
+    bool done = false;
+    while (!done && backlog < 0) {
+      const ssize_t n = recv(fd, buf, sizeof buf, 0);
+      if (n <= 0) break;
+      std::size_t at = 0;
+      const auto size = static_cast<std::size_t>(n);
+      while (at + sizeof(nlmsghdr) <= size) {
+        const auto* h = reinterpret_cast<const nlmsghdr*>(buf + at);
+        if (h->nlmsg_len < sizeof(nlmsghdr) || at + h->nlmsg_len > size) break;
+        if (h->nlmsg_type == NLMSG_DONE || h->nlmsg_type == NLMSG_ERROR) {
+          done = true;
+          break;
+        }
+        const auto* m = reinterpret_cast<const inet_diag_msg*>(buf + at + NLMSG_HDRLEN);
+        if (ntohs(m->id.idiag_sport) == port) backlog = m->idiag_wqueue;  // a listener's backlog
+        at += NLMSG_ALIGN(h->nlmsg_len);
+      }
+    }
+  }
+  close(fd);
+  return backlog;
+}
+
+TEST_F(HttpLimitsTest, ListensWithALargeBacklog) {
+  const long backlog = ListenBacklog(Port());
+  if (backlog < 0) GTEST_SKIP() << "the kernel does not report socket details here";
+  long somaxconn = 4096;
+  std::ifstream("/proc/sys/net/core/somaxconn") >> somaxconn;
+  EXPECT_EQ(backlog, std::min(4096L, somaxconn));
+  EXPECT_GE(backlog, std::min(1024L, somaxconn));
 }
 
 class ConnectionCapTest : public HttpLimitsTest {
