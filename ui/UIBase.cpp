@@ -7,7 +7,9 @@
 #include "engine/core/Time.h"
 #include "engine/tween/Tween.h"
 #include "engine/widgets/UIPanel.h"
+#include "framework/FrameWork.h"
 #include "framework/gmUtility.h"
+#include "game/GameSystem.h"
 
 namespace reef {
 
@@ -87,8 +89,8 @@ engine::Task UIBase::Hide(float delay) {
 }
 
 float UIBase::GameTimeScale() {
-  // The game system keeps its own time scale; until it can be asked, the game counts as running.
-  return 1.0f;
+  // Without a game system (panel tests) the game counts as running.
+  return FrameWork::gGame ? FrameWork::gGame->GetTimeScale() : 1.0f;
 }
 
 ENGINE_REGISTER_COMPONENT(UIBase, t) { UIBase::PanelFields(t); }

@@ -30,9 +30,10 @@ engine::Task UISystem::Add(std::string name, bool bActive) {
     engine::Log::Error("UISystem::Add({}): no resource system to load the panel from", name);
     co_return;
   }
-  std::shared_ptr<engine::Template> tpl;
-  co_await resources->Load()->LoadAssetAsync<engine::Template>(
-      "UI/" + name, [&tpl](std::shared_ptr<engine::Template> loaded) { tpl = std::move(loaded); });
+  // Read at once and then a frame's wait: a panel template is a small file, and the start-up
+  // then takes the same frames on every machine (a headless run shows the same frames).
+  std::shared_ptr<engine::Template> tpl = resources->Load()->LoadAsset<engine::Template>("UI/" + name);
+  co_await engine::NextFrame{};
   if (!tpl) co_return;  // no template: the panel stays unregistered
 
   if (!UI_Root) UI_Root = engine::GameObject::Find("UI Root");

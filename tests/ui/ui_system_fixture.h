@@ -15,12 +15,10 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
-#include <thread>
 
 #include "data/gmResourceSystem.h"
 #include "engine/asset/AssetStore.h"
@@ -63,7 +61,7 @@ class UISystemScene {
     engine.GetScene().Clear();
     reef::FrameWork::gResource = nullptr;
     reef::FrameWork::gUI = nullptr;
-    engine::Time::SetTimeScale(1);
+    reef::FrameWork::gGame = nullptr;
     if (!folder_.empty()) {
       engine::SetAssets(nullptr);
       std::error_code ec;
@@ -79,15 +77,11 @@ class UISystemScene {
     std::ofstream(file) << content;
   }
 
-  // Runs the UI system's restore to its end (every panel loaded or found missing). Templates are
-  // read off the main thread, so the frames wait for the reads on the wall clock.
+  // Runs the UI system's restore to its end (every panel loaded or found missing): two frames
+  // per panel.
   void Boot() {
     ui->StartTask(ui->SysRestore(), "UISystem.SysRestore");
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!ui->IsAvailable() && std::chrono::steady_clock::now() < deadline) {
-      Frame();
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    for (int i = 0; i < 40 && !ui->IsAvailable(); ++i) Frame();
     if (!ui->IsAvailable())
       for (const engine::LogLine& line : engine::Log::Captured()) ADD_FAILURE() << line.text;
     ASSERT_TRUE(ui->IsAvailable()) << "the UI system did not finish its start-up";

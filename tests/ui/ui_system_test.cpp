@@ -11,6 +11,7 @@
 #include "engine/widgets/UIPanel.h"
 #include "engine/widgets/UIRoot.h"
 #include "engine/widgets/UIWidget.h"
+#include "game/GameSystem.h"
 #include "tests/ui/ui_system_fixture.h"
 #include "ui/UIBase.h"
 
@@ -291,6 +292,25 @@ TEST_F(UISystemTest, PausingPanelStopsTheClockAfterItsFadeInAndRestartsItAfterIt
   FramesUntilDone(2);
   EXPECT_EQ(engine::Time::TimeScale(), 1.0f);
   EXPECT_FALSE(Shown("_Setting"));
+}
+
+TEST_F(UISystemTest, PausingPanelLeavesAGamePausedByItselfPaused) {
+  BootFour();
+  auto* game = scene.systems->AddComponent<reef::GameSystem>();
+  reef::FrameWork::gGame = game;
+  game->GamePause();
+  Send("_Setting", eUICmd::Show, 0.2f);
+  FramesUntilDone(1);
+  Send("_Setting", eUICmd::Hide, 0.2f);
+  FramesUntilDone(2);
+  EXPECT_FALSE(Shown("_Setting"));
+  EXPECT_EQ(engine::Time::TimeScale(), 0.0f) << "closing the panel does not restart a paused game";
+  EXPECT_EQ(game->GetTimeScale(), 0.0f);
+  game->GamePlay();
+  Send("_Setting", eUICmd::Show, 0);
+  FramesUntilDone(3);
+  EXPECT_EQ(engine::Time::TimeScale(), 0.0f) << "a running game is paused by the panel";
+  EXPECT_EQ(game->GetTimeScale(), 1.0f) << "the game's own time scale is left alone";
 }
 
 TEST_F(UISystemTest, PanelWithoutAlphaAnimationShowsAndHidesWithoutFading) {
