@@ -88,7 +88,7 @@ WorldShape Moved(WorldShape s, Vector3 d) {
 }
 
 WorldShape Grown(WorldShape s, float by) {
-  if (s.kind == engine::ShapeKind::Box) {
+  if (s.kind == engine::ColliderShape::Box) {
     s.half += Vector3{by, by, by};
   } else {
     s.radius += by;
@@ -513,7 +513,7 @@ TEST_F(CourseTest, TheCheckerRefusesAreasAPlayerCouldNotCross) {
 
 TEST_F(CourseTest, EveryAreaCanBeCrossedByTheLargestFish) {
   const WorldShape body = BigBody();
-  ASSERT_TRUE(body.kind == engine::ShapeKind::Sphere || body.kind == engine::ShapeKind::Capsule)
+  ASSERT_TRUE(body.kind == engine::ColliderShape::Sphere || body.kind == engine::ColliderShape::Capsule)
       << "the check grows a round body";
   std::vector<Volume> bounds = Bounds();
   Crossing crossing(course, field, body, bounds);
