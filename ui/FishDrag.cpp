@@ -1,5 +1,11 @@
 #include "ui/FishDrag.h"
 
+#include "framework/FrameWork.h"
+#include "player/PlayerSystem.h"
+#include "ui/FishItem.h"
+#include "ui/UIStore.h"
+#include "ui/UISystem.h"
+
 #include "engine/asset/ComponentRegistry.h"
 #include "engine/core/Time.h"
 #include "engine/widgets/UIEventListener.h"
@@ -26,7 +32,15 @@ void FishDrag::OnDragA(engine::GameObject* /*go*/, engine::Vector2 delta) {
                                 engine::Transform::Space::World);
 }
 
-engine::GameObject* FishDrag::Target() const { return nullptr; }
+engine::GameObject* FishDrag::Target() const {
+  PlayerSystem* player = FrameWork::gPlayer;
+  if (!player) return nullptr;
+  if (!uiStore && FrameWork::gUI) uiStore = FrameWork::gUI->GetComponent<UIStore>("_Store");
+  // The store's centred fish; else the selected fish (the level-up panel's view).
+  if (uiStore)
+    if (FishItem* item = uiStore->GetSelectedFishItem()) return player->GetFish(item->GetID());
+  return player->GetPlayer();
+}
 
 ENGINE_REGISTER_COMPONENT(FishDrag, t) {}
 
