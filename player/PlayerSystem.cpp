@@ -19,13 +19,21 @@
 #include "engine/render/ParticleSystem.h"
 #include "framework/FrameWork.h"
 #include "framework/gmPlayerPrefs.h"
+#include "game/CameraController.h"
+#include "game/GameSystem.h"
+#include "game/MyManualTranslate2D.h"
+#include "online/ClientNetManager.h"
+#include "ui/UICommand.h"
+#include "ui/UILoad.h"
+#include "ui/UISystem.h"
 
 namespace reef {
 namespace {
 
 constexpr engine::Vector3 kPlayPosition{0.0f, -0.2f, 0.0f};
 constexpr engine::Vector3 kStoreViewPosition{0.0f, -100.0f, 0.0f};
-constexpr float kLoadingPercentPerFish = 2.0f;
+constexpr int kLoadingPercentPerFish = 2;
+constexpr const char* kLevelUpPanel = "_LevelUp";
 
 bool ValidFishId(int id) { return id >= 1 && id <= PlayerSystem::kFishCount; }
 
@@ -293,6 +301,7 @@ void PlayerSystem::SetFishViewStore(bool bStore) {
 }
 
 engine::Task PlayerSystem::LoadingState() {
+  UILoad* loadPanel = LoadingPanel();
   gmTable* table = Table("fish");
   gmResourceAccess* loader = FrameWork::gResource ? FrameWork::gResource->Load() : nullptr;
   if (_fishList.empty() && table && loader) {
@@ -319,7 +328,7 @@ engine::Task PlayerSystem::LoadingState() {
           engine::Log::Error("PlayerSystem: fish {} cannot be built from \"{}\": {}", id, path, e.what());
         }
       }
-      RaiseLoadingBar(kLoadingPercentPerFish);
+      if (loadPanel) loadPanel->SetProgressValue(loadPanel->ProgressValue() + kLoadingPercentPerFish);
     }
   } else if (_fishList.empty()) {
     engine::Log::Error("PlayerSystem: the fish cannot be loaded (no fish table or no resource system)");
@@ -341,6 +350,7 @@ engine::Task PlayerSystem::LoadingState() {
 // Each is the one place where the profile reaches a panel, the camera, the steering or the
 // ranking client.
 
+// The main menu's refreshes are wired when the menu lands.
 void PlayerSystem::RefreshMenuScore(bool /*bBest*/) {}
 
 void PlayerSystem::RefreshMenuPoint(int /*prePoint*/, int /*curPoint*/) {}
@@ -351,23 +361,44 @@ void PlayerSystem::ShowMenuChallenge(int /*index*/, int /*curValue*/, int /*maxV
 
 void PlayerSystem::HideMenuChallenge() {}
 
-void PlayerSystem::SubmitBestScore(int /*clearTime*/) {}
+void PlayerSystem::SubmitBestScore(int clearTime) {
+  // The reply may come after a long wait: it goes to whichever player system is there then.
+  if (ClientNetManager* net = ClientNetManager::I())
+    net->Score(clearTime, [](const std::string& res) {
+      if (FrameWork::gPlayer) FrameWork::gPlayer->OnCompleteScore(res);
+    });
+}
 
-void PlayerSystem::FollowWithCamera(engine::GameObject* /*fish*/, bool /*setDist*/) {}
+void PlayerSystem::FollowWithCamera(engine::GameObject* fish, bool setDist) {
+  if (!fish) return;
+  CameraController* camera =
+      CameraController::HasInstance() ? CameraController::I() : engine::FindObjectOfType<CameraController>();
+  if (camera) camera->SetPlayer(&fish->GetTransform(), setDist);
+}
 
-void PlayerSystem::ApplySteering(engine::GameObject* /*fish*/) {}
+void PlayerSystem::ApplySteering(engine::GameObject* fish) {
+  if (!fish) return;
+  if (auto* steering = fish->GetComponent<MyManualTranslate2D>()) steering->SetMultiplier(_controlValue);
+}
 
-void PlayerSystem::RaiseLoadingBar(float /*percent*/) {}
+UILoad* PlayerSystem::LoadingPanel() const { return FrameWork::gUI ? FrameWork::gUI->GetComponent<UILoad>("_Load") : nullptr; }
 
-void PlayerSystem::ShowLevelUpPanel() {}
+void PlayerSystem::ShowLevelUpPanel() {
+  if (FrameWork::gUI && FrameWork::gUI->Find(kLevelUpPanel))
+    FrameWork::gUI->Command(UICommand(kLevelUpPanel, eUICmd::Show, 0.0f, 0.0f));
+}
 
+// Wired when the level-up panel lands: its GetRandomFish grants the fish and the points.
 void PlayerSystem::GrantLevelUpFish() {}
 
-bool PlayerSystem::LevelUpPanelOpen() const { return false; }
+bool PlayerSystem::LevelUpPanelOpen() const {
+  engine::GameObject* panel = FrameWork::gUI ? FrameWork::gUI->Find(kLevelUpPanel) : nullptr;
+  return panel && panel->ActiveInHierarchy();
+}
 
-int PlayerSystem::RunPoint() const { return 0; }
+int PlayerSystem::RunPoint() const { return FrameWork::gGame ? static_cast<int>(FrameWork::gGame->Point) : 0; }
 
-float PlayerSystem::RunExp() const { return 0.0f; }
+float PlayerSystem::RunExp() const { return FrameWork::gGame ? static_cast<float>(FrameWork::gGame->Exp) : 0.0f; }
 
 ENGINE_REGISTER_COMPONENT(PlayerSystem, t) {}
 

@@ -19,6 +19,7 @@ class SecurePrefs;
 namespace reef {
 
 class gmTable;
+class UILoad;
 
 class PlayerSystem : public gmISystem {
   ENGINE_COMPONENT(PlayerSystem)
@@ -131,7 +132,7 @@ class PlayerSystem : public gmISystem {
   void SubmitBestScore(int clearTime);
   void FollowWithCamera(engine::GameObject* fish, bool setDist);
   void ApplySteering(engine::GameObject* fish);
-  void RaiseLoadingBar(float percent);
+  UILoad* LoadingPanel() const;
   // The level-up panel: show it, let it grant its fish, and whether it is still open.
   void ShowLevelUpPanel();
   void GrantLevelUpFish();

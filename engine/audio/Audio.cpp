@@ -14,6 +14,11 @@ std::unique_ptr<AudioDevice>& Slot() {
   static std::unique_ptr<AudioDevice> device;
   return device;
 }
+// The audio step of the engine it was last installed into.
+Subscription& Step() {
+  static Subscription step;
+  return step;
+}
 }  // namespace
 
 AudioDevice& Audio::Device() {
@@ -45,15 +50,18 @@ AudioDeviceKind Audio::Install(Engine& engine, bool headless) {
   SetDevice(nullptr);
   SetDevice(Open(choice));
   Log::Info("audio: {} device", Device().KindName());
-  // The step runs at the end of the frame so that the voices the game started, paused or stopped
+  // The step runs at the end of the frame (before present) so that the voices the game started, paused or stopped
   // this frame are settled. It only retires ended voices: positions are taken from the frame's
   // real clock whenever a source asks, so what the game polls does not depend on where it runs.
-  engine.Hooks().present.push_back([] {
+  Step() = engine.Hooks().audio.Connect([] {
     if (AudioDevice* device = Audio::Current()) device->Update();
   });
   return Device().Kind();
 }
 
-void Audio::Shutdown() { SetDevice(nullptr); }
+void Audio::Shutdown() {
+  Step().Reset();
+  SetDevice(nullptr);
+}
 
 }  // namespace engine

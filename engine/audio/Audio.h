@@ -1,8 +1,8 @@
 #pragma once
 // Audio: the current audio device of the program. Install picks it from the setting
 // "audio.device" ("auto", "sdl", "simulated"; headless runs are always simulated) and advances it
-// once per frame. When no sound card opens the simulated device stands in (one warning); the
-// game never stops for lack of sound. Audio sources, listeners and clips use Device().
+// in the audio step of the engine's frame. When no sound card opens the simulated device stands
+// in (one warning); the game never stops for lack of sound. Audio sources, listeners and clips use Device().
 #include <memory>
 #include <string_view>
 

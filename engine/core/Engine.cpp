@@ -48,25 +48,24 @@ Engine::~Engine() {
   if (current_ == this) current_ = live.empty() ? nullptr : live.back();
 }
 
-void Engine::Run(std::vector<FrameHooks::Step>& steps) {
-  for (size_t i = 0; i < steps.size(); ++i) steps[i]();
-}
-
 void Engine::Frame(double realDelta) {
   CurrentScope scope(this);
   Scene& scene = *scene_;
   clock_.BeginFrame(realDelta);       // 1. clock: real delta (clamped), game delta, game time
-  Run(hooks_.input);                  // 2. input: events → widgets → drags → Translate
+  hooks_.poll.Raise();                // 2. input: the window's events, each to the widgets first,
+                                      //    then to the drags when no widget took it (PlatformEvents)
+  hooks_.input.Raise();               //    the drag recognizer's delta → Translate
   scene.StartPass();                  // 3. Start of behaviours not yet started
-  Run(hooks_.physics);                // 4. physics: trigger enter / exit
+  hooks_.physics.Raise();             // 4. physics: trigger enter / exit
   scene.UpdatePass();                 // 5. Update
   scene.Tasks().ResumeFramePass();    // 6. tasks: next frame, seconds, conditions
-  Run(hooks_.tweens);                 // 7. tweens advance
+  hooks_.tweens.Raise();              // 7. tweens advance
   scene.LateUpdatePass();             // 8. LateUpdate
-  Run(hooks_.render);                 // 9. render: cameras by depth, panels by depth,
-  Run(hooks_.gui);                    //    then immediate-mode text
+  hooks_.render.Raise();              // 9. render: cameras by depth, panels by depth,
+  hooks_.gui.Raise();                 //    then immediate-mode text
   scene.GuiPass();
-  Run(hooks_.present);                // 10. present (window) or nothing (headless)
+  hooks_.audio.Raise();               // 10. audio: voices that ended this frame retire;
+  hooks_.present.Raise();             //     present (window) or nothing (headless)
   scene.Tasks().ResumeEndOfFramePass();  // 11. tasks waiting for the end of the frame
   scene.FlushDestroys();              // 12. deferred destroys
 }

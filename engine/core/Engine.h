@@ -22,14 +22,17 @@ class RenderRegistry;
 class TweenRunner;
 class WidgetSystem;
 
+// The steps the modules add to the frame. A module attaches its step with Connect and keeps the
+// Subscription: the step leaves with it (engine.Hooks().physics.Connect([&] { Step(); })).
 struct FrameHooks {
-  using Step = std::function<void()>;
-  std::vector<Step> input;    // platform events → widgets → drag recognizer → translations
-  std::vector<Step> physics;  // trigger enter / exit
-  std::vector<Step> tweens;   // game-clock and real-time tweens
-  std::vector<Step> render;   // cameras by depth, then panels by depth
-  std::vector<Step> gui;      // immediate-mode text (OnGUI) target set-up, before the GUI pass
-  std::vector<Step> present;  // window present (nothing headless)
+  Event<> poll;     // the window's event poll: each event to the widgets, then (untaken) the drags
+  Event<> input;    // the drag recognizer: the frame's delta → Translate
+  Event<> physics;  // trigger enter / exit
+  Event<> tweens;   // game-clock and real-time tweens
+  Event<> render;   // cameras by depth, then panels by depth
+  Event<> gui;      // immediate-mode text (OnGUI) target set-up, before the GUI pass
+  Event<> audio;    // the audio device retires ended voices
+  Event<> present;  // window present (nothing headless)
 };
 
 class Engine {
@@ -93,7 +96,6 @@ class Engine {
   // Makes this engine the current one until the scope ends.
   class CurrentScope;
 
-  static void Run(std::vector<FrameHooks::Step>& steps);
   Clock clock_;
   std::unique_ptr<Scene> scene_;
   FrameHooks hooks_;

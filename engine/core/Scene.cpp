@@ -1,11 +1,10 @@
 #include "engine/core/Scene.h"
 
 #include <algorithm>
-#include <exception>
 
 #include "engine/core/Behaviour.h"
 #include "engine/core/Engine.h"
-#include "engine/core/Log.h"
+#include "engine/core/HookCall.h"
 
 namespace engine {
 
@@ -61,32 +60,29 @@ void Scene::Activate(Behaviour& b) {
   if (b.IsDestroyed()) return;
   if (!b.awoken_) {
     b.awoken_ = true;
-    try {
-      b.Awake();
-    } catch (const std::exception& e) {
-      Log::Error("{}.Awake on '{}': {}", b.TypeName(), go.Name(), e.what());
-    }
+    CallHook(b, "Awake", [&] { b.Awake(); });
   }
   if (b.enabled_ && !b.enableDelivered_ && go.activeInHierarchy_) {
     b.enableDelivered_ = true;
-    try {
-      b.OnEnable();
-    } catch (const std::exception& e) {
-      Log::Error("{}.OnEnable on '{}': {}", b.TypeName(), go.Name(), e.what());
-    }
+    CallHook(b, "OnEnable", [&] { b.OnEnable(); });
   }
 }
 
+void Scene::Disable(Behaviour& b) {
+  if (!b.enableDelivered_) return;
+  b.enableDelivered_ = false;
+  CallHook(b, "OnDisable", [&] { b.OnDisable(); });
+}
+
 void Scene::Deactivate(Behaviour& b) {
-  if (b.enableDelivered_) {
-    b.enableDelivered_ = false;
-    try {
-      b.OnDisable();
-    } catch (const std::exception& e) {
-      Log::Error("{}.OnDisable on '{}': {}", b.TypeName(), b.GetGameObject().Name(), e.what());
-    }
-  }
+  Disable(b);
   tasks_.StopAll(&b);
+}
+
+void Scene::Retire(Behaviour& b) {
+  b.destroyPending_ = true;
+  Deactivate(b);
+  if (b.awoken_) CallHook(b, "OnDestroy", [&] { b.OnDestroy(); });
 }
 
 void Scene::Propagate(GameObject& go, bool parentActive) {
@@ -118,12 +114,10 @@ void Scene::Attached(GameObject& go, Component& c) {
 void Scene::EnabledChanged(Behaviour& b) {
   GameObject& go = b.GetGameObject();
   if (!go.activeInHierarchy_ || b.IsDestroyed()) return;
-  if (b.enabled_) {
+  if (b.enabled_)
     Activate(b);
-  } else if (b.enableDelivered_) {
-    b.enableDelivered_ = false;
-    b.OnDisable();
-  }
+  else
+    Disable(b);
 }
 
 // --- frame passes -------------------------------------------------------------------------
@@ -136,11 +130,7 @@ void Scene::Each(const char* hook, Fn&& fn, bool requireStarted) {
     Behaviour* b = behaviours_[i];
     if (!b || !b->enabled_ || !b->gameObject_->activeInHierarchy_ || b->IsDestroyed()) continue;
     if (requireStarted && !b->started_) continue;
-    try {
-      fn(*b);
-    } catch (const std::exception& e) {
-      Log::Error("{}.{} on '{}': {}", b->TypeName(), hook, b->gameObject_->Name(), e.what());
-    }
+    CallHook(*b, hook, [&] { fn(*b); });
   }
 }
 
@@ -151,11 +141,7 @@ void Scene::StartPass() {
     if (!b || b->started_ || !b->enabled_ || !b->gameObject_->activeInHierarchy_ || b->IsDestroyed())
       continue;
     b->started_ = true;
-    try {
-      b->Start();
-    } catch (const std::exception& e) {
-      Log::Error("{}.Start on '{}': {}", b->TypeName(), b->gameObject_->Name(), e.what());
-    }
+    CallHook(*b, "Start", [b] { b->Start(); });
   }
 }
 
@@ -209,25 +195,7 @@ void Scene::Forget(Behaviour& b) {
 
 void Scene::DestroyCallbacks(GameObject& go) {
   for (size_t i = 0; i < go.components_.size(); ++i) {
-    auto* b = dynamic_cast<Behaviour*>(go.components_[i].get());
-    if (!b) continue;
-    b->destroyPending_ = true;
-    if (b->enableDelivered_) {
-      b->enableDelivered_ = false;
-      try {
-        b->OnDisable();
-      } catch (const std::exception& e) {
-        Log::Error("{}.OnDisable on '{}': {}", b->TypeName(), go.Name(), e.what());
-      }
-    }
-    tasks_.StopAll(b);
-    if (b->awoken_) {
-      try {
-        b->OnDestroy();
-      } catch (const std::exception& e) {
-        Log::Error("{}.OnDestroy on '{}': {}", b->TypeName(), go.Name(), e.what());
-      }
-    }
+    if (auto* b = dynamic_cast<Behaviour*>(go.components_[i].get())) Retire(*b);
   }
   go.activeInHierarchy_ = false;
   for (size_t i = 0; i < go.transform_.children_.size(); ++i)
@@ -243,12 +211,7 @@ void Scene::FlushDestroys() {
       GameObject& go = *c->gameObject_;
       if (go.destroyPending_) continue;  // goes with its object
       if (auto* b = dynamic_cast<Behaviour*>(c)) {
-        if (b->enableDelivered_) {
-          b->enableDelivered_ = false;
-          b->OnDisable();
-        }
-        tasks_.StopAll(b);
-        if (b->awoken_) b->OnDestroy();
+        Retire(*b);
         Forget(*b);
       }
       std::erase_if(go.components_, [c](const std::unique_ptr<Component>& p) { return p.get() == c; });

@@ -72,7 +72,12 @@ class Scene {
   friend class Behaviour;
   void Propagate(GameObject& object, bool parentActive);
   void Activate(Behaviour& b);
+  // OnDisable when OnEnable was delivered.
+  void Disable(Behaviour& b);
+  // Disable, then stop the behaviour's tasks (deactivation).
   void Deactivate(Behaviour& b);
+  // The one way a behaviour goes: marked destroyed, deactivated, then OnDestroy once awoken.
+  void Retire(Behaviour& b);
   void Attached(GameObject& object, Component& component);
   void EnabledChanged(Behaviour& b);
   void MarkDestroyed(GameObject& object);

@@ -5,10 +5,10 @@
 #include <SDL2/SDL_video.h>
 
 #include <algorithm>
-#include <exception>
 
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/HookCall.h"
 #include "engine/core/Log.h"
 #include "engine/core/Settings.h"
 #include "engine/input/ManualTranslate2D.h"
@@ -18,14 +18,12 @@ namespace engine {
 
 DragRecognizer& Engine::Drags() { return Module<DragRecognizer>(Slot::Drags); }
 
-DragRecognizer::DragRecognizer(Engine& engine) : events_(engine.Events()) {
+DragRecognizer::DragRecognizer(Engine& engine) {
   const Settings& s = Settings::Get();
   reference_ = {s.Value<float>("input.referenceWidth", 1280), s.Value<float>("input.referenceHeight", 720)};
   view_ = {s.Value<float>("window.width", 1280), s.Value<float>("window.height", 720)};
-  token_ = events_.DragStage().Subscribe([this](PlatformEvent& e) { OnEvent(e); });
+  listening_ = engine.Events().DragStage().Connect([this](PlatformEvent& e) { OnEvent(e); });
 }
-
-DragRecognizer::~DragRecognizer() { events_.DragStage().Unsubscribe(token_); }
 
 bool DragRecognizer::TouchActive() const {
   return std::any_of(touches_.begin(), touches_.end(), [](const TouchInput* t) { return t->IsActiveAndEnabled(); });
@@ -103,11 +101,7 @@ void DragRecognizer::Step() {
   for (size_t i = 0, n = all.size(); i < n && i < all.size(); ++i) {
     ManualTranslate2D* m = all[i];
     if (!m->IsActiveAndEnabled()) continue;
-    try {
-      m->Translate(delta);
-    } catch (const std::exception& ex) {
-      Log::Error("{}.Translate on '{}': {}", m->TypeName(), m->GetGameObject().Name(), ex.what());
-    }
+    CallHook(*m, "Translate", [&] { m->Translate(delta); });
   }
 }
 

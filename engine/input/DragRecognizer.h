@@ -25,7 +25,6 @@ class DragRecognizer {
   explicit DragRecognizer(Engine& engine);
   DragRecognizer(const DragRecognizer&) = delete;
   DragRecognizer& operator=(const DragRecognizer&) = delete;
-  ~DragRecognizer();
 
   void SetReferenceResolution(Vector2 size) { reference_ = size; }
   Vector2 ReferenceResolution() const { return reference_; }
@@ -62,9 +61,8 @@ class DragRecognizer {
   Pointer pointer_ = Pointer::None;
   std::int64_t finger_ = 0;
   Vector2 pending_{};
-  PlatformEvents& events_;
-  EventToken token_ = 0;
-  bool installed_ = false;
+  Subscription listening_;  // the drag stage of the engine's platform events
+  Subscription step_;  // the engine's input step, once installed
   std::vector<TouchInput*> touches_;
   std::vector<ManualTranslate2D*> translations_;
 };

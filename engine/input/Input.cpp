@@ -6,10 +6,7 @@ namespace engine {
 
 DragRecognizer& Input::Install(Engine& engine) {
   DragRecognizer& drags = engine.Drags();
-  if (!drags.installed_) {
-    drags.installed_ = true;
-    engine.Hooks().input.push_back([&drags] { drags.Step(); });
-  }
+  if (!drags.step_) drags.step_ = engine.Hooks().input.Connect([&drags] { drags.Step(); });
   return drags;
 }
 

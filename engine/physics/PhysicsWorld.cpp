@@ -2,13 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
-#include <exception>
 #include <iterator>
 #include <limits>
 
 #include "engine/asset/ComponentRegistry.h"
 #include "engine/core/Behaviour.h"
 #include "engine/core/Engine.h"
+#include "engine/core/HookCall.h"
 #include "engine/core/Log.h"
 #include "engine/core/Settings.h"
 #include "engine/physics/Collider.h"
@@ -35,9 +35,7 @@ PhysicsWorld::~PhysicsWorld() {
 void PhysicsWorld::Install(Engine& engine) {
   PhysicsWorld& w = engine.Physics();
   w.layers_.Load(Settings::Get());
-  if (w.installed_) return;
-  w.installed_ = true;
-  engine.Hooks().physics.push_back([&w] { w.Step(); });
+  if (!w.step_) w.step_ = engine.Hooks().physics.Connect([&w] { w.Step(); });
 }
 
 // --- colliders and bodies -----------------------------------------------------------------
@@ -309,15 +307,10 @@ bool PhysicsWorld::Notify(GameObject& target, bool enter, std::uint32_t selfSlot
     auto* b = dynamic_cast<Behaviour*>(target.Components()[i].get());
     if (!b || !b->IsActiveAndEnabled()) continue;
     Collider& other = *Resolve(otherSlot, otherId);
-    try {
-      if (enter)
-        b->OnTriggerEnter(other);
-      else
-        b->OnTriggerExit(other);
-    } catch (const std::exception& e) {
-      Log::Error("{}.{} on '{}': {}", b->TypeName(), enter ? "OnTriggerEnter" : "OnTriggerExit", target.Name(),
-                 e.what());
-    }
+    if (enter)
+      CallHook(*b, "OnTriggerEnter", [&] { b->OnTriggerEnter(other); });
+    else
+      CallHook(*b, "OnTriggerExit", [&] { b->OnTriggerExit(other); });
     // The target object lives while this collider (on it or below it) does.
     Collider* self = Resolve(selfSlot, selfId);
     if (!self || !self->IsLive() || !Resolve(otherSlot, otherId)) return false;

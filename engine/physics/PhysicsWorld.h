@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/core/Event.h"
 #include "engine/physics/PhysicsLayers.h"
 #include "engine/physics/Shapes.h"
 
@@ -96,7 +97,7 @@ class PhysicsWorld {
   std::uint64_t nextId_ = 0;
   std::uint64_t bodyVersion_ = 0;
   bool stepping_ = false;
-  bool installed_ = false;
+  Subscription step_;  // the engine's physics step, once installed
 };
 
 }  // namespace engine

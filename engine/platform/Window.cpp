@@ -41,14 +41,10 @@ std::unique_ptr<Window> Window::Open(Engine& engine, const Config& config) {
   SDL_DisplayMode mode{};
   if (SDL_GetWindowDisplayMode(w->window_, &mode) == 0) w->refreshRate_ = mode.refresh_rate;
   ApplyScreenSleep();
-  w->displayToken_ = DisplaySettings::Changed().Subscribe([] { ApplyScreenSleep(); });
-  // The input step polls while the window lives; a flag outlives it in case the engine runs on.
-  auto alive = std::make_shared<bool>(true);
-  w->alive_ = alive.get();
+  w->display_ = DisplaySettings::Changed().Connect([] { ApplyScreenSleep(); });
+  // The poll step of the frame, while the window lives.
   Window* self = w.get();
-  engine.Hooks().input.insert(engine.Hooks().input.begin(), [alive, self] {
-    if (*alive) self->PollEvents();
-  });
+  w->poll_ = engine.Hooks().poll.Connect([self] { self->PollEvents(); });
   Log::Info("window: {}x{} pixels, {} Hz", w->device_->Width(), w->device_->Height(), w->refreshRate_);
   return w;
 }
@@ -61,8 +57,8 @@ void Window::ApplyScreenSleep() {
 }
 
 Window::~Window() {
-  if (displayToken_) DisplaySettings::Changed().Unsubscribe(displayToken_);
-  if (alive_) *alive_ = false;
+  poll_.Reset();
+  display_.Reset();
   device_.reset();
   if (window_) SDL_DestroyWindow(window_);
   SDL_EnableScreenSaver();

@@ -1,6 +1,6 @@
 #pragma once
 // Window: the desktop driver. Opens a resizable, high-DPI aware SDL window with its renderer,
-// polls SDL events during the input step and raises each through PlatformEvents, handles the
+// polls SDL events in the poll step of the frame and raises each through PlatformEvents, handles the
 // window's own events (close → Engine::Quit, focus → Engine::SetPaused, F11 → fullscreen), and
 // runs frames with the real clock, paced to the target frame rate (vsync when available).
 #include <SDL2/SDL.h>
@@ -58,8 +58,8 @@ class Window {
   std::unique_ptr<RenderDevice> device_;
   int refreshRate_ = 0;
   Uint64 nextFrame_ = 0;
-  bool* alive_ = nullptr;  // shared with the input step, false once the window is gone
-  EventToken displayToken_ = 0;
+  Subscription poll_;     // the engine's poll step
+  Subscription display_;  // screen-sleep changes
   static void ApplyScreenSleep();
 };
 

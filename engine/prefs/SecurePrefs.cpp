@@ -11,6 +11,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Settings.h"
+#include "engine/prefs/BackgroundFileWriter.h"
 #include "engine/prefs/DurableFile.h"
 
 namespace engine {
@@ -64,6 +65,10 @@ SecurePrefs::SecurePrefs(std::filesystem::path path, std::string_view keyText) :
   Load();
 }
 
+SecurePrefs::~SecurePrefs() {
+  writer_.reset();  // writes what is still waiting
+}
+
 void SecurePrefs::Load() {
   std::vector<std::uint8_t> file;
   std::string error;
@@ -110,7 +115,10 @@ std::unique_ptr<SecurePrefs> SecurePrefs::FromSettings(const Settings& settings)
 
 SecurePrefs& SecurePrefs::Default() {
   std::unique_ptr<SecurePrefs>& store = DefaultStore();
-  if (!store) store = FromSettings(Settings::Get());
+  if (!store) {
+    store = FromSettings(Settings::Get());
+    store->SetBackgroundWrites(true);
+  }
   return *store;
 }
 
@@ -163,6 +171,7 @@ bool SecurePrefs::SetBool(std::string_view key, bool value) { return Put(key, va
 bool SecurePrefs::SetString(std::string_view key, std::string_view value) { return Put(key, std::string(value)); }
 
 bool SecurePrefs::Put(std::string_view key, PrefValue value) {
+  CollectBackgroundErrors();
   auto it = entries_.find(key);
   if (it == entries_.end()) {
     entries_.emplace(std::string(key), std::move(value));
@@ -180,6 +189,7 @@ bool SecurePrefs::Put(std::string_view key, PrefValue value) {
 }
 
 bool SecurePrefs::DeleteKey(std::string_view key) {
+  CollectBackgroundErrors();
   auto it = entries_.find(key);
   if (it == entries_.end()) return !unsaved_ ? persistent_ : Write();
   entries_.erase(it);
@@ -196,10 +206,44 @@ bool SecurePrefs::Write() {
   std::vector<std::uint8_t> payload = EncodePrefEntries(entries_);
   std::vector<std::uint8_t> file = SealPrefsPayload(payload, *key_);
   sodium_memzero(payload.data(), payload.size());
+  if (writer_) {
+    writer_->Submit(std::move(file));
+    unsaved_ = false;
+    return true;
+  }
   IoResult written = ReplaceFileDurably(path_, file, 0600);
   unsaved_ = !written.ok;
-  if (!written) Log::Error("prefs: the preferences were not saved ({}); the values stay set for this session", written.error);
+  if (written) ++syncWrites_;
+  else Log::Error("prefs: the preferences were not saved ({}); the values stay set for this session", written.error);
   return written.ok;
 }
+
+void SecurePrefs::SetBackgroundWrites(bool on) {
+  if (on && !writer_ && persistent_) {
+    writer_ = std::make_unique<BackgroundFileWriter>(path_, 0600);
+  } else if (!on && writer_) {
+    Flush();
+    syncWrites_ += writer_->WriteCount();
+    writer_.reset();
+  }
+}
+
+void SecurePrefs::CollectBackgroundErrors() {
+  if (!writer_) return;
+  for (const std::string& error : writer_->TakeErrors()) {
+    Log::Error("prefs: the preferences were not saved ({}); the values stay set for this session", error);
+    unsaved_ = true;  // the next set writes the whole state again, even an unchanged value
+  }
+}
+
+bool SecurePrefs::Flush() {
+  if (!writer_) return persistent_ && !unsaved_;
+  bool ok = writer_->Flush();
+  CollectBackgroundErrors();
+  unsaved_ = !ok;  // the newest write holds the whole current state
+  return ok;
+}
+
+std::uint64_t SecurePrefs::WriteCount() const { return syncWrites_ + (writer_ ? writer_->WriteCount() : 0); }
 
 }  // namespace engine

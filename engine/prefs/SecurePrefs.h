@@ -3,6 +3,7 @@
 // keys, kept in one file authenticated-encrypted under a 32-byte key, and written through on
 // every change. The game uses SecurePrefs::Default(); tests open stores at their own paths.
 // Main thread only.
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -15,6 +16,7 @@
 namespace engine {
 
 class Settings;
+class BackgroundFileWriter;
 
 class SecurePrefs {
  public:
@@ -32,11 +34,14 @@ class SecurePrefs {
   explicit SecurePrefs(std::filesystem::path path, std::string_view keyText = {});
   SecurePrefs(const SecurePrefs&) = delete;
   SecurePrefs& operator=(const SecurePrefs&) = delete;
+  // Writes what is still waiting in the background (see SetBackgroundWrites).
+  ~SecurePrefs();
 
   // A store opened from the settings "prefs.path" (default: the user's data folder) and
   // "prefs.key".
   static std::unique_ptr<SecurePrefs> FromSettings(const Settings& settings);
-  // The store the game uses, opened from the global settings on first use.
+  // The store the game uses, opened from the global settings on first use, with background
+  // writes on.
   static SecurePrefs& Default();
   // Replaces the default store (tests: a store in a temporary folder); nothing re-opens it
   // from the settings on the next Default().
@@ -50,11 +55,23 @@ class SecurePrefs {
 
   // Each set (and delete) is written through before it returns. True when the store on disk
   // holds the new state; a failed write is logged at error level and the value stays set in
-  // memory (the next successful write stores it).
+  // memory (the next successful write stores it). With background writes on, a set only hands
+  // the new state to the writer thread and answers true; a failure is logged by a later call.
   bool SetInt(std::string_view key, int value);
   bool SetFloat(std::string_view key, float value);
   bool SetBool(std::string_view key, bool value);
   bool SetString(std::string_view key, std::string_view value);
+
+  // Background writes: the disk work of each write (temporary file, fsyncs, rename) runs on a
+  // thread of the store, so a set costs no disk wait. States reach the disk in order, a waiting
+  // state is superseded by a newer one, and a crash leaves the last state completely written
+  // (which may be older than the last set). Off by default; turning it off flushes.
+  void SetBackgroundWrites(bool on);
+  bool BackgroundWrites() const { return writer_ != nullptr; }
+  // Waits until every change so far is on disk. True when the file holds the current state.
+  bool Flush();
+  // Times the file was put in place since the store was opened.
+  std::uint64_t WriteCount() const;
 
   bool HasKey(std::string_view key) const;
   // The stored value with its type, or nothing.
@@ -75,6 +92,7 @@ class SecurePrefs {
   bool Write();
   void Load();
   void MoveAside(std::string_view why);
+  void CollectBackgroundErrors();
   template <typename T>
   const T* FindAs(std::string_view key) const;
 
@@ -84,6 +102,8 @@ class SecurePrefs {
   PrefEntries entries_;
   bool persistent_ = false;
   bool unsaved_ = false;  // memory holds changes the file does not
+  std::uint64_t syncWrites_ = 0;
+  std::unique_ptr<BackgroundFileWriter> writer_;
 };
 
 }  // namespace engine

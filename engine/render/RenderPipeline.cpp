@@ -74,25 +74,27 @@ RenderPipeline::~RenderPipeline() {
 }
 
 RenderPipeline& RenderPipeline::Install(Engine& engine, RenderDevice& device) {
-  engine.Rendering().SetDevice(&device);
-  auto pipeline = std::make_shared<RenderPipeline>(device, engine.Rendering());
-  RenderPipeline& ref = *pipeline;
+  RenderRegistry& registry = engine.Rendering();
+  registry.SetDevice(&device);
+  registry.pipeline_.reset();  // a pipeline installed before leaves with its steps
+  registry.pipeline_ = std::make_unique<RenderPipeline>(device, registry);
+  RenderPipeline& p = *registry.pipeline_;
   FrameHooks& hooks = engine.Hooks();
-  hooks.render.push_back([pipeline] {
-    if (!pipeline->deviceLifetime_.expired()) pipeline->RenderCameras();
+  p.steps_[0] = hooks.render.Connect([&p] {
+    if (!p.deviceLifetime_.expired()) p.RenderCameras();
   });
-  hooks.gui.push_back([pipeline] {
-    if (pipeline->deviceLifetime_.expired()) return;
-    SDL_SetRenderTarget(pipeline->renderer_, nullptr);
-    SDL_RenderSetClipRect(pipeline->renderer_, nullptr);
-    Gui::BeginFrame(pipeline->device_);
+  p.steps_[1] = hooks.gui.Connect([&p] {
+    if (p.deviceLifetime_.expired()) return;
+    SDL_SetRenderTarget(p.renderer_, nullptr);
+    SDL_RenderSetClipRect(p.renderer_, nullptr);
+    Gui::BeginFrame(p.device_);
   });
-  hooks.present.push_back([pipeline] {
+  p.steps_[2] = hooks.present.Connect([&p] {
     Gui::EndFrame();
-    if (pipeline->deviceLifetime_.expired()) return;
-    pipeline->device_.Present();
+    if (p.deviceLifetime_.expired()) return;
+    p.device_.Present();
   });
-  return ref;
+  return p;
 }
 
 void RenderPipeline::RenderCameras() {

@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/core/Event.h"
 #include "engine/core/Math.h"
 
 namespace engine {
@@ -39,7 +40,7 @@ class RenderPipeline {
 
   // Adds the render step (cameras), the GUI set-up and the present step to the engine's frame
   // and makes `device` the engine's render device (Engine::Rendering). The pipeline lives as
-  // long as the engine's hooks.
+  // long as the engine's RenderRegistry (a second Install replaces it).
   static RenderPipeline& Install(Engine& engine, RenderDevice& device);
 
   // Every rendering camera by depth (creation order among equal depths); black when none.
@@ -86,6 +87,7 @@ class RenderPipeline {
   void ApplyBlur(int iterations, const SDL_Rect& viewport, bool opaque);
   SDL_Texture* Target(SDL_Texture*& slot, int w, int h);
 
+  Subscription steps_[3];  // render, GUI set-up, present
   RenderDevice& device_;
   RenderRegistry& registry_;
   std::weak_ptr<void> deviceLifetime_;

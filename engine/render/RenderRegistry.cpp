@@ -3,10 +3,15 @@
 #include "engine/core/Engine.h"
 #include "engine/render/Camera.h"
 #include "engine/render/RenderDevice.h"
+#include "engine/render/RenderPipeline.h"
 
 namespace engine {
 
 RenderRegistry& Engine::Rendering() { return Module<RenderRegistry>(Slot::Rendering); }
+
+RenderRegistry::RenderRegistry(Engine&) {}
+
+RenderRegistry::~RenderRegistry() = default;
 
 Camera* RenderRegistry::MainCamera() const {
   Camera* first = nullptr;

@@ -15,10 +15,12 @@ class Engine;
 class MeshRenderer;
 class ParticleSystem;
 class RenderDevice;
+class RenderPipeline;
 
 class RenderRegistry {
  public:
-  explicit RenderRegistry(Engine&) {}
+  explicit RenderRegistry(Engine&);
+  ~RenderRegistry();
   RenderRegistry(const RenderRegistry&) = delete;
   RenderRegistry& operator=(const RenderRegistry&) = delete;
 
@@ -41,6 +43,7 @@ class RenderRegistry {
   friend class Camera;
   friend class MeshRenderer;
   friend class ParticleSystem;
+  friend class RenderPipeline;
   template <typename T>
   static void Remove(std::vector<T*>& list, const T* item) {
     list.erase(std::remove(list.begin(), list.end(), item), list.end());
@@ -51,6 +54,7 @@ class RenderRegistry {
   std::vector<ParticleSystem*> particles_;
   SceneLighting lighting_;
   RenderDevice* device_ = nullptr;
+  std::unique_ptr<RenderPipeline> pipeline_;  // made by RenderPipeline::Install
   std::weak_ptr<void> lifetime_;
 };
 

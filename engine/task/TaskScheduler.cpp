@@ -47,7 +47,7 @@ TaskHandle TaskScheduler::Start(Task task, Behaviour* owner, std::string name) {
   ++depth_;
   Resume(index, h);
   --depth_;
-  if (depth_ == 0 && dirty_) Compact();
+  CompactIfIdle();
   return IsRunning(TaskHandle{id}) ? TaskHandle{id} : TaskHandle{};
 }
 
@@ -78,41 +78,29 @@ void TaskScheduler::Finish(size_t index) {
   root.destroy();  // destroys nested tasks parked in it as well
 }
 
-void TaskScheduler::Stop(TaskHandle handle) {
-  if (!handle) return;
+template <typename Match>
+void TaskScheduler::StopWhere(Match&& match) {
   for (size_t i = 0; i < entries_.size(); ++i) {
     Entry& e = entries_[i];
-    if (e.id != handle.id || !e.root) continue;
+    if (!e.root || !match(e)) continue;
     if (static_cast<long>(i) == running_)
       e.stopRequested = true;  // destroyed when it next suspends
     else
       Finish(i);
-    break;
   }
-  if (depth_ == 0 && dirty_) Compact();
+  CompactIfIdle();
+}
+
+void TaskScheduler::Stop(TaskHandle handle) {
+  if (handle) StopWhere([&](const Entry& e) { return e.id == handle.id; });
 }
 
 void TaskScheduler::StopAll(const Behaviour* owner) {
-  for (size_t i = 0; i < entries_.size(); ++i) {
-    Entry& e = entries_[i];
-    if (!e.root || e.owner != owner) continue;
-    if (static_cast<long>(i) == running_)
-      e.stopRequested = true;
-    else
-      Finish(i);
-  }
-  if (depth_ == 0 && dirty_) Compact();
+  StopWhere([owner](const Entry& e) { return e.owner == owner; });
 }
 
 void TaskScheduler::StopEverything() {
-  for (size_t i = 0; i < entries_.size(); ++i) {
-    if (!entries_[i].root) continue;
-    if (static_cast<long>(i) == running_)
-      entries_[i].stopRequested = true;
-    else
-      Finish(i);
-  }
-  if (depth_ == 0 && dirty_) Compact();
+  StopWhere([](const Entry&) { return true; });
 }
 
 bool TaskScheduler::IsRunning(TaskHandle handle) const {
@@ -160,11 +148,15 @@ void TaskScheduler::Pass(bool endOfFrame) {
     Resume(i, leaf);
   }
   --depth_;
-  if (depth_ == 0 && dirty_) Compact();
+  CompactIfIdle();
 }
 
 void TaskScheduler::ResumeFramePass() { Pass(false); }
 void TaskScheduler::ResumeEndOfFramePass() { Pass(true); }
+
+void TaskScheduler::CompactIfIdle() {
+  if (depth_ == 0 && dirty_) Compact();
+}
 
 void TaskScheduler::Compact() {
   std::erase_if(entries_, [](const Entry& e) { return !e.root; });

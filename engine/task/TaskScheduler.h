@@ -51,7 +51,11 @@ class TaskScheduler {
   bool Ready(Task::promise_type& p, bool endOfFrame);
   void Resume(size_t index, Task::Handle leaf);
   void Finish(size_t index);
+  // Stops every task whose entry matches (one still running is stopped when it next suspends).
+  template <typename Match>
+  void StopWhere(Match&& match);
   void Compact();
+  void CompactIfIdle();
   void Pass(bool endOfFrame);
 
   std::vector<Entry> entries_;

@@ -31,10 +31,9 @@ TweenRunner::~TweenRunner() {
 
 void TweenRunner::Install(Engine& engine) {
   TweenRunner& r = engine.Tweens();
-  if (r.installed_) return;
-  r.installed_ = true;
+  if (r.step_) return;
   const Clock& clock = engine.GetClock();
-  engine.Hooks().tweens.push_back([&r, &clock] {
+  r.step_ = engine.Hooks().tweens.Connect([&r, &clock] {
     r.Advance(static_cast<float>(clock.GameDelta()), static_cast<float>(clock.RealDelta()));
   });
 }
@@ -66,7 +65,7 @@ TweenTarget::TweenTarget(Component& c) : object(&c.GetGameObject()) {
 std::pair<Tween, TweenRunner::Entry*> TweenRunner::Create(TweenTarget target, Kind kind, float duration) {
   if (target.object && (target.object->IsDestroyed() || (target.component && target.component->IsDestroyed())))
     return {Tween{}, nullptr};
-  if (!installed_ && !warnedUninstalled_) {
+  if (!step_ && !warnedUninstalled_) {
     warnedUninstalled_ = true;
     Log::DevWarning("tween started before the tween step was installed: it waits for it");
   }

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/Event.h"
 #include "engine/core/Math.h"
 #include "engine/tween/Ease.h"
 #include "engine/tween/Tween.h"
@@ -91,7 +92,7 @@ class TweenRunner {
   std::vector<std::uint32_t> order_;  // slots in creation order
   int busy_ = 0;  // > 0 while tween callbacks may run: slots are reclaimed afterwards
   bool dirty_ = false;
-  bool installed_ = false;
+  Subscription step_;  // the engine's tween step, once installed
   bool warnedUninstalled_ = false;
   // Ids are unique across runners, so a handle never matches a later runner's tween.
   static inline std::uint64_t nextId_ = 0;

@@ -18,15 +18,12 @@ std::vector<UIInput*>& LiveInputs() {
 }
 }  // namespace
 
-UIInput::UIInput(PlatformEvents& events, const std::vector<UIRoot*>& roots) : events_(events), roots_(roots) {
-  token_ = events_.WidgetStage().Subscribe([this](PlatformEvent& e) { OnEvent(e); });
+UIInput::UIInput(PlatformEvents& events, const std::vector<UIRoot*>& roots) : roots_(roots) {
+  listening_ = events.WidgetStage().Connect([this](PlatformEvent& e) { OnEvent(e); });
   LiveInputs().push_back(this);
 }
 
-UIInput::~UIInput() {
-  events_.WidgetStage().Unsubscribe(token_);
-  std::erase(LiveInputs(), this);
-}
+UIInput::~UIInput() { std::erase(LiveInputs(), this); }
 
 void UIInput::Forget(const UIWidget* widget) {
   for (UIInput* in : LiveInputs()) {

@@ -54,9 +54,8 @@ class UIInput {
   void Hover(Vector2 window, std::uint32_t windowId);
   void Interactives(UIWidget* widget, std::vector<UIInteractive*>& out) const;
 
-  PlatformEvents& events_;
   const std::vector<UIRoot*>& roots_;
-  EventToken token_ = 0;
+  Subscription listening_;  // the widget stage of the engine's platform events
   Pointer pointer_ = Pointer::None;
   std::int64_t finger_ = 0;
   UIWidget* pressed_ = nullptr;

@@ -26,10 +26,7 @@ WidgetSystem::~WidgetSystem() = default;
 
 WidgetSystem& WidgetSystem::Install(Engine& engine) {
   WidgetSystem& system = engine.Widgets();
-  if (!system.installed_) {
-    system.installed_ = true;
-    engine.Hooks().render.push_back([&system] { system.Render(); });
-  }
+  if (!system.step_) system.step_ = engine.Hooks().render.Connect([&system] { system.Render(); });
   return system;
 }
 

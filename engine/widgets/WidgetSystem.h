@@ -51,7 +51,7 @@ class WidgetSystem {
   UIBatch batch_;
   UIDrawTarget target_;
   TargetSource source_;
-  bool installed_ = false;
+  Subscription step_;  // the engine's render step, once installed
 };
 
 }  // namespace engine

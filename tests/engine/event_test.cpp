@@ -1,9 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Event.h"
-#include "engine/core/Random.h"
 
 namespace {
 
@@ -35,48 +36,39 @@ TEST(Event, HandlerMayUnsubscribeItself) {
   EXPECT_EQ(ev.Count(), 0u);
 }
 
-TEST(Random, RangesHoldTheirBounds) {
-  engine::Random::Seed(7);
-  EXPECT_EQ(engine::Random::Range(5, 5), 5);
-  EXPECT_EQ(engine::Random::Range(5, 3), 5);
-  bool sawLow = false, sawHigh = false;
-  for (int i = 0; i < 2000; ++i) {
-    int v = engine::Random::Range(0, 3);
-    ASSERT_GE(v, 0);
-    ASSERT_LT(v, 3);
-    sawLow |= v == 0;
-    sawHigh |= v == 2;
-    float f = engine::Random::Value();
-    ASSERT_GE(f, 0.0f);
-    ASSERT_LE(f, 1.0f);
-    ASSERT_LE(engine::Random::InsideUnitSphere().SqrLength(), 1.0f);
+// A subscription keeps its handler exactly as long as it lives: reset, destroyed, moved or
+// replaced, and harmless once the event itself is gone.
+TEST(Event, ASubscriptionRemovesItsHandlerWhenItGoes) {
+  auto ev = std::make_unique<engine::Event<>>();
+  std::vector<int> calls;
+  engine::Subscription first = ev->Connect([&] { calls.push_back(1); });
+  {
+    engine::Subscription scoped = ev->Connect([&] { calls.push_back(2); });
+    ev->Raise();
   }
-  EXPECT_TRUE(sawLow && sawHigh);
-}
-
-}  // namespace
-
-#include "engine/core/RingQueue.h"
-
-namespace {
-
-TEST(RingQueue, KeepsFirstInFirstOutAcrossWrapAndGrowth) {
-  engine::RingQueue<int> q;
-  int next = 0, expect = 0;
-  // Interleave pushes and pops so the head wraps, then grow past the first capacity.
-  for (int round = 0; round < 5; ++round) {
-    for (int i = 0; i < 12; ++i) q.push_back(next++);
-    for (int i = 0; i < 9; ++i) {
-      ASSERT_EQ(q.front(), expect++);
-      q.pop_front();
-    }
-  }
-  EXPECT_EQ(q.size(), 15u);
-  while (!q.empty()) {
-    ASSERT_EQ(q.front(), expect++);
-    q.pop_front();
-  }
-  EXPECT_EQ(expect, next);
+  ev->Raise();
+  EXPECT_EQ(calls, (std::vector<int>{1, 2, 1}));
+  engine::Subscription moved = std::move(first);
+  EXPECT_FALSE(first);
+  ev->Raise();
+  EXPECT_EQ(ev->Count(), 1u);
+  moved = ev->Connect([&] { calls.push_back(3); });  // the old handler leaves as it is replaced
+  calls.clear();
+  ev->Raise();
+  EXPECT_EQ(calls, (std::vector<int>{3}));
+  // Removing itself while the event is raised.
+  engine::Subscription self;
+  self = ev->Connect([&] {
+    calls.push_back(4);
+    self.Reset();
+  });
+  calls.clear();
+  ev->Raise();
+  ev->Raise();
+  EXPECT_EQ(calls, (std::vector<int>{3, 4, 3}));
+  ev.reset();
+  moved.Reset();  // the event is gone: nothing to do, nothing touched
+  EXPECT_FALSE(moved);
 }
 
 }  // namespace

@@ -256,5 +256,5 @@ TEST(InputInstallTest, InstallingTwiceKeepsOneRecognizerAndOneStep) {
   DragRecognizer& second = Input::Install(engine);
   EXPECT_EQ(&first, &second);
   EXPECT_EQ(engine.Events().DragStage().Count(), 1u);
-  EXPECT_EQ(engine.Hooks().input.size(), 1u);
+  EXPECT_EQ(engine.Hooks().input.Count(), 1u);
 }

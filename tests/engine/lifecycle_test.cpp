@@ -1,11 +1,14 @@
 // Lifecycle order of behaviours: creation, activation, enable, destroy, passes.
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "engine/core/Behaviour.h"
 #include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/task/Task.h"
 
 namespace {
 
@@ -209,6 +212,82 @@ TEST_F(LifecycleTest, DontDestroyOnLoadSurvivesUnload) {
   scene.UnloadNonPersistent();
   ASSERT_EQ(scene.Objects().size(), 2u);
   EXPECT_NE(scene.Find("keep/child"), nullptr);
+}
+
+// Throws from one hook: a std::exception, or something else when `odd` is set.
+class Thrower : public engine::Behaviour {
+  ENGINE_COMPONENT(Thrower)
+ public:
+  std::string hook;
+  bool odd = false;
+  void Awake() override { Throw("Awake"); }
+  void OnEnable() override { Throw("OnEnable"); }
+  void Start() override { Throw("Start"); }
+  void Update() override { Throw("Update"); }
+  void OnDisable() override { Throw("OnDisable"); }
+  void OnDestroy() override { Throw("OnDestroy"); }
+
+ private:
+  void Throw(const char* now) {
+    if (hook != now) return;
+    if (odd) throw 42;
+    throw std::runtime_error("boom");
+  }
+};
+
+engine::Task WaitForever() {
+  for (;;) co_await engine::NextFrame{};
+}
+
+// However a behaviour goes (its component or its object destroyed, disabled, the object
+// deactivated), a hook that throws is logged with the component, the hook and the object, and
+// the frame, the other behaviours of the object and the teardown go on.
+TEST_F(LifecycleTest, AThrowingHookIsLoggedAndTheFrameGoesOn) {
+  enum class Way { DestroyComponent, DestroyObject, Disable, Deactivate, Frame };
+  struct Case {
+    const char* hook;
+    Way way;
+    bool odd;
+  } cases[] = {
+      {"OnDestroy", Way::DestroyComponent, false}, {"OnDisable", Way::DestroyComponent, false},
+      {"OnDestroy", Way::DestroyObject, false},    {"OnDestroy", Way::DestroyObject, true},
+      {"OnDisable", Way::Disable, false},          {"OnDisable", Way::Deactivate, true},
+      {"Update", Way::Frame, true},                {"Start", Way::Frame, false},
+  };
+  for (const Case& c : cases) {
+    const std::string label = std::string(c.hook) + (c.odd ? " (not a std::exception)" : "");
+    auto* go = engine.GetScene().CreateObject("rock");
+    auto* thrower = go->AddComponent<Thrower>();
+    thrower->hook = c.hook;
+    thrower->odd = c.odd;
+    auto* task = Add(go, "t");
+    task->StartTask(WaitForever());
+    Take();
+    engine::Log::StartCapture();
+    switch (c.way) {
+      case Way::DestroyComponent: engine::Destroy(thrower); break;
+      case Way::DestroyObject: engine::Destroy(go); break;
+      case Way::Disable: thrower->SetEnabled(false); break;
+      case Way::Deactivate: go->SetActive(false); break;
+      case Way::Frame: break;
+    }
+    EXPECT_NO_THROW(engine.Frame(0.016)) << label;
+    const std::string expected = std::string("Thrower.") + c.hook + " on 'rock': " + (c.odd ? "an unknown exception" : "boom");
+    EXPECT_TRUE(engine::Log::CapturedContains(expected)) << label;
+    engine::Log::StopCapture();
+    if (c.way == Way::DestroyObject) {
+      // The sibling still went the whole way at the frame's end, and its task with it.
+      V seen = Take();
+      ASSERT_GE(seen.size(), 2u) << label;
+      EXPECT_EQ(V(seen.end() - 2, seen.end()), (V{"t:OnDisable", "t:OnDestroy"})) << label;
+      EXPECT_EQ(engine.GetScene().Tasks().Count(), 0u) << label;
+    } else {
+      engine::Destroy(go);
+      engine.Frame(0.016);
+    }
+    Take();
+  }
+  EXPECT_TRUE(engine.GetScene().Objects().empty());
 }
 
 }  // namespace

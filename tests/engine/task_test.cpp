@@ -91,7 +91,7 @@ TEST_F(TaskTest, WaitUntilChecksEachFrame) {
 
 // Renders mark the frame's render step, so the end-of-frame wait can be checked against it.
 TEST_F(TaskTest, EndOfFrameResumesAfterRenderInTheSameFrame) {
-  engine.Hooks().render.push_back([this] { rec.Mark("render"); });
+  engine::Subscription render = engine.Hooks().render.Connect([this] { rec.Mark("render"); });
   engine.Frame(0.1);  // frame 1
   host->StartTask([](Recorder* r) -> engine::Task {
     co_await engine::EndOfFrame{};

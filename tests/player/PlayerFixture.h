@@ -1,7 +1,8 @@
 #pragma once
 // The player system on a framework-like object with the real data tables, a preference store in
 // a file of a temporary folder and a temporary asset folder that holds the built tables plus the
-// fish templates a test asks for (each a small tree with an inactive particle effect).
+// fish templates a test asks for (each a small tree with its steering and an inactive particle
+// effect).
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -73,8 +74,8 @@ class PlayerFixture : public ::testing::Test {
     std::filesystem::create_directories(dir / "assets" / "Fish");
     for (int id : ids) {
       std::ofstream(dir / "assets" / "Fish" / fmt::format("Fish{:02}.json", id))
-          << fmt::format(R"({{"name": "Fish{:02}", "children": [{{"name": "Bubbles", "active": false,
-              "components": [{{"type": "ParticleSystem"}}]}}]}})",
+          << fmt::format(R"({{"name": "Fish{:02}", "components": [{{"type": "MyManualTranslate2D"}}],
+              "children": [{{"name": "Bubbles", "active": false, "components": [{{"type": "ParticleSystem"}}]}}]}})",
                          id);
     }
   }

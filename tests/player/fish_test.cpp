@@ -9,6 +9,8 @@
 #include "engine/prefs/Obscured.h"
 #include "engine/render/ParticleSystem.h"
 #include "framework/gmPlayerPrefs.h"
+#include "game/CameraController.h"
+#include "game/MyManualTranslate2D.h"
 
 namespace reef::test {
 namespace {
@@ -134,6 +136,29 @@ TEST_F(Fish, TheStoreViewMovesEveryFishAndShowsItsEffect) {
   for (engine::GameObject* fish : p.FishList())
     EXPECT_NEAR(fish->GetTransform().Position().y, -0.2f, 1e-6f);
   EXPECT_EQ(ActiveFish(), std::vector<int>{1});
+}
+
+TEST_F(Fish, TheSelectedFishSteersWithTheSavedSensitivityAndTheCameraFollowsIt) {
+  WriteAllFish();
+  Prefs().SetInt("FishID", 4);
+  Prefs().SetFloat("ControlValue", 0.22f);
+  PlayerSystem& p = Boot();
+  auto* camera = eng->GetScene().CreateObject("Main Camera")->AddComponent<CameraController>();
+  camera->GetTransform().SetPosition({-3, 1, 0});
+  ASSERT_TRUE(Run(p.LoadingState()));
+  auto steering = [&](int id) { return p.GetFish(id)->GetComponent<MyManualTranslate2D>()->Multiplier(); };
+  EXPECT_FLOAT_EQ(steering(4), 0.22f);
+  // Loading records the camera's distance to the fish; a later change of fish keeps it.
+  EXPECT_EQ(camera->Player(), &p.GetFish(4)->GetTransform());
+  const engine::Vector3 distance = camera->OriginalDistance();
+  EXPECT_NEAR(distance.x, -3.0f, 1e-6f);
+  p.SetControlValue(1.0f);
+  EXPECT_FLOAT_EQ(steering(4), 0.3f);
+  p.GetFish(9)->GetTransform().SetPosition({5, 5, 5});
+  p.SetCurrentFishId(9);
+  EXPECT_FLOAT_EQ(steering(9), 0.3f);
+  EXPECT_EQ(camera->Player(), &p.GetFish(9)->GetTransform());
+  EXPECT_EQ(camera->OriginalDistance(), distance);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "PlayerFixture.h"
 #include "engine/prefs/Obscured.h"
 #include "framework/gmPlayerPrefs.h"
+#include "online/ClientNetManager.h"
 
 namespace reef::test {
 namespace {
@@ -69,15 +70,21 @@ TEST_F(Profile, SettersKeepTheirRangesAndWriteTheKeptValue) {
   EXPECT_EQ(ActiveFish(), std::vector<int>{17});
 }
 
-TEST_F(Profile, OnlyARunLongerThanTheBestBecomesTheBest) {
+TEST_F(Profile, OnlyARunLongerThanTheBestBecomesTheBestAndIsSubmitted) {
   PlayerSystem& p = Boot();
+  ClientNetManager* net = ClientNetManager::I();
+  ASSERT_NE(net, nullptr);
   p.SetBestScore(30);
   p.SetLastScore(30);  // equal: not a new best
   EXPECT_EQ(Prefs().GetInt("LastScore", -1), 30);
   EXPECT_EQ(p.BestScore(), 30);
+  EXPECT_EQ(net->PendingBest(), 0);  // nothing handed to the ranking client
   p.SetLastScore(31);
   EXPECT_EQ(p.BestScore(), 31);
   EXPECT_EQ(Prefs().GetInt("BestScore", -1), 31);
+  EXPECT_EQ(net->PendingBest(), 31);
+  p.OnCompleteScore(R"({"result":1})");
+  EXPECT_TRUE(engine::Log::CapturedContains(R"(OnCompleteScore {"result":1})"));
   p.SetLastScore(0);  // the first Prepare of a launch
   EXPECT_EQ(p.LastScore(), 0);
   EXPECT_EQ(p.BestScore(), 31);

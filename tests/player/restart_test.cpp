@@ -18,7 +18,8 @@
 namespace reef::test {
 namespace {
 
-class Restart : public ::testing::Test {
+// The parameter: the store writes in the background, as the game's own store does.
+class Restart : public ::testing::TestWithParam<bool> {
  protected:
   void SetUp() override {
     dir = std::filesystem::temp_directory_path() /
@@ -33,6 +34,7 @@ class Restart : public ::testing::Test {
   // first scene; runs until the profile is restored.
   PlayerSystem& Launch() {
     engine::SecurePrefs::SetDefault(std::make_unique<engine::SecurePrefs>(dir / "prefs.bin", kTestPrefsKey));
+    engine::SecurePrefs::Default().SetBackgroundWrites(GetParam());
     eng = std::make_unique<engine::Engine>();
     engine::GameObject* go = eng->GetScene().CreateObject("FrameWork", nullptr, false);
     go->AddComponent<FrameWork>();
@@ -56,7 +58,7 @@ class Restart : public ::testing::Test {
   std::unique_ptr<engine::Engine> eng;
 };
 
-TEST_F(Restart, AFreshFrameworkRestoresWhatTheLastLaunchSaved) {
+TEST_P(Restart, AFreshFrameworkRestoresWhatTheLastLaunchSaved) {
   {
     PlayerSystem& p = Launch();
     p.SetBestScore(77);
@@ -86,6 +88,9 @@ TEST_F(Restart, AFreshFrameworkRestoresWhatTheLastLaunchSaved) {
   EXPECT_EQ(p.challengeCurValue, 0);
   EXPECT_EQ(engine::SecurePrefs::Default().GetInt("FishID", -1), 3);
 }
+
+INSTANTIATE_TEST_SUITE_P(Store, Restart, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& p) { return p.param ? "Background" : "Synchronous"; });
 
 }  // namespace
 }  // namespace reef::test
