@@ -3,7 +3,6 @@
 #include "engine/asset/ComponentRegistry.h"
 
 #include <algorithm>
-#include <climits>
 #include <cstdint>
 #include <exception>
 #include <memory>
