@@ -5,6 +5,7 @@
 #include "engine/core/Log.h"
 #include "engine/widgets/SpriteGeometry.h"
 #include "engine/widgets/UIDraw.h"
+#include "engine/widgets/WidgetFields.h"
 
 namespace engine {
 
@@ -121,6 +122,17 @@ void UILabel::Fill(UIBatch& batch, const UIDrawTarget& target, const SDL_Rect* c
   mesh.Clear();
   SpriteGeometry::Simple(mesh, quad, uv);
   batch.Add(texture_, clip, mesh.vertices, mesh.indices, color);
+}
+
+ENGINE_REGISTER_COMPONENT(UILabel, t) {
+  WidgetFields(t);
+  t.Property("text", &UILabel::Text, [](UILabel& l, const std::string& s) { l.SetText(s); });
+  t.Property("fontSize", &UILabel::FontSize, &UILabel::SetFontSize);
+  t.Property("alignment", &UILabel::Alignment, &UILabel::SetAlignment);
+  t.Property("overflow", &UILabel::Overflow, &UILabel::SetOverflow);
+  t.Property("effect", &UILabel::Effect, &UILabel::SetEffect);
+  t.Property("effectColor", &UILabel::EffectColor, &UILabel::SetEffectColor);
+  t.Property("effectDistance", &UILabel::EffectDistance, &UILabel::SetEffectDistance);
 }
 
 }  // namespace engine
