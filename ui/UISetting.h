@@ -21,7 +21,7 @@ class UISetting : public UIBase {
   ENGINE_COMPONENT(UISetting)
  public:
   // Settings holding the outside links (absolute http or https URLs).
-  static constexpr const char* kReviewLinkSetting = "links.rate";
+  static constexpr const char* kReviewLinkSetting = "links.store";
   static constexpr const char* kSocialLinkSetting = "links.social";
   static constexpr const char* kDeveloperLinkSetting = "links.developer";
 
