@@ -86,6 +86,7 @@ class UIStore : public UIBase {
   void RefreshCounters();
   void RefreshBuyButton();
   void SetStoreCamera(bool on);
+  void SetMenuVisible(bool on);
   void OnKey(engine::PlatformEvent& e);
 
   FishItem* selectedFishItem = nullptr;
