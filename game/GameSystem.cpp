@@ -21,6 +21,9 @@
 #include "framework/gmUtility.h"
 #include "game/Area.h"
 #include "game/ScrollingUVs.h"
+#include "engine/services/BuildFlags.h"
+#include "online/GMAdsHelper.h"
+#include "online/GPGHelper.h"
 #include "player/PlayerSystem.h"
 #include "ui/UILoad.h"
 #include "ui/UISystem.h"
@@ -125,15 +128,18 @@ void GameSystem::FreezeCourse(bool frozen) {
 }
 
 engine::Task GameSystem::LoadingState() {
+  if (GMAdsHelper::Instance) GMAdsHelper::Instance->HideBanner();
   gmSoundSystem* sound = FrameWork::gSound;
   if (sound) sound->Play(kMenuMusic, 0.5f, 0.5f);
   QueuePanel("_Load", eUICmd::Show, 0);
   co_await LoadGround();
   if (FrameWork::gPlayer) co_await FrameWork::gPlayer->LoadingState();
   SetGameState(eGameState::Prepare);
+  if (GMAdsHelper::Instance) GMAdsHelper::Instance->ShowBanner();
 }
 
 engine::Task GameSystem::PrepareState() {
+  if (!engine::BuildFlags::Editor() && GPGHelper::Instance) GPGHelper::Instance->Authenticate();
   gmSoundSystem* sound = FrameWork::gSound;
   if (sound && !sound->IsPlay(kMenuMusic)) sound->Play(kMenuMusic, 0.5f, 0.5f);
   QueuePanel("_Load", eUICmd::Hide, 0.2f);

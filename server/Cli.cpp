@@ -27,7 +27,7 @@ struct ServeArgs {
   std::string listen = "127.0.0.1:8642";
   std::string store;
   std::string dataDir = "rankd-data";
-  int threads = 256;
+  HttpOptions http;
   std::uint32_t maxClearTime = 86400;
   bool allowUnsigned = false;
   std::string ratePerPlayer = "30/120";
@@ -100,10 +100,9 @@ int Serve(const ServeArgs& a) {
     service = std::make_unique<RankService>(*store, so);
   }
 
-  HttpOptions ho;
+  HttpOptions ho = a.http;
   ho.host = host;
   ho.port = port;
-  ho.threads = a.threads;
   ho.fixedReply = a.ceiling;
   auto http = std::make_unique<HttpServer>(service.get(), ho);
   const int bound = http->Bind();
@@ -223,11 +222,33 @@ int RunRankd(int argc, char** argv) {
                  "sqlite:PATH or redis://HOST:PORT/KEY (default: rank.db in --data-dir)");
   app.add_option("--data-dir", a.dataDir, "Folder of the default SQLite store, created when missing")
       ->capture_default_str();
-  app.add_option("--threads", a.threads,
-                 "Worker threads; each open connection holds one, so keep it above the expected "
-                 "concurrent connections")
+  HttpOptions& h = a.http;
+  app.add_option("--threads", h.threads, "I/O threads serving every connection (0: one per core, at most 4)")
       ->capture_default_str()
-      ->check(CLI::Range(1, 4096));
+      ->check(CLI::Range(0, 256));
+  app.add_option("--max-header-bytes", h.maxHeaderBytes, "Largest request head (request line and headers); larger: 431")
+      ->capture_default_str()
+      ->check(CLI::Range(std::size_t{1024}, std::size_t{1} << 20));
+  app.add_option("--max-body-bytes", h.maxBodyBytes, "Largest request body, counted after de-chunking; larger: 413")
+      ->capture_default_str()
+      ->check(CLI::Range(std::size_t{256}, std::size_t{1} << 20));
+  app.add_option("--request-timeout", h.requestSeconds,
+                 "Seconds for a whole request to arrive from its first byte (and for its reply to be taken)")
+      ->capture_default_str()
+      ->check(CLI::Range(0.1, 600.0));
+  app.add_option("--idle-timeout", h.idleSeconds, "Seconds a connection may wait for its next request")
+      ->capture_default_str()
+      ->check(CLI::Range(0.1, 600.0));
+  app.add_option("--max-connections", h.maxConnections, "Most open connections; more are closed at once")
+      ->capture_default_str()
+      ->check(CLI::Range(std::size_t{1}, std::size_t{1} << 20));
+  app.add_option("--max-connections-per-address", h.maxConnectionsPerAddress,
+                 "Most open connections from one client address")
+      ->capture_default_str()
+      ->check(CLI::Range(std::size_t{1}, std::size_t{1} << 20));
+  app.add_option("--backlog", h.backlog, "Listen backlog (the kernel caps it at net.core.somaxconn)")
+      ->capture_default_str()
+      ->check(CLI::Range(1024, 65535));
   app.add_option("--max-clear-time", a.maxClearTime, "Largest clearTime accepted, in seconds")
       ->capture_default_str()
       ->check(CLI::Range(1u, kClearTimeLimit));

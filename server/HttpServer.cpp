@@ -1,126 +1,489 @@
 #include "server/HttpServer.h"
 
-#include <httplib.h>
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <boost/asio.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <chrono>
+#include <mutex>
+#include <optional>
+#include <string_view>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/Log.h"
 
 namespace rankd {
 namespace {
 
-constexpr const char* kJson = "application/json; charset=utf-8";
+namespace net = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
+using tcp = net::ip::tcp;
+using error_code = boost::system::error_code;
 
-bool IsOwnPath(const std::string& path) {
-  return path == kRankPath || path == "/healthz" || path == "/metrics";
+constexpr const char* kJson = "application/json; charset=utf-8";
+constexpr std::string_view kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
+// What a refused client may still send after the reply before the connection is dropped.
+constexpr std::size_t kLingerBytes = 256 * 1024;
+constexpr auto kLingerTime = std::chrono::seconds(1);
+
+std::chrono::milliseconds Millis(double seconds) {
+  return std::chrono::milliseconds(static_cast<std::int64_t>(seconds * 1000));
+}
+
+std::string_view View(beast::string_view s) { return {s.data(), s.size()}; }
+
+std::string_view Trim(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+  return s;
 }
 
 }  // namespace
 
-HttpServer::HttpServer(RankService* service, HttpOptions options)
-    : service_(service), options_(std::move(options)), server_(std::make_unique<httplib::Server>()) {
-  Install();
-}
+class Session;
 
-HttpServer::~HttpServer() { Stop(); }
+struct HttpServer::Impl {
+  Impl(RankService* s, HttpOptions o)
+      : service(s),
+        options(std::move(o)),
+        threads(options.threads > 0 ? options.threads
+                                    : static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 4u))),
+        ioc(threads),
+        stopStrand(net::make_strand(ioc)),
+        acceptor(stopStrand),
+        acceptRetry(stopStrand),
+        drainTimer(stopStrand),
+        work(net::make_work_guard(ioc)) {}
 
-void HttpServer::Install() {
-  httplib::Server& s = *server_;
-  const std::size_t threads = static_cast<std::size_t>(std::max(1, options_.threads));
-  s.new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
-  s.set_payload_max_length(options_.maxBodyBytes);
-  s.set_read_timeout(options_.readTimeoutSeconds, 0);
-  s.set_write_timeout(options_.writeTimeoutSeconds, 0);
-  s.set_keep_alive_timeout(options_.keepAliveSeconds);
-  s.set_keep_alive_max_count(100000);
-  s.set_tcp_nodelay(true);
+  void Accept();
+  void Admit(tcp::socket socket);
+  void Forget(Session* session, const std::string& address);
+  void BeginStop();
+  Reply Refusal(Rejection why) {
+    if (service) return service->Refuse(why);
+    return Reply{Info(why).status, RankService::ErrorBody(why), 0, why};
+  }
 
-  auto write = [](httplib::Response& res, const Reply& r) {
-    res.status = r.status;
-    if (r.retryAfterSeconds > 0) res.set_header("Retry-After", std::to_string(r.retryAfterSeconds));
-    res.set_content(r.body, kJson);
-  };
-  auto refuse = [this, write](httplib::Response& res, Rejection why) {
-    if (service_) {
-      write(res, service_->Refuse(why));
-    } else {
-      write(res, Reply{Info(why).status, RankService::ErrorBody(why), 0, why});
+  RankService* service;
+  HttpOptions options;
+  int threads;
+
+  // Before the I/O context: sessions it still holds at its end find their bookkeeping.
+  mutable std::mutex mu;  // perAddress, sessions, stopPosted
+  std::unordered_map<std::string, std::size_t> perAddress;
+  std::unordered_map<Session*, std::weak_ptr<Session>> sessions;
+  std::atomic<bool> stopping{false};
+  std::atomic<bool> running{false};
+  bool stopPosted = false;
+
+  net::io_context ioc;
+  // Accepting, stopping and the end of the last connection run on this strand.
+  net::strand<net::io_context::executor_type> stopStrand;
+  tcp::acceptor acceptor;
+  net::steady_timer acceptRetry;
+  net::steady_timer drainTimer;
+  std::optional<net::executor_work_guard<net::io_context::executor_type>> work;
+};
+
+// One client connection: reads requests one after the other under the limits, hands each to
+// the service and writes its reply. All of its steps run on its own strand.
+class Session : public std::enable_shared_from_this<Session> {
+ public:
+  Session(HttpServer::Impl& server, tcp::socket socket, std::string address)
+      : server_(server),
+        stream_(std::move(socket)),
+        buffer_(server.options.maxHeaderBytes + server.options.maxBodyBytes + 4096),
+        address_(std::move(address)) {}
+  ~Session() { server_.Forget(this, address_); }
+
+  void Start() { WaitForRequest(); }
+
+  void StopIfIdle() {
+    net::post(stream_.get_executor(), [self = shared_from_this()] { self->CloseIfIdle(); });
+  }
+
+  // Server stop: a connection between requests closes now; one inside a request finishes it.
+  void CloseIfIdle() {
+    if (idle_) {
+      error_code ec;
+      stream_.socket().close(ec);
     }
-  };
-  auto wrongMethod = [refuse](httplib::Response& res, const char* allow) {
-    refuse(res, Rejection::MethodNotAllowed);
-    res.set_header("Allow", allow);
-  };
+  }
 
-  if (options_.fixedReply) {
-    s.Post(".*", [](const httplib::Request&, httplib::Response& res) {
-      res.set_content("{\"result\":1}", kJson);
-    });
-  } else {
-    s.Post(".*", [this, write, refuse, wrongMethod](const httplib::Request& req,
-                                                     httplib::Response& res) {
-      if (req.path == kRankPath) {
-        write(res, service_->Handle(req.body, req.remote_addr));
-      } else if (IsOwnPath(req.path)) {
-        wrongMethod(res, "GET");
-      } else {
-        refuse(res, Rejection::NotFound);
+ private:
+  const HttpOptions& Options() const { return server_.options; }
+
+  void WaitForRequest() {
+    if (server_.stopping) return Close();
+    parser_.emplace();
+    parser_->header_limit(static_cast<std::uint32_t>(Options().maxHeaderBytes));
+    parser_->body_limit(Options().maxBodyBytes);
+    if (buffer_.size() > 0) return ReadHeader();  // the next request came with the last one
+    idle_ = true;
+    stream_.expires_after(Millis(Options().idleSeconds));
+    stream_.async_read_some(buffer_.prepare(1024),
+                            [self = shared_from_this()](error_code ec, std::size_t n) {
+                              self->idle_ = false;
+                              if (ec) return self->Close();
+                              self->buffer_.commit(n);
+                              self->ReadHeader();
+                            });
+  }
+
+  // From a request's first byte, the whole of it must arrive within requestSeconds.
+  void ReadHeader() {
+    stream_.expires_after(Millis(Options().requestSeconds));
+    http::async_read_header(stream_, buffer_, *parser_,
+                            [self = shared_from_this()](error_code ec, std::size_t) {
+                              if (ec) return self->ReadFailed(ec);
+                              self->OnHeader();
+                            });
+  }
+
+  void ReadFailed(error_code ec) {
+    if (ec == http::error::header_limit ||
+        (ec == http::error::buffer_overflow && !parser_->is_header_done())) {
+      return Refuse(Rejection::HeadersTooLarge, true);
+    }
+    if (ec == http::error::body_limit || ec == http::error::buffer_overflow) {
+      return Refuse(Rejection::BodyTooLarge, true);
+    }
+    if (ec == beast::error::timeout) {
+      server_.Refusal(Rejection::RequestTimeout);  // counted; the socket is already closed
+      return;
+    }
+    if (ec == http::error::end_of_stream || ec == net::error::eof ||
+        ec == net::error::connection_reset || ec == net::error::operation_aborted) {
+      return Close();
+    }
+    Refuse(Rejection::BadHttp, true);
+  }
+
+  void OnHeader() {
+    const auto& req = parser_->get();
+    if (req.method() != http::verb::get && req.method() != http::verb::post) {
+      return Refuse(Rejection::MethodNotAllowed, true, AllowFor(Path()));
+    }
+    // Bodies are taken as sent: no compression, no transfer coding but chunked.
+    for (const auto& field : req) {
+      const std::string_view value = Trim(View(field.value()));
+      if (field.name() == http::field::content_encoding && !beast::iequals(value, "identity")) {
+        return Refuse(Rejection::UnsupportedEncoding, true);
       }
+      if (field.name() == http::field::transfer_encoding && !beast::iequals(value, "chunked")) {
+        return Refuse(Rejection::UnsupportedEncoding, true);
+      }
+    }
+    if (parser_->is_done()) return Route();
+    if (beast::iequals(View(req[http::field::expect]), "100-continue")) {
+      net::async_write(stream_, net::buffer(kContinue.data(), kContinue.size()),
+                       [self = shared_from_this()](error_code ec, std::size_t) {
+                         if (ec) return self->Close();
+                         self->ReadBody();
+                       });
+      return;
+    }
+    ReadBody();
+  }
+
+  void ReadBody() {
+    http::async_read(stream_, buffer_, *parser_,
+                     [self = shared_from_this()](error_code ec, std::size_t) {
+                       if (ec) return self->ReadFailed(ec);
+                       self->Route();
+                     });
+  }
+
+  std::string_view Path() const {
+    const std::string_view target = View(parser_->get().target());
+    return target.substr(0, target.find('?'));
+  }
+
+  static const char* AllowFor(std::string_view path) {
+    if (path == kRankPath) return "POST";
+    if (path == "/healthz" || path == "/metrics") return "GET";
+    return "GET, POST";
+  }
+
+  void Route() {
+    stream_.expires_never();  // the reply's wait is the service's; writing gets its own deadline
+    const auto& req = parser_->get();
+    const std::string_view path = Path();
+    const bool post = req.method() == http::verb::post;
+    RankService* service = server_.service;
+    if (server_.options.fixedReply && post) return Send(Reply{200, "{\"result\":1}", 0}, kJson);
+    if (path == kRankPath) {
+      if (!post) return Refuse(Rejection::MethodNotAllowed, false, AllowFor(path));
+      // The reply comes back on a store or pool thread: hop onto this connection's strand.
+      service->HandleAsync(req.body(), address_, [self = shared_from_this()](Reply r) mutable {
+        auto session = std::move(self);
+        auto* s = session.get();
+        net::post(s->stream_.get_executor(), [session = std::move(session), r = std::move(r)]() mutable {
+          session->Send(std::move(r), kJson);
+        });
+      });
+      return;
+    }
+    if (path == "/healthz" || path == "/metrics") {
+      if (post) return Refuse(Rejection::MethodNotAllowed, false, AllowFor(path));
+      if (!service) return Send(Reply{200, "ok\n", 0}, "text/plain; charset=utf-8");
+      const bool health = path == "/healthz";
+      // Both ask the store, which may be across the network: off the I/O thread.
+      service->Offload([self = shared_from_this(), service, health]() mutable {
+        Reply r;
+        const char* type = "text/plain; charset=utf-8";
+        if (health) {
+          const bool ok = service->Healthy();
+          r = Reply{ok ? 200 : 503, ok ? "ok\n" : "store unavailable\n", 0};
+        } else {
+          r = Reply{200, service->RenderMetrics(), 0};
+          type = "text/plain; version=0.0.4; charset=utf-8";
+        }
+        auto* s = self.get();
+        net::post(s->stream_.get_executor(), [self = std::move(self), r = std::move(r), type]() mutable {
+          self->Send(std::move(r), type);
+        });
+      });
+      return;
+    }
+    Refuse(Rejection::NotFound, false);
+  }
+
+  void Refuse(Rejection why, bool close, const char* allow = nullptr) {
+    Send(server_.Refusal(why), kJson, close, allow);
+  }
+
+  void Send(Reply r, const char* type, bool close = false, const char* allow = nullptr) {
+    const auto& req = parser_->get();
+    res_ = {};
+    res_.version(req.version() == 10 ? 10 : 11);
+    res_.result(static_cast<unsigned>(r.status));
+    res_.set(http::field::content_type, type);
+    if (r.retryAfterSeconds > 0) res_.set(http::field::retry_after, std::to_string(r.retryAfterSeconds));
+    if (allow) res_.set(http::field::allow, allow);
+    res_.body() = std::move(r.body);
+    const bool keep = !close && !server_.stopping && parser_->is_done() && req.keep_alive();
+    res_.keep_alive(keep);
+    res_.prepare_payload();
+    stream_.expires_after(Millis(Options().requestSeconds));
+    http::async_write(stream_, res_, [self = shared_from_this(), keep](error_code ec, std::size_t) {
+      if (ec) return self->Close();
+      if (keep) {
+        self->buffer_.consume(0);
+        return self->WaitForRequest();
+      }
+      self->Linger();
     });
   }
-  s.Get(".*", [this, refuse, wrongMethod](const httplib::Request& req, httplib::Response& res) {
-    if (req.path == "/healthz") {
-      const bool ok = !service_ || service_->Healthy();
-      res.status = ok ? 200 : 503;
-      res.set_content(ok ? "ok\n" : "store unavailable\n", "text/plain; charset=utf-8");
-    } else if (req.path == "/metrics" && service_) {
-      res.set_content(service_->RenderMetrics(), "text/plain; version=0.0.4; charset=utf-8");
-    } else if (req.path == kRankPath) {
-      wrongMethod(res, "POST");
-    } else {
-      refuse(res, Rejection::NotFound);
-    }
-  });
-  auto other = [refuse, wrongMethod](const httplib::Request& req, httplib::Response& res) {
-    if (req.path == kRankPath) {
-      wrongMethod(res, "POST");
-    } else if (IsOwnPath(req.path)) {
-      wrongMethod(res, "GET");
-    } else {
-      refuse(res, Rejection::NotFound);
-    }
-  };
-  s.Put(".*", other);
-  s.Patch(".*", other);
-  s.Delete(".*", other);
-  s.Options(".*", other);
 
-  // Statuses the library sets itself (oversize body, unreadable request) get a JSON body too.
-  s.set_error_handler(httplib::Server::HandlerWithResponse(
-      [refuse](const httplib::Request&, httplib::Response& res) {
-    if (!res.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
-    const int status = res.status;
-    if (status == 413) {
-      refuse(res, Rejection::BodyTooLarge);
-    } else if (status == 404) {
-      refuse(res, Rejection::NotFound);
-    } else {
-      res.set_content("{\"result\":0,\"error\":\"bad request\"}", kJson);
+  // After a refusal that ends the connection: stop sending, take (and drop) what the client still
+  // sends for a moment, so that it reads the reply instead of a reset.
+  void Linger() {
+    error_code ec;
+    stream_.socket().shutdown(tcp::socket::shutdown_send, ec);
+    if (ec) return Close();
+    buffer_.clear();
+    stream_.expires_after(kLingerTime);
+    DrainSome();
+  }
+
+  void DrainSome() {
+    stream_.async_read_some(buffer_.prepare(4096), [self = shared_from_this()](error_code ec,
+                                                                              std::size_t n) {
+      self->drained_ += n;
+      if (ec || self->drained_ > kLingerBytes) return self->Close();
+      self->buffer_.clear();
+      self->DrainSome();
+    });
+  }
+
+  void Close() {
+    error_code ec;
+    stream_.socket().shutdown(tcp::socket::shutdown_both, ec);
+    stream_.socket().close(ec);
+  }
+
+  HttpServer::Impl& server_;
+  beast::tcp_stream stream_;
+  beast::flat_buffer buffer_;
+  std::optional<http::request_parser<http::string_body>> parser_;
+  http::response<http::string_body> res_;
+  std::string address_;
+  bool idle_ = false;
+  std::size_t drained_ = 0;
+};
+
+void HttpServer::Impl::Accept() {
+  acceptor.async_accept(net::make_strand(ioc), [this](error_code ec, tcp::socket socket) {
+    if (!acceptor.is_open()) return;
+    if (ec) {
+      // Out of descriptors or memory: leave the backlog to the kernel for a moment.
+      if (ec == net::error::no_descriptors || ec == net::error::no_buffer_space ||
+          ec == net::error::no_memory) {
+        engine::Log::Warning("rankd: accept: {}", ec.message());
+        acceptRetry.expires_after(std::chrono::milliseconds(50));
+        acceptRetry.async_wait([this](error_code e) {
+          if (!e) Accept();
+        });
+        return;
+      }
+      return Accept();
     }
-    res.status = status;
-    return httplib::Server::HandlerResponse::Handled;
-  }));
-  s.set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
-    res.status = 500;
-    res.set_content("{\"result\":0,\"error\":\"internal error\"}", kJson);
+    Admit(std::move(socket));
+    Accept();
   });
+}
+
+void HttpServer::Impl::Admit(tcp::socket socket) {
+  error_code ec;
+  const auto peer = socket.remote_endpoint(ec);
+  if (ec) return;
+  std::string address = peer.address().to_string();
+  socket.set_option(tcp::no_delay(true), ec);
+  std::shared_ptr<Session> session;
+  bool refused = false;
+  {
+    std::lock_guard lock(mu);
+    std::size_t& mine = perAddress[address];
+    if (sessions.size() >= options.maxConnections || mine >= options.maxConnectionsPerAddress) {
+      if (mine == 0) perAddress.erase(address);
+      socket.close(ec);
+      refused = true;
+    } else {
+      ++mine;
+      session = std::make_shared<Session>(*this, std::move(socket), std::move(address));
+      sessions.emplace(session.get(), session);
+    }
+  }
+  if (refused) {
+    Refusal(Rejection::TooManyConnections);
+    return;
+  }
+  session->Start();
+}
+
+void HttpServer::Impl::Forget(Session* session, const std::string& address) {
+  bool last = false;
+  {
+    std::lock_guard lock(mu);
+    sessions.erase(session);
+    if (auto it = perAddress.find(address); it != perAddress.end() && --it->second == 0) {
+      perAddress.erase(it);
+    }
+    last = stopping && sessions.empty();
+  }
+  if (last && running) {
+    net::post(stopStrand, [this] {
+      drainTimer.cancel();
+      work.reset();
+    });
+  }
+}
+
+void HttpServer::Impl::BeginStop() {
+  error_code ec;
+  acceptor.close(ec);
+  acceptRetry.cancel();
+  std::vector<std::shared_ptr<Session>> open;
+  {
+    std::lock_guard lock(mu);
+    for (auto& [p, weak] : sessions) {
+      if (auto s = weak.lock()) open.push_back(std::move(s));
+    }
+  }
+  for (auto& s : open) s->StopIfIdle();
+  if (open.empty()) {
+    work.reset();
+    return;
+  }
+  // In-flight requests get their reply; whatever is still open after that is cut.
+  drainTimer.expires_after(Millis(options.requestSeconds + 1));
+  drainTimer.async_wait([this](error_code e) {
+    if (!e) ioc.stop();
+  });
+  work.reset();
+}
+
+HttpServer::HttpServer(RankService* service, HttpOptions options)
+    : impl_(std::make_unique<Impl>(service, std::move(options))) {}
+
+HttpServer::~HttpServer() {
+  Stop();
+  impl_.reset();
 }
 
 int HttpServer::Bind() {
-  if (options_.port == 0) return server_->bind_to_any_port(options_.host);
-  return server_->bind_to_port(options_.host, options_.port) ? options_.port : -1;
+  Impl& s = *impl_;
+  const std::size_t files = RaiseOpenFileLimit();
+  // Keep descriptors for the store, the log and the listening socket.
+  const std::size_t room = files > 256 ? files - 128 : files / 2;
+  if (s.options.maxConnections > room) {
+    engine::Log::Warning("rankd: open-file limit {} allows {} connections, not {}", files, room,
+                         s.options.maxConnections);
+    s.options.maxConnections = room;
+  }
+  error_code ec;
+  const auto address = net::ip::make_address(s.options.host, ec);
+  if (ec) return -1;
+  const tcp::endpoint endpoint(address, static_cast<unsigned short>(s.options.port));
+  s.acceptor.open(endpoint.protocol(), ec);
+  if (!ec) s.acceptor.set_option(net::socket_base::reuse_address(true), ec);
+  if (!ec) s.acceptor.bind(endpoint, ec);
+  if (!ec) s.acceptor.listen(std::max(s.options.backlog, 1), ec);
+  if (ec) {
+    engine::Log::Error("rankd: cannot listen on {}:{}: {}", s.options.host, s.options.port, ec.message());
+    error_code ignored;
+    s.acceptor.close(ignored);
+    return -1;
+  }
+  return s.acceptor.local_endpoint().port();
 }
 
-bool HttpServer::Run() { return server_->listen_after_bind(); }
+bool HttpServer::Run() {
+  Impl& s = *impl_;
+  if (!s.acceptor.is_open()) return false;
+  s.running = true;
+  net::post(s.stopStrand, [&s] { s.Accept(); });
+  std::vector<std::thread> extra;
+  for (int i = 1; i < s.threads; ++i) extra.emplace_back([&s] { s.ioc.run(); });
+  s.ioc.run();
+  for (auto& t : extra) t.join();
+  s.running = false;
+  return true;
+}
 
 void HttpServer::Stop() {
-  if (server_) server_->stop();
+  Impl& s = *impl_;
+  {
+    std::lock_guard lock(s.mu);
+    if (s.stopPosted) return;
+    s.stopPosted = true;
+  }
+  s.stopping = true;
+  net::post(s.stopStrand, [&s] { s.BeginStop(); });
+}
+
+std::size_t HttpServer::OpenConnections() const {
+  std::lock_guard lock(impl_->mu);
+  return impl_->sessions.size();
+}
+
+std::size_t RaiseOpenFileLimit() {
+  rlimit limit{};
+  if (getrlimit(RLIMIT_NOFILE, &limit) != 0) return 1024;
+  if (limit.rlim_cur < limit.rlim_max) {
+    rlimit raised = limit;
+    raised.rlim_cur = limit.rlim_max;
+    if (setrlimit(RLIMIT_NOFILE, &raised) == 0) limit = raised;
+  }
+  return static_cast<std::size_t>(limit.rlim_cur);
 }
 
 }  // namespace rankd

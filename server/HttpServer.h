@@ -1,16 +1,14 @@
 #pragma once
-// The HTTP side of the ranking server (cpp-httplib): POST "/reefDash/reefDash.php" to
-// RankService, GET /healthz and /metrics, JSON errors for every other path, method or oversize
-// body. Each connection holds a pool thread while it is open, so the pool is sized above the
-// expected concurrent connections and idle keep-alive connections are closed quickly.
+// The HTTP side of the ranking server, event-driven (Boost.Beast over Asio): a few I/O threads
+// serve every connection, so slow or idle clients cost a little memory, not a thread. POST
+// "/reefDash/reefDash.php" goes to RankService, GET /healthz and /metrics answer operators,
+// everything else gets a JSON refusal. Every limit below bounds what one client can make the
+// server hold: header and body bytes, time for a request to arrive, idle time, connections.
+#include <cstddef>
 #include <memory>
 #include <string>
 
 #include "server/RankService.h"
-
-namespace httplib {
-class Server;
-}
 
 namespace rankd {
 
@@ -19,11 +17,14 @@ inline constexpr const char* kRankPath = "/reefDash/reefDash.php";
 struct HttpOptions {
   std::string host = "127.0.0.1";
   int port = 8642;  // 0: any free port (tests)
-  int threads = 256;
-  std::size_t maxBodyBytes = 1024;
-  int readTimeoutSeconds = 5;
-  int writeTimeoutSeconds = 5;
-  int keepAliveSeconds = 5;
+  int threads = 0;  // I/O threads; 0: one per core, at most 4
+  std::size_t maxHeaderBytes = 8 * 1024;
+  std::size_t maxBodyBytes = 1024;  // counted after de-chunking
+  double requestSeconds = 10;       // from a request's first byte to its last, and for the reply
+  double idleSeconds = 5;           // a kept-alive connection waiting for its next request
+  std::size_t maxConnections = 10000;
+  std::size_t maxConnectionsPerAddress = 256;
+  int backlog = 4096;
   // Answers every POST with a fixed reply without parsing it (the throughput ceiling).
   bool fixedReply = false;
 };
@@ -36,19 +37,24 @@ class HttpServer {
   HttpServer(const HttpServer&) = delete;
   HttpServer& operator=(const HttpServer&) = delete;
 
-  // Binds the address; returns the port or -1 when it cannot bind.
+  // Binds the address and listens; returns the port or -1 when it cannot.
   int Bind();
-  // Serves until Stop(); returns false when the server could not run.
+  // Serves on the I/O threads until Stop(); returns false when the server could not run.
   bool Run();
-  // Stops accepting, lets in-flight requests finish; safe from any thread.
+  // Stops accepting, closes idle connections, lets in-flight requests finish (bounded by
+  // requestSeconds); safe from any thread.
   void Stop();
 
- private:
-  void Install();
+  // Connections open now (tests, metrics).
+  std::size_t OpenConnections() const;
 
-  RankService* service_;
-  HttpOptions options_;
-  std::unique_ptr<httplib::Server> server_;
+  struct Impl;
+
+ private:
+  std::unique_ptr<Impl> impl_;
 };
+
+// Raises this process's open-file limit to its hard limit; returns the soft limit in force.
+std::size_t RaiseOpenFileLimit();
 
 }  // namespace rankd

@@ -3,9 +3,6 @@
 #include <fmt/format.h>
 
 namespace rankd {
-namespace {
-constexpr const char* kCommandLabels[] = {"100", "101", "other"};
-}
 
 void Metrics::Record(Command cmd, Rejection rejection, double seconds) {
   const bool ok = rejection == Rejection::None;
@@ -34,9 +31,9 @@ std::string Metrics::Render(std::uint64_t playersStored) const {
   add("# HELP rankd_requests_total Ranking requests by command and result.\n");
   add("# TYPE rankd_requests_total counter\n");
   for (std::size_t c = 0; c < kCommands; ++c) {
-    add("rankd_requests_total{{cmd=\"{}\",result=\"ok\"}} {}\n", kCommandLabels[c],
+    add("rankd_requests_total{{cmd=\"{}\",result=\"ok\"}} {}\n", CommandText(static_cast<Command>(c)),
         requests_[c][1].load(std::memory_order_relaxed));
-    add("rankd_requests_total{{cmd=\"{}\",result=\"error\"}} {}\n", kCommandLabels[c],
+    add("rankd_requests_total{{cmd=\"{}\",result=\"error\"}} {}\n", CommandText(static_cast<Command>(c)),
         requests_[c][0].load(std::memory_order_relaxed));
   }
   add("# HELP rankd_rejections_total Refused requests by reason.\n");
@@ -48,7 +45,7 @@ std::string Metrics::Render(std::uint64_t playersStored) const {
   add("# HELP rankd_request_duration_seconds Time from a received body to its reply, by command.\n");
   add("# TYPE rankd_request_duration_seconds histogram\n");
   for (std::size_t c = 0; c < kCommands; ++c) {
-    const char* label = kCommandLabels[c];
+    const std::string_view label = CommandText(static_cast<Command>(c));
     std::uint64_t cumulative = 0;
     for (std::size_t b = 0; b < kBuckets.size(); ++b) {
       cumulative += latency_[c][b].load(std::memory_order_relaxed);

@@ -6,11 +6,10 @@
 #include <cstdint>
 #include <string>
 
+#include "server/Command.h"
 #include "server/Rejection.h"
 
 namespace rankd {
-
-enum class Command { Submit, Rank, Other, Count };
 
 class Metrics {
  public:

@@ -3,7 +3,9 @@
 #include <fmt/format.h>
 
 #include <chrono>
+#include <future>
 
+#include "engine/core/Log.h"
 #include "ranking/RequestSigning.h"
 
 namespace rankd {
@@ -42,7 +44,21 @@ void AppendEntry(std::string& out, const RankEntry& e) {
   fmt::format_to(std::back_inserter(out), ",\"clearTime\":{},\"rank\":{}}}", e.clearTime, e.rank);
 }
 
+Reply Refusal(Rejection r, std::int64_t retry = 0) {
+  return Reply{Info(r).status, RankService::ErrorBody(r), retry, r};
+}
+
+// Ranking reads that wait on a network store: enough threads to keep its connections busy.
+constexpr int kReaderThreads = 16;
+
 }  // namespace
+
+struct RankService::Call {
+  double start = MonotonicSeconds();
+  Command cmd = Command::Other;
+  Done done;
+  std::atomic<bool> finished{false};
+};
 
 RankService::RankService(RankStore& store, ServiceOptions options, WallClock clock)
     : store_(store),
@@ -51,7 +67,11 @@ RankService::RankService(RankStore& store, ServiceOptions options, WallClock clo
       perPlayer_(options.perPlayer),
       perAddress_(options.perAddress) {
   InitCrypto();
+  playersLimitedInStore_ = store_.LimitPlayersInStore(options_.perPlayer);
+  if (!store_.RanksFromMemory()) readers_ = std::make_unique<WorkerPool>(kReaderThreads);
 }
+
+RankService::~RankService() = default;
 
 std::string RankService::ErrorBody(Rejection r) {
   std::string out = "{\"result\":0,\"error\":";
@@ -76,55 +96,109 @@ std::string RankService::RankBody(const RankView& view) {
 
 Reply RankService::Refuse(Rejection r) {
   metrics_.Record(Command::Other, r, 0);
-  return Reply{Info(r).status, ErrorBody(r), 0, r};
+  return Refusal(r);
 }
 
 Reply RankService::Handle(std::string_view body, std::string_view address) {
-  const double start = MonotonicSeconds();
-  Command cmd = Command::Other;
-  Reply reply = Process(body, address, cmd);
-  metrics_.Record(cmd, reply.rejection, MonotonicSeconds() - start);
-  return reply;
+  std::promise<Reply> promise;
+  std::future<Reply> reply = promise.get_future();
+  HandleAsync(body, address, [&promise](Reply r) { promise.set_value(std::move(r)); });
+  return reply.get();
 }
 
-Reply RankService::Process(std::string_view body, std::string_view address, Command& cmd) {
-  auto refuse = [](Rejection r, std::int64_t retry = 0) {
-    return Reply{Info(r).status, ErrorBody(r), retry, r};
-  };
+void RankService::HandleAsync(std::string_view body, std::string_view address, Done done) {
+  auto call = std::make_shared<Call>();
+  call->done = std::move(done);
+  try {
+    Process(body, address, call);
+  } catch (const std::exception& e) {
+    FinishFailed(*call, e.what());
+  }
+}
+
+void RankService::Finish(Call& call, Reply reply) {
+  if (call.finished.exchange(true)) return;
+  metrics_.Record(call.cmd, reply.rejection, MonotonicSeconds() - call.start);
+  call.done(std::move(reply));
+}
+
+void RankService::FinishFailed(Call& call, const char* what) {
+  engine::Log::Error("rankd: request failed: {}", what);
+  Finish(call, Refusal(Rejection::InternalError));
+}
+
+void RankService::Offload(std::function<void()> job) {
+  if (readers_) {
+    readers_->Post(std::move(job));
+  } else {
+    job();
+  }
+}
+
+Reply RankService::RankReply(const std::string& userId) {
+  auto view = store_.Rank(userId);
+  if (!view) return Refusal(Rejection::StoreUnavailable);
+  return Reply{200, RankBody(*view), 0};
+}
+
+Reply RankService::SubmitReply(SubmitOutcome outcome, std::int64_t retryAfterSeconds) {
+  switch (outcome) {
+    case SubmitOutcome::Improved:
+    case SubmitOutcome::Unchanged: return Reply{200, "{\"result\":1}", 0};
+    case SubmitOutcome::Replayed: return Refusal(Rejection::ReplayedTs);
+    case SubmitOutcome::RateLimited: return Refusal(Rejection::RateLimited, retryAfterSeconds);
+    case SubmitOutcome::Failed: break;
+  }
+  return Refusal(Rejection::StoreUnavailable);
+}
+
+void RankService::Process(std::string_view body, std::string_view address,
+                          const std::shared_ptr<Call>& call) {
   const double now = MonotonicSeconds();
-  if (auto wait = perAddress_.Take(address, now)) return refuse(Rejection::RateLimited, wait);
-
-  ParseResult parsed = ParseRequest(body, options_.limits);
-  if (!parsed.request) return refuse(parsed.rejection);
-  ParsedRequest& req = *parsed.request;
-
-  if (req.cmd == "101") {
-    cmd = Command::Rank;
-    auto view = store_.Rank(req.userId);
-    if (!view) return refuse(Rejection::StoreUnavailable);
-    return Reply{200, RankBody(*view), 0};
+  if (auto wait = perAddress_.Take(address, now)) {
+    return Finish(*call, Refusal(Rejection::RateLimited, wait));
   }
 
-  cmd = Command::Submit;
+  ParseResult parsed = ParseRequest(body, options_.limits);
+  call->cmd = parsed.command;
+  if (!parsed.request) return Finish(*call, Refusal(parsed.rejection));
+  ParsedRequest& req = *parsed.request;
+
+  if (req.command == Command::Rank) {
+    if (!readers_) return Finish(*call, RankReply(req.userId));
+    readers_->Post([this, call, userId = std::move(req.userId)] {
+      try {
+        Finish(*call, RankReply(userId));
+      } catch (const std::exception& e) {
+        FinishFailed(*call, e.what());
+      }
+    });
+    return;
+  }
+
   const std::int64_t nowMs = clock_();
   if (req.hasSig) {
     if (req.ts > nowMs + options_.maxClockSkewMs || req.ts < nowMs - options_.maxClockSkewMs) {
-      return refuse(Rejection::StaleTs);
+      return Finish(*call, Refusal(Rejection::StaleTs));
     }
-    const std::string message =
-        SigningString(req.cmd, req.userId, req.nickName, req.clearTimeText, req.tsText);
-    if (!Verify(req.userId, message, req.sig)) return refuse(Rejection::BadSignature);
+    const std::string message = SigningString(CommandText(req.command), req.userId, req.nickName,
+                                              req.clearTimeText, req.tsText);
+    if (!Verify(req.userId, message, req.sig)) return Finish(*call, Refusal(Rejection::BadSignature));
   }
-  if (auto wait = perPlayer_.Take(req.userId, now)) return refuse(Rejection::RateLimited, wait);
+  if (!playersLimitedInStore_) {
+    if (auto wait = perPlayer_.Take(req.userId, now)) {
+      return Finish(*call, Refusal(Rejection::RateLimited, wait));
+    }
+  }
 
   Submission s{req.userId, req.nickName, req.clearTime, req.hasSig ? req.ts : 0, nowMs};
-  switch (store_.Submit(s)) {
-    case SubmitOutcome::Improved:
-    case SubmitOutcome::Unchanged: return Reply{200, "{\"result\":1}", 0};
-    case SubmitOutcome::Replayed: return refuse(Rejection::ReplayedTs);
-    case SubmitOutcome::Failed: break;
-  }
-  return refuse(Rejection::StoreUnavailable);
+  store_.SubmitAsync(std::move(s), [this, call](SubmitOutcome outcome, std::int64_t retry) {
+    try {
+      Finish(*call, SubmitReply(outcome, retry));
+    } catch (const std::exception& e) {
+      FinishFailed(*call, e.what());
+    }
+  });
 }
 
 }  // namespace rankd

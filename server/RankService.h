@@ -1,9 +1,13 @@
 #pragma once
 // The ranking protocol without its transport: takes one request body and the client's address,
 // checks rate limits, form and signature, asks the store and writes the reply. HttpServer calls
-// it from its worker threads; tests and benchmarks call it directly.
+// it from its I/O threads and gets the reply through a callback: checks run at once, a
+// submission is answered once the store has made it durable, a ranking from the store's memory
+// at once or, for a store across the network, from a small worker pool. Tests and benchmarks
+// may call it directly and wait.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -11,6 +15,7 @@
 #include "server/RankStore.h"
 #include "server/RateLimiter.h"
 #include "server/RequestParser.h"
+#include "server/WorkerPool.h"
 
 namespace rankd {
 
@@ -32,11 +37,24 @@ class RankService {
  public:
   using WallClock = std::function<std::int64_t()>;  // Unix time in milliseconds
 
-  RankService(RankStore& store, ServiceOptions options, WallClock clock = {});
+  using Done = std::function<void(Reply)>;
 
+  RankService(RankStore& store, ServiceOptions options, WallClock clock = {});
+  ~RankService();
+  RankService(const RankService&) = delete;
+  RankService& operator=(const RankService&) = delete;
+
+  // Answers one request body. done runs exactly once: on this thread, or later on a thread of
+  // the store or of the worker pool; it must be quick and must not throw. A failure inside the
+  // service is logged and answered 500 like every other refusal.
+  void HandleAsync(std::string_view body, std::string_view address, Done done);
+  // The same, waiting for the reply.
   Reply Handle(std::string_view body, std::string_view address);
   // A refusal decided outside Handle (wrong path, method, oversize body): counted and written.
   Reply Refuse(Rejection r);
+
+  // Runs work that asks the store off the caller's thread when the store is across the network.
+  void Offload(std::function<void()> job);
 
   bool Healthy() { return store_.Healthy(); }
   std::string RenderMetrics() { return metrics_.Render(store_.PlayerCount()); }
@@ -46,14 +64,21 @@ class RankService {
   static std::string RankBody(const RankView& view);
 
  private:
-  Reply Process(std::string_view body, std::string_view address, Command& cmd);
+  struct Call;
+  void Process(std::string_view body, std::string_view address, const std::shared_ptr<Call>& call);
+  void Finish(Call& call, Reply reply);
+  void FinishFailed(Call& call, const char* what);
+  Reply RankReply(const std::string& userId);
+  Reply SubmitReply(SubmitOutcome outcome, std::int64_t retryAfterSeconds);
 
   RankStore& store_;
   ServiceOptions options_;
   WallClock clock_;
   RateLimiter perPlayer_;
   RateLimiter perAddress_;
+  bool playersLimitedInStore_ = false;
   Metrics metrics_;
+  std::unique_ptr<WorkerPool> readers_;  // last: joined first
 };
 
 }  // namespace rankd

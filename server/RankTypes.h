@@ -20,8 +20,9 @@ struct Submission {
 enum class SubmitOutcome {
   Improved,   // a new best, stored durably
   Unchanged,  // not above the stored best: nothing but the last "ts" changed
-  Replayed,   // "ts" not greater than the last accepted one of this player
-  Failed,     // the store could not commit
+  Replayed,     // "ts" not greater than the last accepted one of this player
+  RateLimited,  // the player's budget kept in the store is spent
+  Failed,       // the store could not commit
 };
 
 // One line of the reply: nickName, clearTime, rank (0 = no entry).

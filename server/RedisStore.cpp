@@ -16,10 +16,23 @@ namespace {
 
 constexpr double kTwo32 = 4294967296.0;
 
-// KEYS: rank, hidden, nick, reached, ts, seq. ARGV: user, nick, clearTime, ts, nowMs.
-// Returns 1 improved, 0 unchanged, 2 replayed "ts".
+// KEYS: rank, hidden, nick, reached, ts, seq, the player's budget. ARGV: user, nick, clearTime,
+// ts, nowMs, budget burst (0: none), budget period in ms.
+// Returns 1 improved, 0 unchanged, 2 replayed "ts", -N out of budget for N more seconds.
 constexpr const char* kSubmitScript = R"lua(
 local user, nick, t, ts = ARGV[1], ARGV[2], tonumber(ARGV[3]), tonumber(ARGV[4])
+local burst, period = tonumber(ARGV[6]), tonumber(ARGV[7])
+if burst > 0 then
+  local clock = redis.call('TIME')
+  local now = tonumber(clock[1]) * 1000 + math.floor(tonumber(clock[2]) / 1000)
+  local b = redis.call('HMGET', KEYS[7], 'tokens', 'at')
+  local tokens, at = tonumber(b[1]), tonumber(b[2])
+  if not tokens then tokens, at = burst, now end
+  tokens = math.min(burst, tokens + math.max(0, now - at) * burst / period)
+  if tokens < 1 then return -math.max(1, math.ceil((1 - tokens) * period / burst / 1000)) end
+  redis.call('HSET', KEYS[7], 'tokens', tostring(tokens - 1), 'at', tostring(now))
+  redis.call('PEXPIRE', KEYS[7], period)
+end
 local two32 = 4294967296
 local zkey = KEYS[1]
 local score = redis.call('ZSCORE', KEYS[1], user)
@@ -77,12 +90,12 @@ if redis.call('ZSCORE', to, ARGV[1]) then return 1 end
 return 0
 )lua";
 
-// KEYS: rank, hidden, nick, reached, ts. ARGV: user. Returns 1 when the player existed.
+// KEYS: rank, hidden, nick, reached. ARGV: user. Returns 1 when the player existed. The last
+// accepted "ts" stays, so that an old signed body cannot bring the player back.
 constexpr const char* kDeleteScript = R"lua(
 local n = redis.call('ZREM', KEYS[1], ARGV[1]) + redis.call('ZREM', KEYS[2], ARGV[1])
 redis.call('HDEL', KEYS[3], ARGV[1])
 redis.call('HDEL', KEYS[4], ARGV[1])
-redis.call('HDEL', KEYS[5], ARGV[1])
 if n > 0 then return 1 end
 return 0
 )lua";
@@ -156,12 +169,135 @@ RedisStore::RedisStore(std::string host, int port, std::string key, int poolSize
     }
   }
   Release(std::move(c), true);
-  std::lock_guard lock(poolMu_);
-  ++open_;
+  {
+    std::lock_guard lock(poolMu_);
+    ++open_;
+  }
+  writer_ = std::thread([this] { WriterLoop(); });
   engine::Log::Info("rankd: redis store {}:{}/{} opened", host_, port_, key_);
 }
 
-RedisStore::~RedisStore() = default;
+RedisStore::~RedisStore() {
+  {
+    std::lock_guard lock(queueMu_);
+    stopping_ = true;
+  }
+  queueCv_.notify_all();
+  if (writer_.joinable()) writer_.join();
+}
+
+bool RedisStore::LimitPlayersInStore(const RateLimit& limit) {
+  std::lock_guard lock(queueMu_);
+  playerLimit_ = limit;
+  return true;
+}
+
+std::vector<std::string> RedisStore::SubmitArgs(const Submission& s) const {
+  return {"7",
+          keys_[0],
+          keys_[1],
+          keys_[2],
+          keys_[3],
+          keys_[4],
+          keys_[5],
+          key_ + ":budget:" + s.userId,
+          s.userId,
+          s.nickName,
+          std::to_string(s.clearTime),
+          std::to_string(s.ts),
+          std::to_string(s.nowMs),
+          fmt::format("{:.0f}", playerLimit_.burst),
+          fmt::format("{:.0f}", playerLimit_.periodSeconds * 1000)};
+}
+
+void RedisStore::SubmitAsync(Submission s, SubmitDone done) {
+  {
+    std::lock_guard lock(queueMu_);
+    if (!stopping_) {
+      queue_.push_back(Pending{std::move(s), std::move(done)});
+      done = nullptr;
+    }
+  }
+  if (done) {
+    done(SubmitOutcome::Failed, 0);
+    return;
+  }
+  queueCv_.notify_one();
+}
+
+void RedisStore::WriterLoop() {
+  for (;;) {
+    std::deque<Pending> batch;
+    {
+      std::unique_lock lock(queueMu_);
+      queueCv_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
+      while (!queue_.empty() && batch.size() < 512) {
+        batch.push_back(std::move(queue_.front()));
+        queue_.pop_front();
+      }
+      if (batch.empty() && stopping_) return;
+    }
+    SendBatch(batch);
+  }
+}
+
+void RedisStore::SendBatch(std::deque<Pending>& batch) {
+  auto outcomeOf = [](const redisReply* r, std::int64_t& retry) {
+    retry = 0;
+    if (!r || r->type != REDIS_REPLY_INTEGER) return SubmitOutcome::Failed;
+    if (r->integer < 0) {
+      retry = -r->integer;
+      return SubmitOutcome::RateLimited;
+    }
+    switch (r->integer) {
+      case 1: return SubmitOutcome::Improved;
+      case 2: return SubmitOutcome::Replayed;
+      default: return SubmitOutcome::Unchanged;
+    }
+  };
+  if (!writerConn_ || !writerConn_->ctx || writerConn_->ctx->err) writerConn_ = Connect();
+  if (!writerConn_) {
+    for (Pending& p : batch) p.done(SubmitOutcome::Failed, 0);
+    return;
+  }
+  Conn& c = *writerConn_;
+  std::vector<std::vector<std::string>> args;
+  args.reserve(batch.size());
+  {
+    std::lock_guard lock(queueMu_);  // playerLimit_
+    for (const Pending& p : batch) args.push_back(SubmitArgs(p.submission));
+  }
+  // All of the batch in one pipeline: one round trip, and Redis appends the lot to its log
+  // before it answers any of them.
+  for (auto& a : args) {
+    a.insert(a.begin(), {"EVALSHA", c.sha[kSubmit]});
+    std::vector<const char*> argv;
+    std::vector<std::size_t> lens;
+    for (const auto& x : a) {
+      argv.push_back(x.data());
+      lens.push_back(x.size());
+    }
+    redisAppendCommandArgv(c.ctx, static_cast<int>(argv.size()), argv.data(), lens.data());
+  }
+  for (std::size_t i = 0; i < batch.size(); ++i) {
+    void* raw = nullptr;
+    if (redisGetReply(c.ctx, &raw) != REDIS_OK) {
+      engine::Log::Error("rankd: redis submit failed: {}", c.ctx->errstr);
+      writerConn_.reset();
+      for (std::size_t k = i; k < batch.size(); ++k) batch[k].done(SubmitOutcome::Failed, 0);
+      return;
+    }
+    ReplyPtr r(static_cast<redisReply*>(raw), freeReplyObject);
+    if (r->type == REDIS_REPLY_ERROR) {
+      // The script cache was flushed: this one again the long way.
+      std::vector<std::string> again(args[i].begin() + 2, args[i].end());
+      r = Eval(c, kSubmit, again);
+    }
+    std::int64_t retry = 0;
+    const SubmitOutcome o = outcomeOf(r.get(), retry);
+    batch[i].done(o, retry);
+  }
+}
 
 std::unique_ptr<RedisStore::Conn> RedisStore::Connect() {
   timeval timeout{2, 0};
@@ -242,24 +378,6 @@ RedisStore::ReplyPtr RedisStore::Eval(Conn& c, int script, const std::vector<std
   return r;
 }
 
-SubmitOutcome RedisStore::Submit(const Submission& s) {
-  Lease lease = Acquire();
-  if (!lease.conn) return SubmitOutcome::Failed;
-  ReplyPtr r = Eval(*lease.conn, kSubmit,
-                    {"6", keys_[0], keys_[1], keys_[2], keys_[3], keys_[4], keys_[5], s.userId,
-                     s.nickName, std::to_string(s.clearTime), std::to_string(s.ts),
-                     std::to_string(s.nowMs)});
-  if (!r || r->type != REDIS_REPLY_INTEGER) {
-    lease.healthy = false;
-    return SubmitOutcome::Failed;
-  }
-  switch (r->integer) {
-    case 1: return SubmitOutcome::Improved;
-    case 2: return SubmitOutcome::Replayed;
-    default: return SubmitOutcome::Unchanged;
-  }
-}
-
 std::optional<RankView> RedisStore::Rank(const std::string& userId) {
   Lease lease = Acquire();
   if (!lease.conn) return std::nullopt;
@@ -320,8 +438,7 @@ bool RedisStore::SetHidden(const std::string& userId, bool hidden) {
 bool RedisStore::Delete(const std::string& userId) {
   Lease lease = Acquire();
   if (!lease.conn) return false;
-  ReplyPtr r = Eval(*lease.conn, kDelete,
-                    {"5", keys_[0], keys_[1], keys_[2], keys_[3], keys_[4], userId});
+  ReplyPtr r = Eval(*lease.conn, kDelete, {"4", keys_[0], keys_[1], keys_[2], keys_[3], userId});
   return r && r->type == REDIS_REPLY_INTEGER && r->integer == 1;
 }
 
@@ -372,7 +489,8 @@ std::vector<PlayerRecord> RedisStore::Export() {
 
 std::optional<std::uint64_t> RedisStore::Rebuild() {
   // The sorted sets hold the bests; the hashes follow them. Drop hash fields of players that no
-  // longer have a best, a visible copy of a hidden player, and raise the sequence past every seq.
+  // longer have a best (but not their last "ts", which guards against replays), a visible copy
+  // of a hidden player, and raise the sequence past every seq.
   const std::vector<PlayerRecord> all = Export();
   Lease lease = Acquire();
   if (!lease.conn) return std::nullopt;
@@ -383,7 +501,7 @@ std::optional<std::uint64_t> RedisStore::Rebuild() {
     known[p.userId] = true;
     maxSeq = std::max(maxSeq, p.reachedSeq);
   }
-  for (std::size_t k : {2u, 3u, 4u}) {
+  for (std::size_t k : {2u, 3u}) {
     ReplyPtr r = Command(*lease.conn, {"HKEYS", keys_[k]});
     if (!r || r->type != REDIS_REPLY_ARRAY) return std::nullopt;
     for (std::size_t i = 0; i < r->elements; ++i) {

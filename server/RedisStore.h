@@ -2,14 +2,19 @@
 // The shared store for several server instances: Redis, with the visible ranking in a sorted set
 // scored clearTime * 2^32 + (2^32 - 1 - seq) so that equal times keep first-reached order, the
 // hidden players in a second sorted set, and nicknames, first-reached (seq:ms) and last "ts" in
-// hashes. Changes run as Lua scripts, so they are atomic across instances. Redis must run with
-// AOF (appendonly yes, appendfsync always) for a reply to mean the best is durable.
+// hashes. Changes run as Lua scripts, so they are atomic across instances; so are each player's
+// submission budget (a token bucket on Redis's clock) and the last accepted "ts", which makes
+// several servers on one Redis behave as one. Submissions go to one writer thread that sends
+// all waiting ones in one pipeline (Redis writes them with one fsync). Redis must run with AOF
+// (appendonly yes, appendfsync always) for a reply to mean the best is durable.
 #include <hiredis/hiredis.h>
 
 #include <condition_variable>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "server/RankStore.h"
@@ -22,8 +27,9 @@ class RedisStore final : public RankStore {
   RedisStore(std::string host, int port, std::string key, int poolSize = 32);
   ~RedisStore() override;
 
-  SubmitOutcome Submit(const Submission& s) override;
+  void SubmitAsync(Submission s, SubmitDone done) override;
   std::optional<RankView> Rank(const std::string& userId) override;
+  bool LimitPlayersInStore(const RateLimit& limit) override;
   bool Healthy() override;
   std::uint64_t PlayerCount() override;
   bool SetHidden(const std::string& userId, bool hidden) override;
@@ -44,6 +50,14 @@ class RedisStore final : public RankStore {
   struct Lease;
   using ReplyPtr = std::unique_ptr<redisReply, void (*)(void*)>;
 
+  struct Pending {
+    Submission submission;
+    SubmitDone done;
+  };
+  void WriterLoop();
+  void SendBatch(std::deque<Pending>& batch);
+  std::vector<std::string> SubmitArgs(const Submission& s) const;
+
   std::unique_ptr<Conn> Connect();
   Lease Acquire();
   void Release(std::unique_ptr<Conn> c, bool healthy);
@@ -60,6 +74,14 @@ class RedisStore final : public RankStore {
   std::condition_variable poolCv_;
   std::vector<std::unique_ptr<Conn>> idle_;
   std::size_t open_ = 0;
+
+  RateLimit playerLimit_{0, 1};  // burst 0: no limit kept in Redis
+  std::mutex queueMu_;
+  std::condition_variable queueCv_;
+  std::deque<Pending> queue_;
+  bool stopping_ = false;
+  std::unique_ptr<Conn> writerConn_;  // the writer thread's own
+  std::thread writer_;
 };
 
 }  // namespace rankd

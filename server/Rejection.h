@@ -28,6 +28,12 @@ enum class Rejection {
   NotFound,
   MethodNotAllowed,
   StoreUnavailable,
+  HeadersTooLarge,
+  UnsupportedEncoding,
+  BadHttp,
+  RequestTimeout,
+  InternalError,
+  TooManyConnections,
   Count
 };
 
@@ -60,6 +66,12 @@ inline constexpr std::array<RejectionInfo, kRejectionCount> kRejections{{
     {"not found", "not_found", 404},
     {"method not allowed", "method_not_allowed", 405},
     {"store unavailable", "store_unavailable", 503},
+    {"headers too large", "headers_too_large", 431},
+    {"content encoding not accepted", "unsupported_encoding", 415},
+    {"bad request", "bad_http", 400},
+    {"request took too long", "request_timeout", 408},
+    {"internal error", "internal_error", 500},
+    {"too many connections", "too_many_connections", 503},
 }};
 
 inline const RejectionInfo& Info(Rejection r) { return kRejections[static_cast<std::size_t>(r)]; }

@@ -90,11 +90,45 @@ bool IsDevelopmentUserId(std::string_view id) {
   return true;
 }
 
+// Unicode format characters (general category Cf): zero-width characters, bidirectional
+// controls, invisible operators, tags. They draw nothing, or reorder what comes after them.
+bool IsFormatCharacter(std::uint32_t cp) {
+  static constexpr std::pair<std::uint32_t, std::uint32_t> kRanges[] = {
+      {0x00AD, 0x00AD},   {0x0600, 0x0605},   {0x061C, 0x061C},   {0x06DD, 0x06DD},
+      {0x070F, 0x070F},   {0x0890, 0x0891},   {0x08E2, 0x08E2},   {0x180E, 0x180E},
+      {0x200B, 0x200F},   {0x202A, 0x202E},   {0x2060, 0x2064},   {0x2066, 0x206F},
+      {0xFEFF, 0xFEFF},   {0xFFF9, 0xFFFB},   {0x110BD, 0x110BD}, {0x110CD, 0x110CD},
+      {0x13430, 0x1343F}, {0x1BCA0, 0x1BCA3}, {0x1D173, 0x1D17A}, {0xE0001, 0xE0001},
+      {0xE0020, 0xE007F},
+  };
+  for (const auto& [lo, hi] : kRanges) {
+    if (cp >= lo && cp <= hi) return true;
+  }
+  return false;
+}
+
+// Characters that leave no mark on their own: spaces, blank fillers, combining marks and
+// variation selectors. Allowed next to visible characters, but a name needs one of those.
+bool IsBlank(std::uint32_t cp) {
+  static constexpr std::pair<std::uint32_t, std::uint32_t> kRanges[] = {
+      {0x0020, 0x0020}, {0x00A0, 0x00A0}, {0x034F, 0x034F}, {0x0300, 0x036F},
+      {0x115F, 0x1160}, {0x1680, 0x1680}, {0x1AB0, 0x1AFF}, {0x1DC0, 0x1DFF},
+      {0x2000, 0x200A}, {0x2028, 0x2029}, {0x202F, 0x202F}, {0x205F, 0x205F},
+      {0x20D0, 0x20FF}, {0x2800, 0x2800}, {0x3000, 0x3000}, {0x3164, 0x3164},
+      {0xFE00, 0xFE0F}, {0xFE20, 0xFE2F}, {0xFFA0, 0xFFA0}, {0xE0100, 0xE01EF},
+  };
+  for (const auto& [lo, hi] : kRanges) {
+    if (cp >= lo && cp <= hi) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 std::optional<std::size_t> CountNickNameCharacters(std::string_view text) {
   std::size_t count = 0;
   std::size_t i = 0;
+  bool visible = false;
   while (i < text.size()) {
     const auto b0 = static_cast<unsigned char>(text[i]);
     std::uint32_t cp = 0;
@@ -123,15 +157,23 @@ std::optional<std::size_t> CountNickNameCharacters(std::string_view text) {
     // Overlong forms, surrogates and values past U+10FFFF are not UTF-8.
     static constexpr std::array<std::uint32_t, 5> kMin{0, 0, 0x80, 0x800, 0x10000};
     if (cp < kMin[len] || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) return std::nullopt;
-    if (cp < 0x20 || (cp >= 0x7F && cp <= 0x9F)) return std::nullopt;
+    if (cp < 0x20 || (cp >= 0x7F && cp <= 0x9F) || IsFormatCharacter(cp)) return std::nullopt;
+    visible = visible || !IsBlank(cp);
     ++count;
     i += len;
   }
+  if (!visible) return std::nullopt;
   return count;
 }
 
 ParseResult ParseRequest(std::string_view body, const ParseLimits& limits) {
   ParseResult out;
+  // JSON has no place for a raw NUL; the reader would take it for the end of the text and
+  // accept whatever follows it.
+  if (body.find('\0') != std::string_view::npos) {
+    out.rejection = Rejection::MalformedJson;
+    return out;
+  }
   FlatObjectReader reader;
   const bool parsed = json::sax_parse(body.begin(), body.end(), &reader);
   if (!parsed || reader.rejection != Rejection::None) {
@@ -143,7 +185,8 @@ ParseResult ParseRequest(std::string_view body, const ParseLimits& limits) {
   bool has[6] = {};
   static constexpr std::array<std::string_view, 6> kKeys{"CMD",       "userId", "nickName",
                                                          "clearTime", "ts",     "sig"};
-  std::string* fields[6] = {&req.cmd, &req.userId, &req.nickName, &req.clearTimeText, &req.tsText,
+  std::string cmd;
+  std::string* fields[6] = {&cmd, &req.userId, &req.nickName, &req.clearTimeText, &req.tsText,
                             &req.sig};
   for (auto& [k, v] : reader.pairs) {
     std::size_t i = 0;
@@ -159,11 +202,16 @@ ParseResult ParseRequest(std::string_view body, const ParseLimits& limits) {
     out.rejection = Rejection::MissingKey;
     return out;
   }
-  const bool submit = req.cmd == "100";
-  if (!submit && req.cmd != "101") {
+  if (cmd == CommandText(Command::Submit)) {
+    req.command = Command::Submit;
+  } else if (cmd == CommandText(Command::Rank)) {
+    req.command = Command::Rank;
+  } else {
     out.rejection = Rejection::UnknownCommand;
     return out;
   }
+  out.command = req.command;
+  const bool submit = req.command == Command::Submit;
   req.hasTs = has[4];
   req.hasSig = has[5];
   const bool needSignature = submit && !limits.allowUnsigned;

@@ -6,12 +6,13 @@
 #include <string>
 #include <string_view>
 
+#include "server/Command.h"
 #include "server/Rejection.h"
 
 namespace rankd {
 
 struct ParsedRequest {
-  std::string cmd;
+  Command command = Command::Other;  // Submit or Rank once parsed
   std::string userId;
   std::string nickName;
   std::string clearTimeText;  // as sent: part of the signed string
@@ -31,11 +32,13 @@ struct ParseLimits {
 struct ParseResult {
   std::optional<ParsedRequest> request;
   Rejection rejection = Rejection::None;
+  Command command = Command::Other;  // known as soon as "CMD" was read, also for a refusal
 };
 
 ParseResult ParseRequest(std::string_view body, const ParseLimits& limits);
 
-// Number of code points when text is valid UTF-8 without control characters; nullopt otherwise.
+// Number of code points when text is valid UTF-8 without control or format characters
+// (zero-width, bidirectional controls) and with at least one visible character; nullopt otherwise.
 std::optional<std::size_t> CountNickNameCharacters(std::string_view text);
 
 }  // namespace rankd

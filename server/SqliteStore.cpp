@@ -11,7 +11,6 @@ namespace rankd {
 namespace {
 
 constexpr std::size_t kMaxBatch = 512;
-constexpr int kCheckpointPages = 4000;  // 16 MiB of log
 
 const char* kSchema = R"sql(
 CREATE TABLE IF NOT EXISTS players(
@@ -22,6 +21,10 @@ CREATE TABLE IF NOT EXISTS players(
   reached_at  INTEGER NOT NULL,
   last_ts     INTEGER NOT NULL DEFAULT 0,
   hidden      INTEGER NOT NULL DEFAULT 0
+) WITHOUT ROWID;
+CREATE TABLE IF NOT EXISTS deleted_players(
+  user_id TEXT PRIMARY KEY,
+  last_ts INTEGER NOT NULL
 ) WITHOUT ROWID;
 CREATE TABLE IF NOT EXISTS admin_events(
   seq     INTEGER PRIMARY KEY AUTOINCREMENT,
@@ -134,12 +137,12 @@ struct SqliteStore::Db {
   sqlite3* write = nullptr;
   sqlite3* read = nullptr;
   sqlite3* checkpoint = nullptr;
-  Stmt upsert, updateTs, begin, commit, rollback, selectOne, hide, remove, addEvent, events,
-      selectAll, ping;
+  Stmt upsert, updateTs, begin, commit, rollback, selectOne, hide, remove, keepTs, deletedTs,
+      addEvent, events, selectAll, ping;
 
   ~Db() {
     for (Stmt* st : {&upsert, &updateTs, &begin, &commit, &rollback, &selectOne, &hide, &remove,
-                     &addEvent, &events, &selectAll, &ping}) {
+                     &keepTs, &deletedTs, &addEvent, &events, &selectAll, &ping}) {
       *st = Stmt();  // statements are finalised before their connections close
     }
     sqlite3_close(write);
@@ -148,7 +151,8 @@ struct SqliteStore::Db {
   }
 };
 
-SqliteStore::SqliteStore(const std::string& path) : db_(std::make_unique<Db>()) {
+SqliteStore::SqliteStore(const std::string& path, SqliteOptions options)
+    : db_(std::make_unique<Db>()), options_(options) {
   db_->write = OpenConnection(path);
   Exec(db_->write, "PRAGMA journal_mode=WAL");
   {
@@ -159,6 +163,8 @@ SqliteStore::SqliteStore(const std::string& path) : db_(std::make_unique<Db>()) 
   }
   Exec(db_->write, "PRAGMA synchronous=FULL");
   Exec(db_->write, "PRAGMA wal_autocheckpoint=0");
+  // After a complete checkpoint the log file is cut back to this size (bytes).
+  Exec(db_->write, "PRAGMA journal_size_limit=4194304");
   Exec(db_->write, kSchema);
   db_->read = OpenConnection(path);
   Exec(db_->read, "PRAGMA synchronous=FULL");
@@ -180,6 +186,11 @@ SqliteStore::SqliteStore(const std::string& path) : db_(std::make_unique<Db>()) 
   d.selectOne = Stmt(d.write, (std::string(kSelectColumns) + " WHERE user_id=?1").c_str());
   d.hide = Stmt(d.write, "UPDATE players SET hidden=?2 WHERE user_id=?1");
   d.remove = Stmt(d.write, "DELETE FROM players WHERE user_id=?1");
+  d.keepTs = Stmt(d.write,
+                  "INSERT INTO deleted_players(user_id, last_ts) SELECT user_id, last_ts FROM players"
+                  " WHERE user_id=?1 ON CONFLICT(user_id) DO UPDATE SET"
+                  " last_ts=max(last_ts, excluded.last_ts)");
+  d.deletedTs = Stmt(d.write, "SELECT last_ts FROM deleted_players WHERE user_id=?1");
   d.addEvent = Stmt(d.write, "INSERT INTO admin_events(user_id) VALUES(?1)");
   d.events = Stmt(d.write, "SELECT seq, user_id FROM admin_events WHERE seq > ?1 ORDER BY seq");
   d.selectAll = Stmt(d.read, (std::string(kSelectColumns) +
@@ -215,8 +226,9 @@ SqliteStore::~SqliteStore() {
 }
 
 int SqliteStore::OnWalCommit(void* self, sqlite3*, const char*, int pages) {
-  if (pages >= kCheckpointPages) {
-    auto* store = static_cast<SqliteStore*>(self);
+  auto* store = static_cast<SqliteStore*>(self);
+  store->walPages_.store(pages, std::memory_order_relaxed);
+  if (pages >= store->options_.passiveCheckpointPages) {
     {
       std::lock_guard lock(store->checkpointMu_);
       store->checkpointWanted_ = true;
@@ -235,11 +247,27 @@ void SqliteStore::CheckpointLoop() {
       checkpointWanted_ = false;
     }
     // Passive: copies what it can without waiting for, or blocking, the writer.
+    std::lock_guard run(checkpointRunMu_);
     const int rc = sqlite3_wal_checkpoint_v2(db_->checkpoint, nullptr, SQLITE_CHECKPOINT_PASSIVE,
                                              nullptr, nullptr);
     if (rc != SQLITE_OK && rc != SQLITE_BUSY) {
       engine::Log::Warning("rankd: sqlite checkpoint failed: {}", sqlite3_errmsg(db_->checkpoint));
     }
+  }
+}
+
+void SqliteStore::TruncateLogIfLarge() {
+  if (walPages_.load(std::memory_order_relaxed) < options_.truncateCheckpointPages) return;
+  std::lock_guard wlock(writeMu_);
+  std::lock_guard run(checkpointRunMu_);
+  int logPages = 0;
+  int copied = 0;
+  const int rc = sqlite3_wal_checkpoint_v2(db_->write, nullptr, SQLITE_CHECKPOINT_TRUNCATE,
+                                           &logPages, &copied);
+  if (rc == SQLITE_OK) {
+    walPages_.store(0, std::memory_order_relaxed);
+  } else if (rc != SQLITE_BUSY) {
+    engine::Log::Warning("rankd: sqlite checkpoint failed: {}", sqlite3_errmsg(db_->write));
   }
 }
 
@@ -252,21 +280,27 @@ void SqliteStore::LoadIndex() {
     if (count.Step() == SQLITE_ROW) fresh.Reserve(static_cast<std::size_t>(count.Int(0)));
     Stmt st(db_->read, (std::string(kSelectColumns) + " ORDER BY clear_time DESC, reached_seq ASC").c_str());
     while (st.Step() == SQLITE_ROW) fresh.Put(RowToRecord(st));
+    Stmt deleted(db_->read, "SELECT user_id, last_ts FROM deleted_players");
+    deletedTs_.clear();
+    while (deleted.Step() == SQLITE_ROW) deletedTs_[deleted.Text(0)] = deleted.Int(1);
   }
   std::unique_lock lock(indexMu_);
   index_.Swap(fresh);
 }
 
-SubmitOutcome SqliteStore::Submit(const Submission& s) {
-  std::future<SubmitOutcome> result;
+void SqliteStore::SubmitAsync(Submission s, SubmitDone done) {
   {
     std::lock_guard lock(queueMu_);
-    if (stopping_) return SubmitOutcome::Failed;
-    queue_.push_back(Pending{s, {}});
-    result = queue_.back().done.get_future();
+    if (!stopping_) {
+      queue_.push_back(Pending{std::move(s), std::move(done)});
+      done = nullptr;
+    }
+  }
+  if (done) {
+    done(SubmitOutcome::Failed, 0);
+    return;
   }
   queueCv_.notify_one();
-  return result.get();
 }
 
 void SqliteStore::WriterLoop() {
@@ -282,7 +316,10 @@ void SqliteStore::WriterLoop() {
       }
       if (batch.empty() && stopping_) return;
     }
-    if (!batch.empty()) CommitBatch(batch);
+    if (!batch.empty()) {
+      CommitBatch(batch);
+      TruncateLogIfLarge();
+    }
     if (std::chrono::steady_clock::now() >= nextPoll) {
       PollAdminEvents();
       nextPoll = std::chrono::steady_clock::now() + std::chrono::seconds(1);
@@ -306,7 +343,11 @@ void SqliteStore::CommitBatch(std::deque<Pending>& batch) {
     } else {
       cur = index_.Find(s.userId);
     }
-    if (cur && s.ts != 0 && s.ts <= cur->lastTs) {
+    std::int64_t lastTs = cur ? cur->lastTs : 0;
+    if (!cur) {
+      if (auto it = deletedTs_.find(s.userId); it != deletedTs_.end()) lastTs = it->second;
+    }
+    if (s.ts != 0 && s.ts <= lastTs) {
       outcomes[i] = SubmitOutcome::Replayed;
       continue;
     }
@@ -318,7 +359,7 @@ void SqliteStore::CommitBatch(std::deque<Pending>& batch) {
       r.clearTime = s.clearTime;
       r.reachedSeq = ++seq;
       r.reachedAtMs = s.nowMs;
-      r.lastTs = cur ? std::max(cur->lastTs, s.ts) : s.ts;
+      r.lastTs = std::max(lastTs, s.ts);
       r.hidden = cur && cur->hidden;
       ok = Upsert(d.upsert, r);
       changed[r.userId] = std::move(r);
@@ -334,14 +375,14 @@ void SqliteStore::CommitBatch(std::deque<Pending>& batch) {
   if (!ok) {
     engine::Log::Error("rankd: sqlite commit failed: {}", sqlite3_errmsg(d.write));
     if (!sqlite3_get_autocommit(d.write)) d.rollback.Run();
-    for (Pending& p : batch) p.done.set_value(SubmitOutcome::Failed);
+    for (Pending& p : batch) p.done(SubmitOutcome::Failed, 0);
     return;
   }
   if (!changed.empty()) {
     std::unique_lock lock(indexMu_);
     for (const auto& [id, r] : changed) index_.Put(r);
   }
-  for (std::size_t i = 0; i < batch.size(); ++i) batch[i].done.set_value(outcomes[i]);
+  for (std::size_t i = 0; i < batch.size(); ++i) batch[i].done(outcomes[i], 0);
 }
 
 std::optional<RankView> SqliteStore::Rank(const std::string& userId) {
@@ -379,6 +420,12 @@ void SqliteStore::ReloadPlayer(const std::string& userId) {
   std::optional<PlayerRecord> r;
   if (st.Step() == SQLITE_ROW) r = RowToRecord(st);
   st.Reset();
+  if (!r) {
+    Stmt& del = db_->deletedTs;
+    del.Bind(1, userId);
+    if (del.Step() == SQLITE_ROW) deletedTs_[userId] = del.Int(0);
+    del.Reset();
+  }
   std::unique_lock lock(indexMu_);
   if (r) {
     index_.Put(*r);
@@ -409,7 +456,10 @@ bool SqliteStore::SetHidden(const std::string& userId, bool hidden) {
 }
 
 bool SqliteStore::Delete(const std::string& userId) {
-  return AdminChange(userId, [&](Db& d) { return d.remove.Bind(1, userId).Run(); });
+  // The player's last accepted "ts" outlives it: a captured old body must not bring it back.
+  return AdminChange(userId, [&](Db& d) {
+    return d.keepTs.Bind(1, userId).Run() && d.remove.Bind(1, userId).Run();
+  });
 }
 
 std::vector<PlayerRecord> SqliteStore::Export() {

@@ -3,19 +3,21 @@
 // rebuilt from it at start. Submissions are committed in groups by one writer thread; each
 // caller gets its answer only after the commit that holds its change. Admin changes made by
 // another process are noticed through the admin_events table and reloaded. The log is copied
-// into the database by a checkpoint thread of its own.
+// into the database by a checkpoint thread of its own; when it still grows past a bound (a
+// steady stream of commits never lets a passive checkpoint catch up), the writer checkpoints
+// it completely between two batches and truncates the file.
 #include <sqlite3.h>
 
 #include <atomic>
 #include <condition_variable>
 #include <deque>
-#include <future>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <shared_mutex>
 #include <string>
 #include <thread>
+#include <unordered_map>
 
 #include "server/RankIndex.h"
 #include "server/RankStore.h"
@@ -23,16 +25,25 @@
 
 namespace rankd {
 
+struct SqliteOptions {
+  // Log size, in 4 KiB pages, at which the checkpoint thread copies the log into the database.
+  int passiveCheckpointPages = 4000;  // 16 MiB
+  // Log size at which the writer checkpoints completely and truncates the log (commits wait
+  // for that one checkpoint): the bound of the log file.
+  int truncateCheckpointPages = 8000;  // 32 MiB
+};
+
 class SqliteStore final : public RankStore {
  public:
   // Opens (creating when missing) the database; throws std::runtime_error when it cannot.
-  explicit SqliteStore(const std::string& path);
+  explicit SqliteStore(const std::string& path, SqliteOptions options = {});
   ~SqliteStore() override;
   SqliteStore(const SqliteStore&) = delete;
   SqliteStore& operator=(const SqliteStore&) = delete;
 
-  SubmitOutcome Submit(const Submission& s) override;
+  void SubmitAsync(Submission s, SubmitDone done) override;
   std::optional<RankView> Rank(const std::string& userId) override;
+  bool RanksFromMemory() const override { return true; }
   bool Healthy() override;
   std::uint64_t PlayerCount() override;
   bool SetHidden(const std::string& userId, bool hidden) override;
@@ -49,7 +60,7 @@ class SqliteStore final : public RankStore {
  private:
   struct Pending {
     Submission submission;
-    std::promise<SubmitOutcome> done;
+    SubmitDone done;
   };
   struct Db;
 
@@ -57,6 +68,7 @@ class SqliteStore final : public RankStore {
   void CheckpointLoop();
   static int OnWalCommit(void* self, sqlite3* db, const char* name, int pages);
   void CommitBatch(std::deque<Pending>& batch);
+  void TruncateLogIfLarge();
   void LoadIndex();
   void ReloadPlayer(const std::string& userId);
   bool RecordAdminEvent(const char* userIdOrNull);
@@ -70,6 +82,10 @@ class SqliteStore final : public RankStore {
   SharedLock indexMu_;          // index_
   RankIndex index_;
   std::int64_t lastEvent_ = 0;
+  // Last accepted "ts" of deleted players (writeMu_), so that their old signed bodies stay refused.
+  std::unordered_map<std::string, std::int64_t> deletedTs_;
+  SqliteOptions options_;
+  std::atomic<int> walPages_{0};
 
   std::mutex queueMu_;
   std::condition_variable queueCv_;
@@ -80,6 +96,7 @@ class SqliteStore final : public RankStore {
   // Checkpoints run on their own connection and thread, so that copying the log into the
   // database never holds up a commit.
   std::mutex checkpointMu_;
+  std::mutex checkpointRunMu_;  // one checkpoint at a time: the writer's waits for a running one
   std::condition_variable checkpointCv_;
   bool checkpointWanted_ = false;
   bool checkpointStop_ = false;

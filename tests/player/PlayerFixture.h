@@ -54,6 +54,7 @@ class PlayerFixture : public ::testing::Test {
     FrameWork::gTable = nullptr;
     FrameWork::gResource = nullptr;
     FrameWork::gPlayer = nullptr;
+    FrameWork::gGame = nullptr;
     eng.reset();
     engine::SetAssets(nullptr);
     engine::SecurePrefs::SetDefault(nullptr);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "PlayerFixture.h"
+#include "game/GameSystem.h"
 
 namespace reef::test {
 namespace {
@@ -112,6 +113,44 @@ TEST_F(Levels, PrepareRunsTheChallengeUpdateAndCreditsAfterAPause) {
   EXPECT_FALSE(host->IsTaskRunning(handle));
   EXPECT_EQ(p.Point(), 50);
   EXPECT_EQ(p.ChallengeIndex, 2);
+}
+
+// The game run counts the time challenges; a revive starts play again.
+TEST_F(Levels, ARunJoinedByAReviveCountsForTheTotalButNotForOneRun) {
+  Prefs().SetBool("Tutorial", true);
+  PlayerSystem& p = Boot();
+  auto* game = p.GetGameObject().AddComponent<GameSystem>();
+  game->Init();
+  FrameWork::gGame = game;
+  ASSERT_TRUE(Run(game->SysRestore()));
+  // Two stretches of about 17 seconds of play, joined by a revive.
+  auto playTwiceWithARevive = [&] {
+    game->SetGameState(eGameState::Playing, false);
+    Seconds(0.6 + 17);
+    game->SetGameState(eGameState::GameOver);
+    Seconds(1.5);
+    game->SetGameState(eGameState::Playing, true);
+    Seconds(1.6 + 17);
+    game->SetGameState(eGameState::GameOver);
+    Seconds(1.5);
+  };
+  struct Case {
+    const char* what;
+    int index;  // 2: survive 20 seconds in one run; 7: survive 120 seconds in total
+    int progressBefore;
+    bool completed;
+  };
+  for (const Case& c : {Case{"one run", 2, 0, false}, Case{"in total", 7, 100, true}}) {
+    SCOPED_TRACE(c.what);
+    p.ChallengeIndex = c.index;
+    p.UpdateChallenge();
+    Seconds(0.5);
+    p.challengeCurValue = c.progressBefore;
+    playTwiceWithARevive();
+    p.UpdateChallenge();
+    Seconds(0.5);
+    EXPECT_EQ(p.ChallengeIndex, c.completed ? c.index + 1 : c.index) << "progress " << p.challengeCurValue;
+  }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <filesystem>
 #include <memory>
+#include <chrono>
 #include <random>
 #include <thread>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "engine/core/Engine.h"
 #include "engine/prefs/SecurePrefs.h"
 #include "framework/FrameWork.h"
+#include "game/GameSystem.h"
 #include "player/PlayerSystem.h"
 
 namespace reef::test {
@@ -67,6 +69,13 @@ class Restart : public ::testing::TestWithParam<bool> {
 TEST_P(Restart, AFreshFrameworkRestoresWhatTheLastLaunchSaved) {
   {
     PlayerSystem& p = Launch();
+    // The menu first: its Prepare stores the last score of the launch (0).
+    for (int frame = 0; frame < 20000 && FrameWork::gGame->GetGameState() != eGameState::Prepare; ++frame) {
+      Frames(1);
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    ASSERT_EQ(FrameWork::gGame->GetGameState(), eGameState::Prepare);
+    Frames(120);
     p.SetBestScore(77);
     p.SetLastScore(20);
     p.SetPoint(1234);

@@ -1,8 +1,8 @@
 #include "RankdTestSupport.h"
 
 #include <arpa/inet.h>
-#include <httplib.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/socket.h>
@@ -153,21 +153,101 @@ std::unique_ptr<RedisServer> RedisServer::Start() {
   return nullptr;
 }
 
+std::string HttpResult::Header(const std::string& name) const {
+  std::size_t at = head.find("\r\n");
+  while (at != std::string::npos && at + 2 < head.size()) {
+    const std::size_t end = head.find("\r\n", at + 2);
+    const std::string line = head.substr(at + 2, end == std::string::npos ? std::string::npos : end - at - 2);
+    const auto colon = line.find(':');
+    if (colon != std::string::npos && colon == name.size() &&
+        std::equal(name.begin(), name.end(), line.begin(),
+                   [](char a, char b) { return std::tolower(a) == std::tolower(b); })) {
+      std::size_t v = colon + 1;
+      while (v < line.size() && line[v] == ' ') ++v;
+      return line.substr(v);
+    }
+    at = end;
+  }
+  return "";
+}
+
+int Connect(int port, const std::string& source) {
+  const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return -1;
+  if (!source.empty()) {
+    sockaddr_in from{};
+    from.sin_family = AF_INET;
+    inet_pton(AF_INET, source.c_str(), &from.sin_addr);
+    if (bind(fd, reinterpret_cast<sockaddr*>(&from), sizeof from) != 0) {
+      close(fd);
+      return -1;
+    }
+  }
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  addr.sin_port = htons(static_cast<std::uint16_t>(port));
+  if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+    close(fd);
+    return -1;
+  }
+  timeval timeout{10, 0};
+  setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+  setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
+  return fd;
+}
+
+bool SendAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+    if (n <= 0) return false;
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+HttpResult ReadReply(int fd) {
+  // The head byte by byte, then exactly the body: a pipelined next reply stays in the socket.
+  HttpResult out;
+  std::string head;
+  char c = 0;
+  while (head.size() < 4 || head.compare(head.size() - 4, 4, "\r\n\r\n") != 0) {
+    if (recv(fd, &c, 1, 0) != 1) return out;
+    head.push_back(c);
+  }
+  out.head = head.substr(0, head.size() - 4);
+  if (out.head.rfind("HTTP/1.", 0) == 0 && out.head.size() >= 12) out.status = std::stoi(out.head.substr(9, 3));
+  const std::string length = out.Header("Content-Length");
+  const std::size_t want = length.empty() ? std::string::npos : std::stoull(length);
+  char buf[16384];
+  while (out.body.size() < want) {
+    const std::size_t ask = std::min(sizeof buf, want == std::string::npos ? sizeof buf : want - out.body.size());
+    const ssize_t n = recv(fd, buf, ask, 0);
+    if (n <= 0) break;
+    out.body.append(buf, static_cast<std::size_t>(n));
+  }
+  out.retryAfter = out.Header("Retry-After");
+  return out;
+}
+
+HttpResult Exchange(int port, const std::string& request) {
+  const int fd = Connect(port);
+  if (fd < 0) return {};
+  HttpResult out;
+  if (SendAll(fd, request)) out = ReadReply(fd);
+  close(fd);
+  return out;
+}
+
 HttpResult Post(int port, const std::string& body, const std::string& path,
                 const std::string& method) {
-  httplib::Client cli("127.0.0.1", port);
-  cli.set_connection_timeout(5, 0);
-  cli.set_read_timeout(10, 0);
-  httplib::Result res = method == "POST"  ? cli.Post(path, body, "application/json; charset=utf-8")
-                        : method == "GET" ? cli.Get(path)
-                        : method == "PUT" ? cli.Put(path, body, "application/json")
-                                          : cli.Delete(path);
-  HttpResult out;
-  if (!res) return out;
-  out.status = res->status;
-  out.body = res->body;
-  out.retryAfter = res->get_header_value("Retry-After");
-  return out;
+  std::string request = method + " " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n";
+  if (method != "GET" || !body.empty()) {
+    request += "Content-Type: application/json; charset=utf-8\r\nContent-Length: " +
+               std::to_string(body.size()) + "\r\n";
+  }
+  request += "\r\n" + body;
+  return Exchange(port, request);
 }
 
 std::unique_ptr<RankStore> StoreUnderTest::Reopen() const {
@@ -189,13 +269,16 @@ std::unique_ptr<StoreUnderTest> MakeStore(const std::string& kind) {
   return s;
 }
 
-LiveServer::LiveServer(RankStore& store, ServiceOptions options, RankService::WallClock clock)
-    : service_(store, options, std::move(clock)), http_(&service_, [] {
-        HttpOptions o;
-        o.port = 0;
-        o.threads = 16;
-        return o;
-      }()) {
+HttpOptions TestHttpOptions() {
+  HttpOptions o;
+  o.port = 0;
+  o.threads = 2;
+  return o;
+}
+
+LiveServer::LiveServer(RankStore& store, ServiceOptions options, RankService::WallClock clock,
+                       HttpOptions http)
+    : service_(store, options, std::move(clock)), http_(&service_, std::move(http)) {
   port_ = http_.Bind();
   thread_ = std::thread([this] { http_.Run(); });
   const int port = port_;

@@ -1,13 +1,15 @@
 #pragma once
 // Test helpers for the ranking server: a scratch folder, child processes (the real server
 // binary, redis-server on a free loopback port), an in-process HTTP server on an ephemeral port,
-// a tiny HTTP client and store factories for the suites that run against both stores.
+// a tiny HTTP client over plain sockets and store factories for the suites that run against
+// both stores.
 #include <sys/types.h>
 
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -73,9 +75,19 @@ struct HttpResult {
   int status = 0;  // 0: no answer
   std::string body;
   std::string retryAfter;
+  std::string head;  // status line and headers as received
+  std::string Header(const std::string& name) const;
 };
 HttpResult Post(int port, const std::string& body, const std::string& path = kRankPath,
                 const std::string& method = "POST");
+// A TCP connection to 127.0.0.1:port (from the loopback address source when given); -1 on failure.
+int Connect(int port, const std::string& source = "");
+// Sends request bytes as they are and reads one reply (Content-Length framed, or up to the
+// close); the connection is closed afterwards.
+HttpResult Exchange(int port, const std::string& request);
+// Reads one reply from an open connection.
+HttpResult ReadReply(int fd);
+bool SendAll(int fd, std::string_view bytes);
 
 // The store under test, by name: "sqlite" (in a scratch folder) or "redis" (a fresh key prefix on
 // a redis-server started for the test). Skips the test when Redis is not installed.
@@ -90,12 +102,17 @@ struct StoreUnderTest {
 std::unique_ptr<StoreUnderTest> MakeStore(const std::string& kind);
 
 // An HTTP server in this process, on an ephemeral port, serving a service over a store.
+// Small deadlines and limits, so that tests of them run in seconds.
+HttpOptions TestHttpOptions();
+
 class LiveServer {
  public:
-  LiveServer(RankStore& store, ServiceOptions options, RankService::WallClock clock = {});
+  LiveServer(RankStore& store, ServiceOptions options, RankService::WallClock clock = {},
+             HttpOptions http = TestHttpOptions());
   ~LiveServer();
   int Port() const { return port_; }
   RankService& Service() { return service_; }
+  HttpServer& Http() { return http_; }
 
  private:
   RankService service_;

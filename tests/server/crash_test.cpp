@@ -146,7 +146,8 @@ TEST(RankdCommandLine, AdminHideReachesARunningServer) {
   ASSERT_EQ(Post(server.Port(), SubmitBody(cheat, "Cheat", 86400, NowMillis())).status, 200);
   ASSERT_EQ(Post(server.Port(), SubmitBody(fair, "Fair", 100, NowMillis())).status, 200);
 
-  ChildProcess admin({ServerBinary(), "admin", "--store", store, "hide", cheat.UserId()},
+  // "--": a user id may begin with '-' (base64url), which would read as an option.
+  ChildProcess admin({ServerBinary(), "admin", "--store", store, "hide", "--", cheat.UserId()},
                      dir / "admin.log");
   ASSERT_EQ(admin.Wait(), 0);
   auto topName = [&] {

@@ -164,6 +164,19 @@ TEST_P(ProtocolTest, RefusesBadRequestsWithReasonAndStatus) {
        "invalid nickName"},
       {"control character in nickName", [](const KeyPair& k, auto now) {
          return Raw(k, "100", "a\nb", "5", std::to_string(now)); }, 400, "invalid nickName"},
+      {"24 zero-width spaces as nickName",
+       [](const KeyPair& k, auto now) {
+         std::string nick;
+         for (int i = 0; i < 24; ++i) nick += "\xE2\x80\x8B";
+         return Raw(k, "100", nick, "5", std::to_string(now));
+       },
+       400, "invalid nickName"},
+      {"right-to-left override in nickName", [](const KeyPair& k, auto now) {
+         return Raw(k, "100", "\xE2\x80\xAE" "evil", "5", std::to_string(now)); }, 400,
+       "invalid nickName"},
+      {"trailing NUL and garbage",
+       [](const KeyPair& k, auto) { return RankBodyFor(k.UserId()) + std::string("\0junk", 5); },
+       400, "malformed JSON"},
       {"bad ts", [](const KeyPair& k, auto) { return Raw(k, "100", "n", "5", "soon"); }, 400,
        "invalid ts"},
       {"signature over another time", [](const KeyPair& k, auto now) {
@@ -208,6 +221,22 @@ TEST_P(ProtocolTest, ReplayedTsIsRefusedAndChangesNothing) {
   EXPECT_EQ(Rank(k)["myRank"]["clearTime"], 50);
 }
 
+TEST_P(ProtocolTest, ADeletedPlayerStaysDeletedForItsOldBodies) {
+  const KeyPair k = GenerateKeyPair();
+  const std::int64_t now = NowMillis();
+  const std::string captured = SubmitBody(k, "Cheat", 500, now);
+  ASSERT_EQ(Send(captured).status, 200);
+  ASSERT_TRUE(store_->store->Delete(k.UserId()));
+  const HttpResult replay = Send(captured);
+  EXPECT_EQ(replay.status, 401);
+  EXPECT_EQ(replay.body, json({{"result", 0}, {"error", "ts already used"}}).dump());
+  EXPECT_EQ(Rank(k)["myRank"]["rank"], 0);
+  EXPECT_TRUE(Rank(k)["topTen"].empty());
+  // The player itself may start again with a new body.
+  EXPECT_EQ(Send(SubmitBody(k, "Fair", 20, now + 1)).status, 200);
+  EXPECT_EQ(Rank(k)["myRank"]["clearTime"], 20);
+}
+
 TEST_P(ProtocolTest, TransportErrors) {
   const KeyPair k = GenerateKeyPair();
   struct Case {
@@ -223,6 +252,8 @@ TEST_P(ProtocolTest, TransportErrors) {
       {"GET", kRankPath, "", 405, "method not allowed"},
       {"PUT", kRankPath, RankBodyFor(k.UserId()), 405, "method not allowed"},
       {"DELETE", kRankPath, "", 405, "method not allowed"},
+      {"TRACE", kRankPath, "", 405, "method not allowed"},
+      {"POST", "/healthz", "", 405, "method not allowed"},
       {"POST", kRankPath, std::string(1025, ' '), 413, "body too large"},
   };
   for (const Case& c : cases) {

@@ -138,6 +138,27 @@ TEST_P(RankingTest, HiddenPlayersAreKeptButNeverListed) {
   EXPECT_EQ(*n, 5u);
 }
 
+TEST_P(RankingTest, DeletingAPlayerKeepsItsLastTsAcrossRestarts) {
+  ASSERT_EQ(Store().Submit({"d", "D", 50, 1000, 1}), SubmitOutcome::Improved);
+  ASSERT_EQ(Store().Submit({"d", "D", 40, 1500, 2}), SubmitOutcome::Unchanged);
+  ASSERT_TRUE(Store().Delete("d"));
+  EXPECT_EQ(Store().Submit({"d", "D", 50, 1000, 3}), SubmitOutcome::Replayed);
+  EXPECT_EQ(Store().Submit({"d", "D", 90, 1500, 3}), SubmitOutcome::Replayed);
+  store_->store.reset();
+  store_->store = store_->Reopen();
+  EXPECT_EQ(Store().Submit({"d", "D", 90, 1500, 4}), SubmitOutcome::Replayed);
+  EXPECT_EQ(Store().Rank("d")->mine, RankEntry{});
+  EXPECT_EQ(Store().PlayerCount(), 0u);
+  // A rebuild keeps the guard too; a newer body starts the player afresh.
+  ASSERT_TRUE(Store().Rebuild());
+  EXPECT_EQ(Store().Submit({"d", "D", 90, 1500, 5}), SubmitOutcome::Replayed);
+  EXPECT_EQ(Store().Submit({"d", "D", 7, 1501, 6}), SubmitOutcome::Improved);
+  EXPECT_EQ(Store().Rank("d")->mine, (RankEntry{"D", 7, 1}));
+  // Deleted again, the newest ts is the one kept.
+  ASSERT_TRUE(Store().Delete("d"));
+  EXPECT_EQ(Store().Submit({"d", "D", 8, 1501, 7}), SubmitOutcome::Replayed);
+}
+
 TEST_P(RankingTest, AdminChangesFromAnotherHandleReachTheRunningOne) {
   Store().Submit({"p1", "P1", 10, 0, 1});
   Store().Submit({"p2", "P2", 20, 0, 2});
@@ -236,6 +257,27 @@ TEST(SqliteStoreTest, IndexAgreesWithDatabaseAndUsesWal) {
   EXPECT_TRUE(again.IndexAgreesWithDatabase());
   EXPECT_EQ(again.Rank("u1")->mine, (RankEntry{"better", 50, 1}));
   EXPECT_EQ(again.PlayerCount(), 200u);
+}
+
+TEST(SqliteStoreTest, TheLogStaysBoundedUnderASteadyStreamOfCommits) {
+  ScratchDir dir;
+  SqliteOptions small;
+  small.passiveCheckpointPages = 20;
+  small.truncateCheckpointPages = 60;
+  SqliteStore store(dir / "rank.db", small);
+  const std::string wal = dir / "rank.db-wal";
+  std::uintmax_t largest = 0;
+  // One submission at a time: a commit each, and never a pause for a checkpoint to catch up.
+  for (int i = 0; i < 600; ++i) {
+    ASSERT_EQ(store.Submit({"p" + std::to_string(i % 50), "n", static_cast<std::uint32_t>(i + 1), 0, i}),
+              SubmitOutcome::Improved);
+    std::error_code ec;
+    largest = std::max(largest, std::filesystem::file_size(wal, ec));
+  }
+  EXPECT_GT(largest, 20u * 4096) << "the run never needed a checkpoint";
+  // The bound: the truncating checkpoint's threshold plus the one commit that crossed it.
+  EXPECT_LE(largest, (60u + 10u) * 4096 + 32);
+  EXPECT_TRUE(store.IndexAgreesWithDatabase());
 }
 
 TEST(SqliteStoreTest, UnopenablePathThrows) {

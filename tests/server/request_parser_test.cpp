@@ -8,7 +8,7 @@
 namespace rankd {
 namespace {
 
-TEST(NickName, CountsCodePointsAndRefusesControlsAndBadUtf8) {
+TEST(NickName, CountsCodePointsAndRefusesControlsInvisibleNamesAndBadUtf8) {
   struct Case {
     std::string text;
     std::optional<std::size_t> count;
@@ -25,6 +25,18 @@ TEST(NickName, CountsCodePointsAndRefusesControlsAndBadUtf8) {
       {"\xF4\x90\x80\x80", std::nullopt},        // past U+10FFFF
       {"\xE2\x82", std::nullopt},                // cut short
       {std::string("a\0b", 3), std::nullopt},    // NUL
+      {"a b", 3},                                // spaces inside a name
+      {"e\xCC\x81", 2},                          // combining accent on a letter
+      {"\xE2\x9D\xA4\xEF\xB8\x8F", 2},            // heart with variation selector
+      {"\xE2\x80\x8B", std::nullopt},            // zero-width space
+      {"ab\xE2\x80\xAE" "cd", std::nullopt},     // right-to-left override
+      {"a\xE2\x81\xA6" "b", std::nullopt},       // left-to-right isolate
+      {"\xEF\xBB\xBF" "a", std::nullopt},        // byte-order mark
+      {"\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9", std::nullopt},  // zero-width joiner
+      {"   ", std::nullopt},                      // only spaces
+      {"\xE3\x85\xA4\xE3\x85\xA4", std::nullopt},  // Hangul fillers
+      {"\xCC\x81\xCC\x81", std::nullopt},          // combining marks alone
+      {"\xE2\xA0\x80", std::nullopt},             // braille blank
   };
   for (const Case& c : cases) EXPECT_EQ(CountNickNameCharacters(c.text), c.count) << c.text;
 }
@@ -52,9 +64,18 @@ TEST(RequestParser, LimitsOfNickNameAndClearTime) {
                          limits)
                 .rejection,
             Rejection::BadNickName);
-  // Trailing content after the object is malformed.
-  EXPECT_EQ(ParseRequest(R"({"CMD":"101","userId":")" + id + R"("} {})", limits).rejection,
-            Rejection::MalformedJson);
+  // Trailing content after the object is malformed, a NUL (which the JSON reader would take for
+  // the end of the text) included.
+  const std::string rank = R"({"CMD":"101","userId":")" + id + R"("})";
+  for (const std::string& tail : {std::string(" {}"), std::string("\0", 1), std::string("\0garbage", 8),
+                                  std::string(" \0", 2), std::string("x")}) {
+    const ParseResult r = ParseRequest(rank + tail, limits);
+    EXPECT_EQ(r.rejection, Rejection::MalformedJson) << tail.size();
+  }
+  EXPECT_EQ(ParseRequest(rank + " \r\n", limits).rejection, Rejection::None);
+  // The command is known to the caller even when the request is refused.
+  EXPECT_EQ(ParseRequest(submit("", "1"), limits).command, Command::Submit);
+  EXPECT_EQ(ParseRequest(rank, limits).request->command, Command::Rank);
 }
 
 TEST(RequestParser, DevelopmentModeAcceptsUnsignedSubmissionsOnly) {

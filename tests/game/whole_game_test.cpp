@@ -1,0 +1,294 @@
+// Whole game: the real first scene with the real course and fish, played frame by frame through
+// the menu's Prepare, runs, pickups, crashes, revives and the desktop pause.
+#include <gtest/gtest.h>
+
+#include <SDL2/SDL.h>
+
+#include <algorithm>
+
+#include "WholeGame.h"
+#include "engine/physics/SphereCollider.h"
+#include "engine/render/BlurEffect.h"
+#include "engine/render/Camera.h"
+#include "game/CameraController.h"
+#include "game/CameraMng.h"
+#include "game/PauseOverlay.h"
+#include "game/PointItem.h"
+#include "game/ScrollingUVs.h"
+#include "engine/platform/PlatformEvents.h"
+#include "engine/render/RenderSettings.h"
+#include <cmath>
+
+namespace {
+
+using engine::Vector3;
+using reef::eGameState;
+using gametest::WholeGame;
+
+constexpr int kObstacleLayer = 3;
+// Each wait of the game clock may end a frame late (the clock sums frame times in floats).
+constexpr float kWaitSlack = 3.5f / 60;
+// Long stretches of play run at 30 frames per second.
+constexpr double kLongStep = 1.0 / 30;
+
+// An obstacle volume right where the fish is: the next physics step is a crash into it.
+engine::GameObject* ObstacleAtFish(engine::Engine& eng, engine::GameObject* fish, const std::string& name) {
+  auto* o = eng.GetScene().CreateObject(name);
+  o->SetLayer(kObstacleLayer);
+  o->GetTransform().SetPosition(fish->GetTransform().Position());
+  o->AddComponent<engine::SphereCollider>()->SetRadius(0.3f);
+  return o;
+}
+
+SDL_Event Key(Uint32 type, SDL_Keycode key, SDL_Scancode code) {
+  SDL_Event e{};
+  e.type = type;
+  e.key.keysym.sym = key;
+  e.key.keysym.scancode = code;
+  return e;
+}
+
+TEST_F(WholeGame, BootsToTheMenuWithTheCourseTheFishAndTheLobbyCamera) {
+  BootToMenu();
+  reef::GameSystem* game = Game();
+  ASSERT_NE(game->Ground(), nullptr);
+  ASSERT_NE(game->StartArea(), nullptr);
+  EXPECT_EQ(game->AreaList().size(), 20u);
+  for (reef::Area* a : game->AreaList()) EXPECT_FALSE(a->GetGameObject().ActiveSelf());
+  EXPECT_FALSE(game->StartArea()->GetGameObject().ActiveSelf());
+  ASSERT_NE(game->GroundScroll(), nullptr);
+  EXPECT_EQ(game->GroundScroll()->scrollSpeed, 1) << "the background moves in the menu";
+  EXPECT_EQ(engine::RenderSettings::FogColor(), game->FogColors().front());
+  EXPECT_GT(game->Speed(), 1.0f);
+
+  EXPECT_TRUE(Fish()->ActiveSelf());
+  EXPECT_EQ(Fish()->Tag(), "Player");
+  EXPECT_EQ(Fish()->GetTransform().Position(), (Vector3{0, -0.2f, 0}));
+
+  reef::CameraMng* cams = reef::CameraMng::I();
+  ASSERT_NE(cams, nullptr);
+  EXPECT_TRUE(cams->CameraLobby->GetGameObject().ActiveInHierarchy());
+  EXPECT_FALSE(cams->CameraGame->GetGameObject().ActiveInHierarchy());
+  EXPECT_FALSE(cams->CameraStore->GetGameObject().ActiveInHierarchy());
+  EXPECT_NEAR(cams->CameraStore->GetTransform().Forward().z, 0.996f, 0.01f) << "looks at the fish view";
+  ASSERT_NE(reef::CameraController::I()->Blur(), nullptr);
+  EXPECT_FALSE(reef::CameraController::I()->Blur()->Enabled());
+  EXPECT_EQ(reef::CameraController::I()->Player(), &Fish()->GetTransform()) << "the game camera follows the fish";
+
+  for (const std::string& e : Errors()) {
+    EXPECT_EQ(e.find("LoadGround"), std::string::npos) << e;
+    EXPECT_EQ(e.find("PlayerSystem"), std::string::npos) << e;
+    EXPECT_EQ(e.find("template"), std::string::npos) << e;
+  }
+}
+
+TEST_F(WholeGame, ARunPlaysToGameOverAndBackToTheMenu) {
+  BootToMenu();
+  reef::GameSystem* game = Game();
+  StartRun();
+  EXPECT_FALSE(Touch()->Enabled());
+  Frames(1);
+  EXPECT_TRUE(reef::CameraMng::I()->CameraGame->GetGameObject().ActiveInHierarchy());
+  EXPECT_FALSE(reef::CameraMng::I()->CameraLobby->GetGameObject().ActiveInHierarchy());
+  EXPECT_NEAR(UntilClock(), 3.6f, kWaitSlack) << "the first run ever shows the tutorial";
+  EXPECT_NEAR(Fish()->GetTransform().LocalPosition().x, 0, 1e-3f) << "slid in";
+  EXPECT_EQ(game->GetPlayTime(), 0);
+  Frames(2);
+  // The start area moves and has chosen the first course area at once.
+  EXPECT_LT(game->StartArea()->GetTransform().Position().x, 0);
+  ASSERT_EQ(game->ActiveAreaList().size(), 5u);
+  EXPECT_EQ(std::count_if(game->ActiveAreaList().begin(), game->ActiveAreaList().end(),
+                          [](reef::Area* a) { return a->GetGameObject().ActiveSelf(); }),
+            1);
+
+  FishOutOfHarm();
+  Seconds(7.2f);
+  const int played = game->GetPlayTime();
+  EXPECT_EQ(played, 7);
+  ObstacleAtFish(*eng, Fish(), "Jellyfish");
+  Frames(1);
+  EXPECT_EQ(State(), eGameState::GameOver);
+  EXPECT_FALSE(Fish()->ActiveSelf());
+  EXPECT_NE(eng->GetScene().Find("Fish_DieFX"), nullptr) << "the crash effect";
+  const float frozenAt = game->StartArea()->GetTransform().Position().x;
+  Seconds(1.5f);
+  EXPECT_EQ(game->StartArea()->GetTransform().Position().x, frozenAt) << "the course is frozen";
+  Seconds(1.0f);
+  EXPECT_FALSE(game->StartArea()->GetGameObject().ActiveSelf()) << "and cleared";
+  for (reef::Area* a : game->ActiveAreaList()) EXPECT_FALSE(a->GetGameObject().ActiveSelf());
+
+  // The revive panel goes back to the menu (no revive).
+  game->SetGameState(eGameState::Prepare);
+  Seconds(0.6f);
+  EXPECT_EQ(Player()->LastScore(), played);
+  EXPECT_TRUE(Fish()->ActiveSelf());
+  EXPECT_EQ(Fish()->GetTransform().Position(), (Vector3{0, -0.2f, 0}));
+  EXPECT_EQ(game->reviveCount, 1);
+  EXPECT_EQ(game->Point, 0);
+  EXPECT_TRUE(game->ActiveAreaList().empty());
+  EXPECT_TRUE(reef::CameraMng::I()->CameraLobby->GetGameObject().ActiveInHierarchy());
+
+  StartRun();
+  EXPECT_NEAR(UntilClock(), 0.6f, kWaitSlack) << "later runs skip the tutorial";
+}
+
+TEST_F(WholeGame, PickupsGrowTheFishAndCountPointsAndExperience) {
+  BootToMenu();
+  reef::GameSystem* game = Game();
+  StartRun();
+  UntilClock();
+  // Twelve pickups, each of a scallop on the course; the value follows the size.
+  const int expected[] = {1, 2, 3, 4, 5, 6, 7, 9, 11, 13, 15, 18};
+  for (int i = 0; i < 12; ++i) {
+    SCOPED_TRACE(i + 1);
+    reef::PointItem* scallop = ScallopOnCourse();
+    ASSERT_NE(scallop, nullptr);
+    Fish()->GetTransform().SetPosition(scallop->GetTransform().Position());
+    Frames(1);
+    EXPECT_FALSE(scallop->GetGameObject().ActiveSelf());
+    EXPECT_EQ(game->Point, expected[i]);
+    FishOutOfHarm();
+    Frames(1);
+    if (i == 3) {
+      // 4 pickups: 12.5 s of play later the run's experience is 12 + 4.
+      Seconds(12.5f - game->PlayTime());
+      EXPECT_FLOAT_EQ(game->Exp, 16);
+    }
+  }
+  EXPECT_NEAR(Fish()->GetTransform().LocalScale().y, 3.0f, 1e-4f);
+  EXPECT_EQ(State(), eGameState::Playing) << "pickups never end the run";
+}
+
+TEST_F(WholeGame, ThePoolGrowsWithPlayTimeAndKeepsGrowingAfterARevive) {
+  BootToMenu();
+  reef::GameSystem* game = Game();
+  StartRun();
+  UntilClock();
+  FishOutOfHarm();
+  Frames(1);
+  EXPECT_EQ(game->ActiveAreaList().size(), 5u);
+  Seconds(29.5f - game->PlayTime(), kLongStep);
+  EXPECT_EQ(game->ActiveAreaList().size(), 5u);
+  Seconds(45 - game->PlayTime(), kLongStep);
+  EXPECT_EQ(game->ActiveAreaList().size(), 10u);
+  // A crash at 45 s and a revive: the clock and the pool go on.
+  auto* rock = ObstacleAtFish(*eng, Fish(), "Rock");
+  Frames(1);
+  ASSERT_EQ(State(), eGameState::GameOver);
+  engine::Destroy(rock);
+  Seconds(2.5f);
+  StartRun(true);
+  UntilClock();
+  FishOutOfHarm();
+  EXPECT_NEAR(game->PlayTime(), 45, 0.1f);
+  EXPECT_EQ(game->reviveCount, 0);
+  Seconds(59.5f - game->PlayTime(), kLongStep);
+  EXPECT_EQ(game->ActiveAreaList().size(), 10u);
+  Seconds(65 - game->PlayTime(), kLongStep);
+  EXPECT_EQ(game->ActiveAreaList().size(), 15u);
+  Seconds(95 - game->PlayTime(), kLongStep);
+  EXPECT_EQ(game->ActiveAreaList().size(), 20u);
+  // Never more than three course areas on the course at once.
+  EXPECT_LE(std::count_if(game->ActiveAreaList().begin(), game->ActiveAreaList().end(),
+                          [](reef::Area* a) { return a->GetGameObject().ActiveSelf(); }),
+            3);
+}
+
+TEST_F(WholeGame, ACrashCountsForTheChallengeOfItsObstaclesName) {
+  BootToMenu();
+  struct Case {
+    const char* obstacle;
+    int added;
+  };
+  const Case cases[] = {{"AiShark_A", 1}, {"AiShark_B", 0}, {"Jellyfish", 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.obstacle);
+    Player()->challengeType = static_cast<int>(reef::eChallengeType::HitSharkA);
+    StartRun();
+    UntilClock();
+    Player()->challengeCurValue = 0;
+    auto* o = ObstacleAtFish(*eng, Fish(), c.obstacle);
+    Frames(1);
+    ASSERT_EQ(State(), eGameState::GameOver);
+    EXPECT_EQ(Player()->challengeCurValue, c.added);
+    engine::Destroy(o);
+    Seconds(2.5f);
+    Game()->SetGameState(eGameState::Prepare);
+    Seconds(0.6f);
+  }
+}
+
+TEST_F(WholeGame, DragsAndKeysSteerTheFishOnlyOnceTheClockRuns) {
+  BootToMenu();
+  StartRun();
+  auto drag = [&](int dy) {
+    SDL_Event down{}, move{}, up{};
+    down.type = SDL_MOUSEBUTTONDOWN;
+    down.button.button = SDL_BUTTON_LEFT;
+    move.type = SDL_MOUSEMOTION;
+    move.motion.yrel = dy;
+    move.motion.state = SDL_BUTTON_LMASK;
+    up.type = SDL_MOUSEBUTTONUP;
+    up.button.button = SDL_BUTTON_LEFT;
+    eng->Events().Dispatch(down);
+    eng->Events().Dispatch(move);
+    eng->Events().Dispatch(up);
+    driver->Step();
+  };
+  Seconds(0.4f);
+  drag(-62);
+  Seconds(0.5f);
+  EXPECT_NEAR(Fish()->GetTransform().Position().y, -0.2f, 1e-4f) << "no steering while the fish slides in";
+  UntilClock();
+  // 62 px up at the default sensitivity: 1 unit, glided in over half a second.
+  drag(-62);
+  const float first = Fish()->GetTransform().Position().y + 0.2f;
+  EXPECT_NEAR(first, 0.992f * (1 - std::exp(-10.0f / 60)), 0.02f);
+  Seconds(0.6f);
+  EXPECT_NEAR(Fish()->GetTransform().Position().y + 0.2f, 0.992f, 0.02f);
+  // Holding the right arrow for half a second: 400 px/s to the right, so towards -z.
+  const float z0 = Fish()->GetTransform().Position().z;
+  eng->Events().Dispatch(Key(SDL_KEYDOWN, SDLK_RIGHT, SDL_SCANCODE_RIGHT));
+  Seconds(0.5f);
+  eng->Events().Dispatch(Key(SDL_KEYUP, SDLK_RIGHT, SDL_SCANCODE_RIGHT));
+  Seconds(0.6f);
+  EXPECT_NEAR(Fish()->GetTransform().Position().z - z0, -400 * 0.5f * 0.016f, 0.1f);
+}
+
+TEST_F(WholeGame, EscapeOrLosingFocusPausesARunAndAKeyGoesOn) {
+  BootToMenu();
+  auto* overlay = eng->GetScene().FindObjectOfType<reef::PauseOverlay>();
+  ASSERT_NE(overlay, nullptr);
+  eng->Events().Dispatch(Key(SDL_KEYDOWN, SDLK_ESCAPE, SDL_SCANCODE_ESCAPE));
+  EXPECT_FALSE(overlay->Shown()) << "nothing to pause in the menu";
+  StartRun();
+  UntilClock();
+  FishOutOfHarm();
+  Seconds(2);
+  eng->Events().Dispatch(Key(SDL_KEYDOWN, SDLK_ESCAPE, SDL_SCANCODE_ESCAPE));
+  EXPECT_TRUE(overlay->Shown());
+  EXPECT_EQ(Game()->GetTimeScale(), 0);
+  const float t = Game()->PlayTime();
+  Frames(30);
+  EXPECT_EQ(Game()->PlayTime(), t);
+  EXPECT_EQ(State(), eGameState::Playing);
+  eng->Events().Dispatch(Key(SDL_KEYDOWN, SDLK_SPACE, SDL_SCANCODE_SPACE));
+  EXPECT_FALSE(overlay->Shown());
+  EXPECT_EQ(Game()->GetTimeScale(), 1);
+  Seconds(1);
+  EXPECT_NEAR(Game()->PlayTime(), t + 1, 0.05f);
+
+  eng->SetPaused(true);  // the window lost focus
+  EXPECT_TRUE(overlay->Shown());
+  eng->SetPaused(false);
+  Frames(2);
+  EXPECT_TRUE(overlay->Shown()) << "stays paused until the player is back";
+  SDL_Event click{};
+  click.type = SDL_MOUSEBUTTONDOWN;
+  click.button.button = SDL_BUTTON_LEFT;
+  eng->Events().Dispatch(click);
+  EXPECT_FALSE(overlay->Shown());
+  EXPECT_EQ(engine::Time::TimeScale(), 1);
+}
+
+}  // namespace
