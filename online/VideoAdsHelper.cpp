@@ -5,6 +5,9 @@
 #include "engine/core/Settings.h"
 #include "framework/FrameWork.h"
 #include "game/GameSystem.h"
+#include "player/PlayerSystem.h"
+#include "ui/UICommand.h"
+#include "ui/UISystem.h"
 
 namespace reef {
 
@@ -56,10 +59,13 @@ void VideoAdsHelper::HandleShowResult(engine::AdShowResult result) {
 }
 
 void VideoAdsHelper::EndReviveOffer(bool revive) {
-  (void)revive;
+  (void)revive;  // the revive panel's isRevive, once the panel is in
+  if (FrameWork::gUI) FrameWork::gUI->Command(UICommand("_Revive", eUICmd::Hide, 0.2f, 0));
 }
 
-void VideoAdsHelper::GrantReward() {}
+void VideoAdsHelper::GrantReward() {
+  if (PlayerSystem* player = FrameWork::gPlayer) player->SetPoint(player->Point() + kRewardPoints);
+}
 
 ENGINE_REGISTER_COMPONENT(VideoAdsHelper, t) {}
 

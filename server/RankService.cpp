@@ -48,8 +48,8 @@ Reply Refusal(Rejection r, std::int64_t retry = 0) {
   return Reply{Info(r).status, RankService::ErrorBody(r), retry, r};
 }
 
-// Ranking reads that wait on a network store: enough threads to keep its connections busy.
-constexpr int kReaderThreads = 16;
+// Ranking reads that wait on a network store: one thread for each of its pooled connections.
+constexpr int kReaderThreads = 32;
 
 }  // namespace
 

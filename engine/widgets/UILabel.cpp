@@ -1,10 +1,11 @@
 #include "engine/widgets/UILabel.h"
 
+#include <algorithm>
 #include <cmath>
 
-#include "engine/core/Log.h"
 #include "engine/widgets/SpriteGeometry.h"
 #include "engine/widgets/UIDraw.h"
+#include "engine/widgets/UIGlyphAtlas.h"
 
 namespace engine {
 
@@ -17,16 +18,6 @@ UILabel::UILabel(const UILabel& o)
       effect_(o.effect_),
       effectColor_(o.effectColor_),
       effectDistance_(o.effectDistance_) {}
-
-UILabel::~UILabel() { Release(); }
-
-void UILabel::Release() {
-  if (texture_ && !textureLife_.expired()) SDL_DestroyTexture(texture_);
-  texture_ = nullptr;
-  textureRenderer_ = nullptr;
-  if (surface_) SDL_FreeSurface(surface_);
-  surface_ = nullptr;
-}
 
 void UILabel::SetText(std::string_view text) {
   if (text == text_) return;
@@ -50,32 +41,18 @@ void UILabel::SetAlignment(UITextAlign a) {
 void UILabel::PrepareLayout(const UIDrawTarget& target) {
   int pixelSize = std::max(1, static_cast<int>(std::lround(static_cast<float>(fontSize_) * target.scale)));
   if (dirty_ || pixelSize != pixelSize_) {
-    Release();
     dirty_ = false;
     pixelSize_ = pixelSize;
     renderScale_ = target.scale > 0 ? target.scale : 1;
-    surface_ = UIFonts::Get().Render(text_, pixelSize, alignment_);
+    layout_.Build(text_, pixelSize, alignment_);
     ++renderCount_;
-    printed_ = surface_ ? Vector2{static_cast<float>(surface_->w) / renderScale_,
-                                  static_cast<float>(surface_->h) / renderScale_}
-                        : Vector2{};
+    printed_ = {static_cast<float>(layout_.Width()) / renderScale_, static_cast<float>(layout_.Height()) / renderScale_};
   }
   if (overflow_ == UILabelOverflow::ResizeFreely) size_ = printed_;
 }
 
 void UILabel::Fill(UIBatch& batch, const UIDrawTarget& target, const SDL_Rect* clip) {
-  if (!surface_ || !target.renderer) return;
-  if (!texture_ || textureLife_.expired() || textureRenderer_ != target.renderer) {
-    if (texture_ && !textureLife_.expired()) SDL_DestroyTexture(texture_);
-    texture_ = SDL_CreateTextureFromSurface(target.renderer, surface_);
-    textureRenderer_ = target.renderer;
-    textureLife_ = target.lifetime;
-    if (!texture_) {
-      Log::Error("widgets: cannot make a label texture: {}", SDL_GetError());
-      return;
-    }
-    SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_BLEND);
-  }
+  if (layout_.Quads().empty() || !target.renderer) return;
   const Rect& r = WorldRect();
   Vector2 k = WorldScale();
   float w = printed_.x * k.x, h = printed_.y * k.y;
@@ -90,17 +67,8 @@ void UILabel::Fill(UIBatch& batch, const UIDrawTarget& target, const SDL_Rect* c
   float s = target.scale > 0 ? target.scale : 1;
   x = std::round(x * s) / s;
   y = std::round(y * s) / s;
-  Rect quad{x, y, w, h};
-  UVRect uv{};
-  if (overflow_ == UILabelOverflow::ClampContent) {
-    float x0 = std::max(quad.x, r.x), y0 = std::max(quad.y, r.y);
-    float x1 = std::min(quad.x + quad.width, r.x + r.width), y1 = std::min(quad.y + quad.height, r.y + r.height);
-    if (x1 <= x0 || y1 <= y0) return;
-    Vector2 a = SpriteGeometry::UVAt(quad, uv, {x0, y0}), b = SpriteGeometry::UVAt(quad, uv, {x1, y1});
-    uv = {a.x, b.y, b.x, a.y};
-    quad = {x0, y0, x1 - x0, y1 - y0};
-  }
-  static UIMesh mesh;
+  const Vector2 scale{w / static_cast<float>(layout_.Width()), h / static_cast<float>(layout_.Height())};
+  const Vector2 origin{x, y + h};
   Color color = DrawColor();
   if (effect_ != UILabelEffect::None) {
     Color ec = effectColor_;
@@ -109,18 +77,39 @@ void UILabel::Fill(UIBatch& batch, const UIDrawTarget& target, const SDL_Rect* c
     static const Vector2 kShadow[1] = {{1, -1}};
     const Vector2* dirs = effect_ == UILabelEffect::Outline ? kOutline : kShadow;
     int n = effect_ == UILabelEffect::Outline ? 8 : 1;
-    for (int i = 0; i < n; ++i) {
-      mesh.Clear();
-      Rect q = quad;
-      q.x += dirs[i].x * effectDistance_.x;
-      q.y += dirs[i].y * effectDistance_.y;
-      SpriteGeometry::Simple(mesh, q, uv);
-      batch.Add(texture_, clip, mesh.vertices, mesh.indices, ec);
-    }
+    for (int i = 0; i < n; ++i)
+      Emit(batch, target, clip, {origin.x + dirs[i].x * effectDistance_.x, origin.y + dirs[i].y * effectDistance_.y},
+           scale, ec);
   }
-  mesh.Clear();
-  SpriteGeometry::Simple(mesh, quad, uv);
-  batch.Add(texture_, clip, mesh.vertices, mesh.indices, color);
+  Emit(batch, target, clip, origin, scale, color);
+}
+
+void UILabel::Emit(UIBatch& batch, const UIDrawTarget& target, const SDL_Rect* clip, Vector2 origin, Vector2 scale,
+                   Color color) const {
+  static UIMesh mesh;
+  const Rect& r = WorldRect();
+  const bool clamp = overflow_ == UILabelOverflow::ClampContent;
+  for (int page = layout_.FirstPage(); page <= layout_.LastPage(); ++page) {
+    mesh.Clear();
+    for (const UIGlyphQuad& q : layout_.Quads()) {
+      if (q.page != page) continue;
+      Rect g{origin.x + q.rect.x * scale.x, origin.y - (q.rect.y + q.rect.height) * scale.y, q.rect.width * scale.x,
+             q.rect.height * scale.y};
+      UVRect uv = q.uv;
+      if (clamp) {
+        float x0 = std::max(g.x, r.x), y0 = std::max(g.y, r.y);
+        float x1 = std::min(g.x + g.width, r.x + r.width), y1 = std::min(g.y + g.height, r.y + r.height);
+        if (x1 <= x0 || y1 <= y0) continue;
+        Vector2 a = SpriteGeometry::UVAt(g, uv, {x0, y0}), b = SpriteGeometry::UVAt(g, uv, {x1, y1});
+        uv = {a.x, b.y, b.x, a.y};
+        g = {x0, y0, x1 - x0, y1 - y0};
+      }
+      SpriteGeometry::Simple(mesh, g, uv);
+    }
+    if (mesh.indices.empty()) continue;
+    if (SDL_Texture* texture = UIGlyphAtlas::Default().Texture(page, target))
+      batch.Add(texture, clip, mesh.vertices, mesh.indices, color);
+  }
 }
 
 }  // namespace engine

@@ -2,13 +2,14 @@
 // UILabel: a widget that shows UTF-8 text (lines split at '\n') in the label fonts, coloured,
 // aligned left, centred or right, with an optional shadow or outline. Overflow: shrink the text
 // to fit the rectangle, clamp it to the rectangle, or resize the rectangle to the text. The text
-// is rendered once into a texture and drawn from it until the text or the size changes.
+// is laid out as quads of the shared glyph atlas when the text or the size changes and drawn from
+// them, so a label whose text changes every frame allocates nothing once its glyphs are in.
 #include <SDL2/SDL.h>
 
-#include <memory>
 #include <string>
 
 #include "engine/widgets/UIFonts.h"
+#include "engine/widgets/UITextLayout.h"
 #include "engine/widgets/UIWidget.h"
 
 namespace engine {
@@ -21,7 +22,6 @@ class UILabel : public UIWidget {
  public:
   UILabel() = default;
   UILabel(const UILabel& o);
-  ~UILabel() override;
 
   const std::string& Text() const { return text_; }
   void SetText(std::string_view text);
@@ -41,14 +41,18 @@ class UILabel : public UIWidget {
 
   // The text's size in interface units at the last layout (0 × 0 before it).
   Vector2 PrintedSize() const { return printed_; }
-  // How many times the text was rendered (it is cached between changes).
+  // How many times the text was laid out (it is kept between changes).
   int RenderCount() const { return renderCount_; }
+  const UITextLayout& Layout() const { return layout_; }
 
   void PrepareLayout(const UIDrawTarget& target) override;
   void Fill(UIBatch& batch, const UIDrawTarget& target, const SDL_Rect* clip) override;
 
  private:
-  void Release();
+  // Adds the glyph quads with their top-left corner at `origin`, scaled by `scale` (interface
+  // units per pixel of the layout).
+  void Emit(UIBatch& batch, const UIDrawTarget& target, const SDL_Rect* clip, Vector2 origin, Vector2 scale,
+            Color color) const;
   std::string text_;
   int fontSize_ = 24;
   UITextAlign alignment_ = UITextAlign::Center;
@@ -61,10 +65,7 @@ class UILabel : public UIWidget {
   int pixelSize_ = 0;
   float renderScale_ = 1;
   Vector2 printed_{};
-  SDL_Surface* surface_ = nullptr;
-  SDL_Texture* texture_ = nullptr;
-  SDL_Renderer* textureRenderer_ = nullptr;
-  std::weak_ptr<void> textureLife_;
+  UITextLayout layout_;
   int renderCount_ = 0;
 };
 

@@ -57,7 +57,7 @@ using nlohmann::json;
 // The course's numbers.
 
 struct Course {
-  float speed = 6.0f;        // world units per second the areas slide by
+  float speed = 6.0f;        // world units per second the areas slide by (the scene's value is used)
   float length = 20.0f;      // of an area along x
   float glideSpeed = 5.0f;   // lateral speed a fair drag gives, y and z combined
   float glideLag = 0.1f;     // the steering's time constant (1 / Dampening)
@@ -411,6 +411,24 @@ class CourseTest : public ::testing::Test {
     return vols.At(0);
   }
 
+  // The course speed the first scene gives the game system.
+  float SceneCourseSpeed() {
+    auto scene = store.Load<engine::Template>("Scenes/Main");
+    if (!scene) return 0;
+    float speed = 0;
+    std::vector<const json*> todo = {&scene->Json()};
+    while (!todo.empty()) {
+      const json* node = todo.back();
+      todo.pop_back();
+      if (auto it = node->find("components"); it != node->end())
+        for (const json& c : *it)
+          if (c.value("type", "") == "GameSystem" && c.contains("fields")) speed = c["fields"].value("_speed", speed);
+      if (auto it = node->find("children"); it != node->end())
+        for (const json& child : *it) todo.push_back(&child);
+    }
+    return speed;
+  }
+
   static std::string FishPath(int id) { return "Fish/Fish" + std::string(id < 10 ? "0" : "") + std::to_string(id); }
   static std::string AreaPath(int n) { return "Course/Area" + std::string(n < 10 ? "0" : "") + std::to_string(n); }
 
@@ -512,6 +530,8 @@ TEST_F(CourseTest, TheCheckerRefusesAreasAPlayerCouldNotCross) {
 // The real course.
 
 TEST_F(CourseTest, EveryAreaCanBeCrossedByTheLargestFish) {
+  course.speed = SceneCourseSpeed();
+  ASSERT_GT(course.speed, 0) << "the first scene sets the course speed";
   const WorldShape body = BigBody();
   ASSERT_TRUE(body.kind == engine::ShapeKind::Sphere || body.kind == engine::ShapeKind::Capsule)
       << "the check grows a round body";

@@ -1,0 +1,101 @@
+#include "engine/widgets/UITextLayout.h"
+
+#include <algorithm>
+
+#include "engine/widgets/UIGlyphAtlas.h"
+
+namespace engine {
+
+namespace {
+
+// Decodes one code point; invalid sequences give U+FFFD and advance one byte.
+char32_t NextCodePoint(std::string_view s, size_t& i) {
+  auto b = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
+  unsigned char c = b(i);
+  size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+  if (n == 0 || i + n > s.size()) {
+    ++i;
+    return 0xFFFD;
+  }
+  char32_t cp = n == 1 ? c : n == 2 ? (c & 0x1F) : n == 3 ? (c & 0x0F) : (c & 0x07);
+  for (size_t k = 1; k < n; ++k) {
+    if ((b(i + k) & 0xC0) != 0x80) {
+      ++i;
+      return 0xFFFD;
+    }
+    cp = (cp << 6) | (b(i + k) & 0x3F);
+  }
+  i += n;
+  return cp;
+}
+
+bool Provides(TTF_Font* f, char32_t cp) { return f && TTF_GlyphIsProvided32(f, static_cast<Uint32>(cp)) != 0; }
+
+}  // namespace
+
+void UITextLayout::Build(std::string_view text, int pixelSize, UITextAlign align) {
+  quads_.clear();
+  lines_.clear();
+  width_ = height_ = 0;
+  firstPage_ = 0;
+  lastPage_ = -1;
+  if (text.empty()) return;
+  UIFonts::Faces f = UIFonts::Get().At(pixelSize);
+  if (!f.primary) return;
+  UIGlyphAtlas& atlas = UIGlyphAtlas::Default();
+  int ascent = TTF_FontAscent(f.primary), descent = -TTF_FontDescent(f.primary);
+  if (f.fallback) {
+    ascent = std::max(ascent, TTF_FontAscent(f.fallback));
+    descent = std::max(descent, -TTF_FontDescent(f.fallback));
+  }
+  const int lineHeight = ascent + descent;
+
+  lines_.push_back({0, 0});
+  int pen = 0, lineTop = 0;
+  TTF_Font* previousFont = nullptr;
+  char32_t previous = 0;
+  size_t i = 0;
+  while (i < text.size()) {
+    char32_t cp = NextCodePoint(text, i);
+    if (cp == U'\n') {
+      lines_.back().width = pen;
+      lines_.push_back({quads_.size(), 0});
+      pen = 0;
+      lineTop += lineHeight;
+      previousFont = nullptr;
+      continue;
+    }
+    if (cp == U'\r') continue;
+    const bool primary = Provides(f.primary, cp) || !Provides(f.fallback, cp);
+    TTF_Font* font = primary ? f.primary : f.fallback;
+    if (font == previousFont)
+      pen += TTF_GetFontKerningSizeGlyphs32(font, static_cast<Uint32>(previous), static_cast<Uint32>(cp));
+    const UIGlyphAtlas::Glyph& g = atlas.Get(font, primary ? 0 : 1, pixelSize, cp);
+    if (g.page >= 0) {
+      quads_.push_back({g.page,
+                        Rect{static_cast<float>(pen + g.offsetX),
+                             static_cast<float>(lineTop + ascent - TTF_FontAscent(font)),
+                             static_cast<float>(g.rect.w), static_cast<float>(g.rect.h)},
+                        atlas.UV(g)});
+      if (lastPage_ < 0) firstPage_ = lastPage_ = g.page;
+      firstPage_ = std::min(firstPage_, g.page);
+      lastPage_ = std::max(lastPage_, g.page);
+    }
+    pen += g.advance;
+    previousFont = font;
+    previous = cp;
+  }
+  lines_.back().width = pen;
+
+  width_ = 1;
+  for (const Line& l : lines_) width_ = std::max(width_, l.width);
+  height_ = lineHeight * static_cast<int>(lines_.size());
+  if (align == UITextAlign::Left) return;
+  for (size_t li = 0; li < lines_.size(); ++li) {
+    const int shift = align == UITextAlign::Center ? (width_ - lines_[li].width) / 2 : width_ - lines_[li].width;
+    const size_t end = li + 1 < lines_.size() ? lines_[li + 1].first : quads_.size();
+    for (size_t q = lines_[li].first; q < end; ++q) quads_[q].rect.x += static_cast<float>(shift);
+  }
+}
+
+}  // namespace engine

@@ -1,0 +1,81 @@
+// Label text from the glyph atlas: glyphs are rasterised once and reused, lines are aligned, and
+// odd input still lays out.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/widgets/UIGlyphAtlas.h"
+#include "engine/widgets/UITextLayout.h"
+
+namespace {
+
+using engine::UITextAlign;
+using engine::UITextLayout;
+
+TEST(TextLayout, GlyphsAreRasterisedOnceAndANewTextOfSeenGlyphsAddsNone) {
+  UITextLayout layout;
+  layout.Build("0123456789:,", 31, UITextAlign::Left);
+  ASSERT_EQ(layout.Quads().size(), 12u);
+  const size_t glyphs = engine::UIGlyphAtlas::Default().GlyphCount();
+  const auto* storage = layout.Quads().data();
+  for (const char* text : {"12:34", "1,234,567", "98", "00:00"}) {
+    layout.Build(text, 31, UITextAlign::Left);
+    EXPECT_EQ(layout.Quads().size(), std::string(text).size()) << text;
+  }
+  EXPECT_EQ(engine::UIGlyphAtlas::Default().GlyphCount(), glyphs);
+  EXPECT_EQ(layout.Quads().data(), storage) << "the quads' storage is kept";
+  // Another size is another set of glyphs.
+  layout.Build("12", 32, UITextAlign::Left);
+  EXPECT_EQ(engine::UIGlyphAtlas::Default().GlyphCount(), glyphs + 2);
+}
+
+TEST(TextLayout, QuadsFollowThePenAndSpacesTakeRoomWithoutAQuad) {
+  UITextLayout a, ab, spaced;
+  a.Build("A", 24, UITextAlign::Left);
+  ab.Build("AB", 24, UITextAlign::Left);
+  spaced.Build("A B", 24, UITextAlign::Left);
+  ASSERT_EQ(ab.Quads().size(), 2u);
+  ASSERT_EQ(spaced.Quads().size(), 2u);
+  EXPECT_GT(ab.Width(), a.Width());
+  EXPECT_GT(spaced.Width(), ab.Width());
+  EXPECT_GT(spaced.Quads()[1].rect.x, ab.Quads()[1].rect.x);
+  EXPECT_EQ(a.Height(), ab.Height());
+}
+
+TEST(TextLayout, LinesAreAlignedWithinTheWidestLine) {
+  struct Case {
+    UITextAlign align;
+    float shift;  // of the short line, as a share of the difference in width
+  };
+  for (Case c : {Case{UITextAlign::Left, 0}, Case{UITextAlign::Center, 0.5f}, Case{UITextAlign::Right, 1}}) {
+    UITextLayout one, two;
+    one.Build("ab", 24, c.align);
+    two.Build("ab\nabcdef", 24, c.align);
+    ASSERT_EQ(two.Quads().size(), 8u);
+    EXPECT_EQ(two.Height(), 2 * one.Height());
+    const float difference = static_cast<float>(two.Width() - one.Width());
+    EXPECT_NEAR(two.Quads()[0].rect.x - one.Quads()[0].rect.x, difference * c.shift, 1.0f);
+    EXPECT_EQ(two.Quads()[2].rect.y, two.Quads()[0].rect.y + static_cast<float>(one.Height()))
+        << "the second line starts one line lower";
+  }
+}
+
+TEST(TextLayout, EmptyTextIsNothingAndBrokenUtf8ShowsReplacementGlyphs) {
+  UITextLayout layout;
+  layout.Build("abc", 24, UITextAlign::Left);
+  layout.Build("", 24, UITextAlign::Left);
+  EXPECT_TRUE(layout.Quads().empty());
+  EXPECT_EQ(layout.Width(), 0);
+  EXPECT_EQ(layout.Height(), 0);
+  EXPECT_LT(layout.LastPage(), layout.FirstPage()) << "no pages in use";
+
+  layout.Build("a\xff\xfe" "b\xe2\x82", 24, UITextAlign::Left);  // two bad bytes, a cut sequence
+  EXPECT_EQ(layout.Quads().size(), 6u);
+  UITextLayout korean;
+  korean.Build("\xeb\xac\xbc\xea\xb3\xa0\xea\xb8\xb0", 24, UITextAlign::Left);  // three Hangul syllables
+  EXPECT_EQ(korean.Quads().size(), 3u);
+  EXPECT_GT(korean.Width(), 3 * 12);
+}
+
+}  // namespace

@@ -1,0 +1,239 @@
+// The ad helpers over the desktop ad service: the banner and the one interstitial of a launch,
+// the rewarded video's three outcomes in GameOver and in the menu, the "none" provider's empty
+// network, and the house provider's banner, card and count-down video as a player sees them.
+#include <gtest/gtest.h>
+
+#include <SDL2/SDL.h>
+
+#include "OnlineScene.h"
+#include "engine/platform/PlatformEvents.h"
+#include "engine/services/HouseAdService.h"
+#include "engine/services/TestAdService.h"
+#include "engine/widgets/UIButton.h"
+#include "engine/widgets/UILabel.h"
+#include "engine/widgets/UIRoot.h"
+#include "framework/FrameWork.h"
+#include "game/GameSystem.h"
+#include "online/GMAdsHelper.h"
+#include "online/VideoAdsHelper.h"
+#include "player/PlayerSystem.h"
+
+namespace {
+
+using engine::AdShowResult;
+using onlinetest::OnlineScene;
+
+class AdsTest : public testing::Test {
+ protected:
+  void Provider(const char* name) {
+    scene.settings.Set("ads.provider", name);
+    scene.settings.Set("ads.appId", "pub-0000000000000000~0000000000");
+    scene.settings.Set("ads.video.androidGameId", "1000001");
+  }
+  void AddHelpers() {
+    ads = scene.online->AddComponent<reef::GMAdsHelper>();
+    video = scene.online->AddComponent<reef::VideoAdsHelper>();
+    scene.Frame();  // Start: the services are initialised, banner and interstitial requested
+  }
+  engine::TestAdService& Test(engine::AdService& s) { return dynamic_cast<engine::TestAdService&>(s); }
+
+  // The game and player systems the video's outcome reaches.
+  void AddGameAndPlayer() {
+    game = scene.ui.systems->AddComponent<reef::GameSystem>();
+    player = scene.ui.systems->AddComponent<reef::PlayerSystem>();
+    reef::FrameWork::gGame = game;
+    reef::FrameWork::gPlayer = player;
+  }
+  void TearDown() override {
+    reef::FrameWork::gGame = nullptr;
+    reef::FrameWork::gPlayer = nullptr;
+  }
+
+  OnlineScene scene;
+  reef::GMAdsHelper* ads = nullptr;
+  reef::VideoAdsHelper* video = nullptr;
+  reef::GameSystem* game = nullptr;
+  reef::PlayerSystem* player = nullptr;
+};
+
+TEST_F(AdsTest, TheBannerShowsFromTheStartAndTheGameHidesAndShowsIt) {
+  Provider("test");
+  AddHelpers();
+  auto& net = Test(ads->Ads());
+  EXPECT_EQ(net.AppId(), "pub-0000000000000000~0000000000");
+  ASSERT_TRUE(ads->bannerView);
+  EXPECT_TRUE(net.BannerVisible());
+  ads->HideBanner();
+  EXPECT_FALSE(net.BannerVisible());
+  ads->ShowBanner();
+  EXPECT_TRUE(net.BannerVisible());
+  EXPECT_EQ(net.BannersCreated(), 1);
+}
+
+TEST_F(AdsTest, OneInterstitialPerLaunchAndNoneWithoutFill) {
+  Provider("test");
+  AddHelpers();
+  auto& net = Test(ads->Ads());
+  ads->ShowInterstitial();  // the first run that ends without a revive
+  ads->ShowInterstitial();  // the second: nothing new was requested
+  EXPECT_EQ(net.InterstitialShows(), 1);
+
+  net.SetFill(false);
+  ads->RequestInterstitial();
+  ads->ShowInterstitial();
+  EXPECT_EQ(net.InterstitialShows(), 1);
+}
+
+TEST_F(AdsTest, TheRewardedVideosThreeOutcomesInTheMenuAndInGameOver) {
+  Provider("test");
+  AddGameAndPlayer();
+  AddHelpers();
+  auto& net = Test(video->Ads());
+  EXPECT_EQ(net.GameId(), "1000001");
+  struct Case {
+    AdShowResult result;
+    const char* log;
+    engine::LogLevel level;
+    int menuPoints;  // points added when watched from the menu
+    bool revive;     // in GameOver: the revive panel hides either way
+  } cases[] = {
+      {AdShowResult::Finished, "The ad was successfully shown.", engine::LogLevel::Info, 50, true},
+      {AdShowResult::Skipped, "The ad was skipped before reaching the end.", engine::LogLevel::Info, 0, false},
+      {AdShowResult::Failed, "The ad failed to be shown.", engine::LogLevel::Error, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(engine::ToString(c.result));
+    // The menu (Prepare).
+    game->SetGameState(reef::eGameState::Prepare);
+    engine::Log::StartCapture();
+    const int before = player->Point();
+    ASSERT_TRUE(video->IsReady());
+    video->ShowRewardedAd();
+    EXPECT_TRUE(net.VideoOpen());
+    EXPECT_FALSE(video->IsReady());  // one video at a time
+    ASSERT_TRUE(net.Complete(c.result));
+    EXPECT_EQ(player->Point() - before, c.menuPoints);
+    bool logged = false;
+    for (const auto& line : engine::Log::Captured()) logged |= line.text == c.log && line.level == c.level;
+    EXPECT_TRUE(logged);
+
+    // GameOver with the revive panel open.
+    game->SetGameState(reef::eGameState::GameOver);
+    scene.ui.ui->Command(reef::UICommand("_Revive", reef::eUICmd::Show, 0, 0));
+    ASSERT_TRUE(scene.RunUntil([&] { return scene.Shown("_Revive"); }, 2));
+    const int atCrash = player->Point();
+    video->ShowRewardedAd();
+    ASSERT_TRUE(net.Complete(c.result));
+    EXPECT_TRUE(scene.RunUntil([&] { return !scene.Shown("_Revive"); }, 2));
+    EXPECT_EQ(player->Point(), atCrash);
+  }
+}
+
+TEST_F(AdsTest, TheNoneProviderHasNothingReadyAndShowsNothing) {
+  Provider("none");
+  AddGameAndPlayer();
+  AddHelpers();
+  EXPECT_FALSE(ads->bannerView->Loaded());
+  EXPECT_FALSE(ads->bannerView->Visible());
+  EXPECT_FALSE(ads->interstitial->IsLoaded());
+  ads->ShowInterstitial();
+  EXPECT_FALSE(ads->interstitial->Showing());
+  EXPECT_FALSE(video->IsReady());
+  const int before = player->Point();
+  video->ShowRewardedAd();
+  EXPECT_EQ(OnlineScene::Count("The ad failed to be shown."), 1);
+  EXPECT_EQ(player->Point(), before);
+}
+
+// The house provider, through the real widget input.
+class HouseAdsTest : public AdsTest {
+ protected:
+  void SetUp() override {
+    Provider("house");
+    scene.settings.Set("ads.house.videoSeconds", 3.0);
+    AddGameAndPlayer();
+    AddHelpers();
+    game->SetGameState(reef::eGameState::Prepare);
+    scene.Frame();
+  }
+  engine::HouseAdService& House(engine::AdService& s) { return dynamic_cast<engine::HouseAdService&>(s); }
+  // A click at the centre of a laid-out widget, in output pixels of its root.
+  void Click(engine::UIWidget& w) {
+    engine::UIRoot* root = nullptr;
+    for (engine::Transform* t = &w.GetTransform(); t && !root; t = t->Parent())
+      root = t->GetGameObject().GetComponent<engine::UIRoot>();
+    ASSERT_NE(root, nullptr);
+    const engine::Rect r = w.WorldRect();
+    // Interface units from the bottom-left corner, y up; output pixels from the top-left.
+    const float s = root->Scale();
+    const engine::Vector2 px{(r.x + r.width / 2) * s, root->ScreenSize().y - (r.y + r.height / 2) * s};
+    for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
+      SDL_Event e{};
+      e.type = type;
+      e.button.button = SDL_BUTTON_LEFT;
+      e.button.x = static_cast<int>(px.x);
+      e.button.y = static_cast<int>(px.y);
+      scene.ui.engine.Events().Dispatch(e);
+    }
+    scene.Frame();
+  }
+};
+
+TEST_F(HouseAdsTest, TheBannerIsAStripAlongTheBottomClearOfTheMiddle) {
+  engine::UIWidget* strip = House(ads->Ads()).BannerStrip();
+  ASSERT_NE(strip, nullptr);
+  const engine::Rect r = strip->WorldRect();
+  engine::UIRoot* root = strip->GetGameObject().GetTransform().Parent()->Parent()->GetGameObject().GetComponent<engine::UIRoot>();
+  ASSERT_NE(root, nullptr);
+  const engine::Vector2 v = root->VirtualSize();
+  EXPECT_FLOAT_EQ(r.width, v.x) << r.x << " " << r.y;
+  EXPECT_FLOAT_EQ(r.height, engine::HouseAdService::kBannerHeight);
+  EXPECT_FLOAT_EQ(r.x, 0);
+  EXPECT_FLOAT_EQ(r.y, 0) << "at the bottom edge";
+  EXPECT_LT(r.y + r.height, v.y / 4) << "clear of the middle half of the screen";
+  ads->HideBanner();
+  scene.Frame();
+  EXPECT_EQ(House(ads->Ads()).BannerStrip(), nullptr);
+}
+
+TEST_F(HouseAdsTest, TheInterstitialCardClosesWithItsButtonAndComesOncePerLaunch) {
+  ads->ShowInterstitial();
+  scene.Frame();
+  engine::UIButton* close = House(ads->Ads()).InterstitialCloseButton();
+  ASSERT_NE(close, nullptr);
+  EXPECT_TRUE(ads->interstitial->Showing());
+  Click(*close->GetGameObject().GetComponent<engine::UIWidget>());
+  EXPECT_FALSE(ads->interstitial->Showing());
+  ads->ShowInterstitial();
+  scene.Frame();
+  EXPECT_FALSE(ads->interstitial->Showing());
+}
+
+TEST_F(HouseAdsTest, TheVideoCountsDownToFinishedAndItsSkipButtonReportsSkipped) {
+  auto& house = House(video->Ads());
+  ASSERT_TRUE(video->IsReady());
+  const int before = player->Point();
+  video->ShowRewardedAd();
+  scene.Frame();
+  engine::UILabel* count = house.VideoCountdownLabel();
+  ASSERT_NE(count, nullptr);
+  EXPECT_EQ(count->Text(), "3");
+  for (int i = 0; i < 75; ++i) scene.Frame(1.0 / 60);  // 1.25 s of real time
+  EXPECT_EQ(count->Text(), "2");
+  engine::UIButton* skip = house.VideoSkipButton();
+  ASSERT_NE(skip, nullptr);
+  Click(*skip->GetGameObject().GetComponent<engine::UIWidget>());
+  EXPECT_EQ(OnlineScene::Count("The ad was skipped before reaching the end."), 1);
+  EXPECT_EQ(house.VideoSkipButton(), nullptr);
+  EXPECT_EQ(player->Point(), before);
+
+  // Watched to the end: 50 points in the menu.
+  ASSERT_TRUE(video->IsReady());
+  video->ShowRewardedAd();
+  scene.RunUntil([&] { return OnlineScene::Count("The ad was successfully shown.") == 1; }, 5, 0.25);
+  EXPECT_EQ(OnlineScene::Count("The ad was successfully shown."), 1);
+  EXPECT_EQ(player->Point(), before + 50);
+  EXPECT_EQ(house.VideoSkipButton(), nullptr);
+}
+
+}  // namespace
