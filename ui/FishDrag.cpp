@@ -3,6 +3,8 @@
 #include "engine/asset/ComponentRegistry.h"
 #include "engine/core/Time.h"
 #include "engine/widgets/UIEventListener.h"
+#include "framework/FrameWork.h"
+#include "player/PlayerSystem.h"
 
 namespace reef {
 
@@ -26,7 +28,11 @@ void FishDrag::OnDragA(engine::GameObject* /*go*/, engine::Vector2 delta) {
                                 engine::Transform::Space::World);
 }
 
-engine::GameObject* FishDrag::Target() const { return nullptr; }
+// The store's centred entry comes first once the store panel is there; otherwise (the level-up
+// panel) the selected fish.
+engine::GameObject* FishDrag::Target() const {
+  return FrameWork::gPlayer ? FrameWork::gPlayer->GetPlayer() : nullptr;
+}
 
 ENGINE_REGISTER_COMPONENT(FishDrag, t) {}
 

@@ -155,9 +155,9 @@ void UIMenu::OnOption() {
 
 void UIMenu::OnRate() {
   PlayClick();
-  std::string link = engine::Settings::Get().Value<std::string>("links.rate", "");
+  std::string link = engine::Settings::Get().Value<std::string>("links.store", "");
   if (link.empty()) {
-    engine::Log::Warning("UIMenu: no store link (setting links.rate)");
+    engine::Log::Warning("UIMenu: no store link (setting links.store)");
     return;
   }
   engine::Url::Open(link);

@@ -9,6 +9,7 @@
 #include "engine/widgets/UIButton.h"
 #include "engine/widgets/UILabel.h"
 #include "engine/widgets/UIPanel.h"
+#include "framework/gmUtility.h"
 #include "player/eChallengeType.h"
 #include "tests/ui/GameBoot.h"
 #include "ui/UICommand.h"
@@ -88,6 +89,31 @@ TEST_F(LevelUpTest, ANewFishChallengeCountsTheFishAndEscapeClosesOnceTheButtonsA
   ASSERT_TRUE(StepUntil([&] { return !FxRunning(); }, 600));
   Key(SDLK_ESCAPE);
   ASSERT_TRUE(StepUntil([&] { return !Shown(); }, 60));
+}
+
+TEST_F(LevelUpTest, DraggingTheFishViewTurnsThePrizeAndClosingSetsItStraight) {
+  LevelUpTo(2);
+  Frames(1);
+  engine::GameObject* fish = Player().GetPlayer();
+  ASSERT_NE(fish, nullptr);
+  auto* area = reef::gmUtility::GetComponentInChildren<engine::UIWidget>(&levelUp->GetGameObject(), "DragArea", true);
+  ASSERT_NE(area, nullptr);
+  const engine::Quaternion before = fish->GetTransform().Rotation();
+  SDL_Point p = PixelOf(*area);
+  Mouse(SDL_MOUSEMOTION, p);
+  Mouse(SDL_MOUSEBUTTONDOWN, p);
+  Mouse(SDL_MOUSEMOTION, {p.x + 60, p.y});
+  Frames(1);
+  Mouse(SDL_MOUSEBUTTONUP, {p.x + 60, p.y});
+  Frames(1);
+  const engine::Vector3 turned = fish->GetTransform().Rotation() * engine::Vector3{1, 0, 0};
+  const engine::Vector3 was = before * engine::Vector3{1, 0, 0};
+  EXPECT_NEAR(turned.y, was.y, 1e-4f) << "about the vertical axis only";
+  EXPECT_GT(std::abs(turned.z - was.z), 0.05f) << "the fish turned";
+  ASSERT_TRUE(StepUntil([&] { return levelUp->btnOK->IsEnabled(); }, 600));
+  Click(Widget(levelUp->btnOK));
+  const engine::Vector3 after = fish->GetTransform().LocalRotation() * engine::Vector3{1, 0, 0};
+  EXPECT_NEAR(after.x, 1, 1e-4f) << "closing sets the fish straight again";
 }
 
 }  // namespace
