@@ -1,30 +1,48 @@
 #!/usr/bin/env bash
-# Load run of reefdash-rankd over loopback with wrk: a fixed-length mixed run (90 % "101", 10 %
-# signed "100") at 64 connections against a SQLite store of 10^6 players, then the same run
-# against the server's fixed-reply mode as the ceiling. Prints requests/s, p50, p99 and the ratio.
-# RANKD_BENCH_SECONDS (default 10) and RANKD_BENCH_PLAYERS (default 1000000) shorten it;
-# RANKD_BENCH_REDIS=1 adds the mixed run against a Redis store (AOF, appendfsync always).
+# Load runs of reefdash-rankd over loopback with wrk, the server and the load generator pinned to
+# different cores (taskset). Against a SQLite store of 10^6 players: "101" only, the mixed run
+# (90 % "101", 10 % signed "100"), and "101" while 300 slow and 2,000 idle connections are held;
+# the fixed-reply ceiling before and after; the disk's fdatasync latency; the log (WAL) size
+# after the mixed run; with redis-server installed, the mixed run on Redis and Redis's memory per
+# player. Prints requests/s, p50, p99, the ratios to the ceiling and whether the goals were met.
+# RANKD_BENCH_SECONDS (default 10), RANKD_BENCH_PLAYERS (default 1000000),
+# RANKD_BENCH_CONNECTIONS (default 64) and RANKD_BENCH_REDIS=0 shorten it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BIN=build-release/bin
 SECONDS_PER_RUN=${RANKD_BENCH_SECONDS:-10}
 PLAYERS=${RANKD_BENCH_PLAYERS:-1000000}
-CONNECTIONS=64
-WRK_THREADS=4
+CONNECTIONS=${RANKD_BENCH_CONNECTIONS:-64}
 
-for tool in wrk curl; do
+for tool in wrk curl taskset; do
   command -v "$tool" >/dev/null || { echo "rankd_http: $tool is not installed (scripts/setup)"; exit 1; }
 done
 for b in reefdash-rankd rankd-benchtool; do
   [ -x "$BIN/$b" ] || { echo "rankd_http: $BIN/$b is missing (build the release preset)"; exit 1; }
 done
 
+# The server gets the first cores, the load generator the others.
+cores=$(nproc)
+if [ "$cores" -ge 8 ]; then server_threads=4; elif [ "$cores" -ge 4 ]; then server_threads=2; else server_threads=1; fi
+server_cpus="0-$((server_threads - 1))"
+if [ "$cores" -gt "$server_threads" ]; then
+  gen_cpus="$server_threads-$((cores - 1))"
+  wrk_threads=$((cores - server_threads)); [ "$wrk_threads" -gt 8 ] && wrk_threads=8
+  shared=""
+else
+  gen_cpus="0-$((cores - 1))"; wrk_threads=1
+  shared=" (one core: server and generator share it, figures are not comparable)"
+fi
+echo "rankd_http: server on cpus $server_cpus ($server_threads I/O threads), wrk on cpus $gen_cpus ($wrk_threads threads)$shared"
+
 work=$(mktemp -d)
 server_pid=""
 redis_pid=""
+holder_pid=""
 cleanup() {
-  if [ -n "$server_pid" ]; then kill "$server_pid" 2>/dev/null || true; wait "$server_pid" 2>/dev/null || true; fi
-  if [ -n "$redis_pid" ]; then kill "$redis_pid" 2>/dev/null || true; wait "$redis_pid" 2>/dev/null || true; fi
+  for p in "$holder_pid" "$server_pid" "$redis_pid"; do
+    if [ -n "$p" ]; then kill "$p" 2>/dev/null || true; wait "$p" 2>/dev/null || true; fi
+  done
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -32,8 +50,9 @@ trap cleanup EXIT
 # Starts the server with the given extra arguments; sets server_pid and port.
 start_server() {
   rm -f "$work/port"
-  "$BIN/reefdash-rankd" --listen 127.0.0.1:0 --port-file "$work/port" --threads 256 \
-    --rate-per-address 1000000000/1 --rate-per-player 1000000/1 "$@" >"$work/server.log" 2>&1 &
+  taskset -c "$server_cpus" "$BIN/reefdash-rankd" --listen 127.0.0.1:0 --port-file "$work/port" \
+    --threads "$server_threads" --rate-per-address 1000000000/1 --rate-per-player 1000000/1 "$@" \
+    >"$work/server.log" 2>&1 &
   server_pid=$!
   for _ in $(seq 1 600); do
     if [ -s "$work/port" ] && curl -sf "http://127.0.0.1:$(cat "$work/port")/healthz" >/dev/null; then
@@ -48,10 +67,22 @@ start_server() {
 stop_server() {
   kill "$server_pid"; wait "$server_pid" || true; server_pid=""
 }
+rss_kib() { awk '/^VmRSS/ {print $2}' "/proc/$1/status"; }
+# One wrk run with the given file of submissions; prints its RESULT line with wrk's CPU use and a
+# note when the generator ran out of CPU (then the figure is the generator's, not the server's).
 run_wrk() {
-  wrk -t "$WRK_THREADS" -c "$CONNECTIONS" -d "${SECONDS_PER_RUN}s" --latency -s bench/rankd_mixed.lua \
-    "http://127.0.0.1:$port/reefDash/reefDash.php" -- "$work/rank.txt" "$1" "$WRK_THREADS" \
-    | grep '^RESULT'
+  local out cpu
+  TIMEFORMAT='%U %S %R'
+  { time taskset -c "$gen_cpus" wrk -t "$wrk_threads" -c "$CONNECTIONS" -d "${SECONDS_PER_RUN}s" --latency \
+      -s bench/rankd_mixed.lua "http://127.0.0.1:$port/reefDash/reefDash.php" -- \
+      "$work/rank.txt" "$1" "$wrk_threads" >"$work/wrk.out"; } 2>"$work/wrk.time"
+  out=$(grep '^RESULT' "$work/wrk.out")
+  cpu=$(awk -v t="$wrk_threads" '{ printf "%.2f", ($1 + $2) / $3 / t }' "$work/wrk.time")
+  if awk -v c="$cpu" 'BEGIN { exit !(c >= 0.9) }'; then
+    echo "$out wrk_cpu=$cpu GENERATOR-BOUND"
+  else
+    echo "$out wrk_cpu=$cpu"
+  fi
 }
 field() { sed -n "s/.* $1=\([0-9.]*\).*/\1/p" <<<"$2"; }
 
@@ -59,32 +90,48 @@ echo "rankd_http: populating $PLAYERS players"
 "$BIN/rankd-benchtool" populate --store "sqlite:$work/rank.db" --players "$PLAYERS"
 "$BIN/rankd-benchtool" bodies --cmd 101 --players "$PLAYERS" --count 100000 --out "$work/rank.txt"
 # Enough single-use signed submissions for 10 % of a fast run.
-"$BIN/rankd-benchtool" bodies --cmd 100 --count $((SECONDS_PER_RUN * 20000)) --out "$work/submit.txt"
-
+"$BIN/rankd-benchtool" bodies --cmd 100 --count $((SECONDS_PER_RUN * 30000)) --out "$work/submit.txt"
 : >"$work/none.txt"
+fsync=$("$BIN/rankd-benchtool" fsync --dir "$work" --count 2000)
 
 # The machine may be shared: the ceiling is measured before and after the store runs and averaged.
 start_server --ceiling
-ceiling_before=$(run_wrk "$work/submit.txt")
+ceiling_before=$(run_wrk "$work/none.txt")
 stop_server
 
 start_server --store "sqlite:$work/rank.db"
+reads=$(run_wrk "$work/none.txt")
 mixed=$(run_wrk "$work/submit.txt")
+wal_bytes=$(stat -c %s "$work/rank.db-wal" 2>/dev/null || echo 0)
 metrics=$(curl -s "http://127.0.0.1:$port/metrics" |
-  grep -E '^rankd_(requests_total|players)|duration_seconds_bucket.*cmd="10[01]",le="0.00(1|5)"' || true)
-# The same server with "101" only: what the durable commits of "100" add to the tail.
-readonly_run=$(run_wrk "$work/none.txt")
+  grep -E '^rankd_(requests_total\{cmd="10|players)|duration_seconds_(bucket\{cmd="10[01]",le="(0.001|0.005|0.025|0.1|\+Inf)"|sum\{cmd="10)' || true)
+
+# "101" while slow and idle connections are held; resident memory against the idle server's.
+rss_idle=$(rss_kib "$server_pid")
+taskset -c "$gen_cpus" "$BIN/rankd-benchtool" hold --port "$port" --idle 2000 --slow 300 \
+  --seconds $((SECONDS_PER_RUN + 4)) >"$work/hold.out" &
+holder_pid=$!
+sleep 2
+rss_held_max=0
+( while kill -0 "$holder_pid" 2>/dev/null; do rss_kib "$server_pid"; sleep 0.5; done ) >"$work/rss.txt" &
+sampler=$!
+held=$(run_wrk "$work/none.txt")
+wait "$holder_pid" || true; holder_pid=""
+wait "$sampler" || true
+rss_held_max=$(sort -n "$work/rss.txt" | tail -1)
+hold_line=$(cat "$work/hold.out")
 stop_server
 
 start_server --ceiling
-ceiling_after=$(run_wrk "$work/submit.txt")
+ceiling_after=$(run_wrk "$work/none.txt")
 stop_server
 
 redis_line=""
-if [ "${RANKD_BENCH_REDIS:-0}" = 1 ] && command -v redis-server >/dev/null; then
+redis_memory=""
+if [ "${RANKD_BENCH_REDIS:-1}" = 1 ] && command -v redis-server >/dev/null; then
   mkdir -p "$work/redis"
   for redis_port in $(shuf -i 20000-60000 -n 10); do
-    redis-server --port "$redis_port" --bind 127.0.0.1 --save "" --appendonly yes \
+    taskset -c "$gen_cpus" redis-server --port "$redis_port" --bind 127.0.0.1 --save "" --appendonly yes \
       --appendfsync always --dir "$work/redis" --daemonize no >"$work/redis.log" 2>&1 &
     redis_pid=$!
     for _ in $(seq 1 50); do
@@ -95,26 +142,40 @@ if [ "${RANKD_BENCH_REDIS:-0}" = 1 ] && command -v redis-server >/dev/null; then
     wait "$redis_pid" 2>/dev/null || true; redis_pid=""
   done
   [ -n "$redis_pid" ] || { echo "rankd_http: redis-server did not start"; exit 1; }
+  mem_before=$(redis-cli -p "$redis_port" info memory | sed -n 's/^used_memory:\([0-9]*\).*/\1/p')
   "$BIN/rankd-benchtool" populate --store "redis://127.0.0.1:$redis_port/bench" --players "$PLAYERS"
-  "$BIN/rankd-benchtool" bodies --cmd 100 --count $((SECONDS_PER_RUN * 20000)) --out "$work/submit.txt"
+  mem_after=$(redis-cli -p "$redis_port" info memory | sed -n 's/^used_memory:\([0-9]*\).*/\1/p')
+  redis_memory=$(awk -v a="$mem_before" -v b="$mem_after" -v n="$PLAYERS" \
+    'BEGIN { printf "%.0f MB for %d players, %.0f bytes per player", (b - a) / 1e6, n, (b - a) / n }')
+  "$BIN/rankd-benchtool" bodies --cmd 100 --count $((SECONDS_PER_RUN * 30000)) --out "$work/submit.txt"
   start_server --store "redis://127.0.0.1:$redis_port/bench"
   redis_line=$(run_wrk "$work/submit.txt")
   stop_server
 fi
 
-echo "mixed     (SQLite, $PLAYERS players): $mixed"
-[ -z "$redis_line" ] || echo "mixed     (Redis AOF, $PLAYERS players): $redis_line"
-echo "read-only (\"101\" only, same store):  $readonly_run"
-echo "ceiling   (fixed reply, before):      $ceiling_before"
-echo "ceiling   (fixed reply, after):       $ceiling_after"
+echo "ceiling   (fixed reply, before):       $ceiling_before"
+echo "ceiling   (fixed reply, after):        $ceiling_after"
+echo "reads     (\"101\" only, SQLite):        $reads"
+echo "mixed     (90/10, SQLite):             $mixed"
+echo "held      (\"101\", slow+idle held):     $held"
+echo "holder:   $hold_line"
+[ -z "$redis_line" ] || echo "mixed     (90/10, Redis AOF always):   $redis_line"
+[ -z "$redis_memory" ] || echo "redis memory: $redis_memory"
+echo "disk:     $fsync"
 echo "$metrics"
-awk -v m="$(field rps "$mixed")" -v c1="$(field rps "$ceiling_before")" -v c2="$(field rps "$ceiling_after")" \
-    -v p50="$(field p50_us "$mixed")" -v p99="$(field p99_us "$mixed")" \
-    -v rp99="$(field p99_us "$readonly_run")" 'BEGIN {
+awk -v c1="$(field rps "$ceiling_before")" -v c2="$(field rps "$ceiling_after")" \
+    -v r="$(field rps "$reads")" -v rp99="$(field p99_us "$reads")" \
+    -v m="$(field rps "$mixed")" -v mp99="$(field p99_us "$mixed")" -v mp50="$(field p50_us "$mixed")" \
+    -v hp99="$(field p99_us "$held")" -v fp99="$(field p99_us "$fsync")" \
+    -v idle="$rss_idle" -v heldmax="$rss_held_max" -v wal="$wal_bytes" 'BEGIN {
   c = (c1 + c2) / 2
-  printf "rankd_http: %.0f req/s, p50 %.2f ms, p99 %.2f ms, %.2f of the fixed-reply ceiling (%.0f req/s)\n",
-         m, p50 / 1000, p99 / 1000, m / c, c
-  printf "rankd_http: read-only p99 %.2f ms\n", rp99 / 1000
-  printf "rankd_http: goals >= 0.50 of ceiling: %s, p99 <= 5 ms: %s\n",
-         (m / c >= 0.5 ? "met" : "missed"), (p99 <= 5000 ? "met" : "missed")
+  printf "rankd_http: ceiling %.0f req/s\n", c
+  printf "rankd_http: reads %.0f req/s = %.2f of ceiling, p99 %.2f ms (goal >= 0.8, <= 2 ms: %s)\n",
+         r, r / c, rp99 / 1000, (r / c >= 0.8 && rp99 <= 2000 ? "met" : "missed")
+  printf "rankd_http: mixed %.0f req/s = %.2f of ceiling, p50 %.2f ms, p99 %.2f ms; fdatasync p99 %.2f ms (goal >= 0.6, p99 <= fdatasync p99 + 2 ms: %s)\n",
+         m, m / c, mp50 / 1000, mp99 / 1000, fp99 / 1000, (m / c >= 0.6 && mp99 <= fp99 + 2000 ? "met" : "missed")
+  printf "rankd_http: held p99 %.2f ms, resident %.1f MB idle, %.1f MB at most while held, +%.1f MB (goal <= 5 ms, <= +64 MB: %s)\n",
+         hp99 / 1000, idle / 1024, heldmax / 1024, (heldmax - idle) / 1024,
+         (hp99 <= 5000 && (heldmax - idle) <= 65536 ? "met" : "missed")
+  printf "rankd_http: WAL after the mixed run %.1f MB (goal <= 64 MB: %s)\n", wal / 1048576, (wal <= 67108864 ? "met" : "missed")
 }'

@@ -1,6 +1,7 @@
 // rankd-benchtool: prepares load runs of the ranking server. "populate" fills a store with
 // synthetic players; "bodies" writes request bodies, one a line: signed "100" submissions from
-// fresh players (ts = now) or "101" requests for synthetic players.
+// fresh players (ts = now) or "101" requests for synthetic players; "fsync" measures the disk's
+// commit latency; "hold" keeps slow and idle connections open against a server.
 #include <CLI/CLI.hpp>
 #include <chrono>
 #include <fstream>
@@ -9,6 +10,7 @@
 #include <thread>
 
 #include "server/BenchData.h"
+#include "server/benchtool/LoadHelpers.h"
 #include "server/RedisStore.h"
 #include "ranking/RequestSigning.h"
 #include "server/SqliteStore.h"
@@ -28,7 +30,20 @@ int main(int argc, char** argv) {
   bodies->add_option("--players", players, "101: ids drawn from this many synthetic players")
       ->capture_default_str();
   bodies->add_option("--out", out, "Output file")->required();
+  std::string dir = ".";
+  int fsyncs = 2000, port = 0, idle = 2000, slow = 300;
+  double seconds = 10;
+  auto* fsync = app.add_subcommand("fsync", "Measure fdatasync latency of 4 KiB writes in a folder");
+  fsync->add_option("--dir", dir, "Folder on the disk under test")->capture_default_str();
+  fsync->add_option("--count", fsyncs, "How many")->capture_default_str();
+  auto* hold = app.add_subcommand("hold", "Hold slow and idle connections against a server");
+  hold->add_option("--port", port, "Server port on 127.0.0.1")->required();
+  hold->add_option("--idle", idle, "Connections that send nothing")->capture_default_str();
+  hold->add_option("--slow", slow, "Connections that send one header byte a second")->capture_default_str();
+  hold->add_option("--seconds", seconds, "How long")->capture_default_str();
   CLI11_PARSE(app, argc, argv);
+  if (*fsync) return rankd::bench::ProbeFsync(dir, fsyncs);
+  if (*hold) return rankd::bench::HoldConnections(port, idle, slow, seconds);
 
   if (*populate) {
     std::string error;
