@@ -3,7 +3,6 @@
 #include "engine/asset/ComponentRegistry.h"
 
 #include <algorithm>
-#include <climits>
 #include <cstdint>
 #include <exception>
 #include <memory>
@@ -237,6 +236,11 @@ engine::Task PlayerSystem::PrepareState() {
 // ---- fish collection ---------------------------------------------------------------------------
 
 void PlayerSystem::AddMyFish(int id) {
+  // BuyRandomFish answers -1 when every fish is owned; no such id joins the list.
+  if (!ValidFishId(id)) {
+    engine::Log::Warning("PlayerSystem: there is no fish {} to own", id);
+    return;
+  }
   myfishList.emplace_back(id);
   gmPlayerPrefs::SaveList(kMyFishListKey, myfishList);
   SetCurrentFishId(id);

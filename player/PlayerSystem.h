@@ -84,7 +84,8 @@ class PlayerSystem : public gmISystem {
   bool IsChallenge(eChallengeType kind) const { return challengeType == static_cast<int>(kind); }
 
   // ---- fish collection ------------------------------------------------------------------
-  // Owns fish `id`: the list is saved and the fish becomes the selected one.
+  // Owns fish `id`: the list is saved and the fish becomes the selected one. An id outside
+  // 1..30 (BuyRandomFish's -1) is ignored with a warning.
   void AddMyFish(int id);
   int MyFishCount() const { return static_cast<int>(myfishList.size()); }
   bool IsMyFish(int id) const;

@@ -89,6 +89,11 @@ TEST_F(Fish, RandomFishChooseAmongTheRightFish) {
   for (int i = 0; i < 40; ++i) ASSERT_EQ(p.BuyRandomFish(), 17);
   p.AddMyFish(17);
   EXPECT_EQ(p.BuyRandomFish(), -1);
+  // A caller that buys anyway changes nothing.
+  p.AddMyFish(p.BuyRandomFish());
+  EXPECT_EQ(p.MyFishCount(), 30);
+  EXPECT_EQ(StoredList().size(), 30u);
+  EXPECT_EQ(p.CurrentFishId(), 17);
 }
 
 TEST_F(Fish, ARandomOwnedFishIsNeverTheOneAskedAbout) {
