@@ -5,7 +5,7 @@
 #include <functional>
 #include <memory>
 
-#include "engine/asset/AudioClip.h"
+#include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Behaviour.h"
 

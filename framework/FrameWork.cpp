@@ -7,7 +7,7 @@
 #include "data/gmStringSystem.h"
 #include "data/gmTableSystem.h"
 #include "engine/core/Log.h"
-#include "engine/services/DisplaySettings.h"
+#include "engine/platform/DisplaySettings.h"
 #include "framework/EffectSystem.h"
 #include "framework/gmUtility.h"
 #include "game/GameSystem.h"

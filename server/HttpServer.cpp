@@ -416,6 +416,11 @@ HttpServer::HttpServer(RankService* service, HttpOptions options)
 
 HttpServer::~HttpServer() {
   Stop();
+  // Replies still on their way (a commit that outlasted the drain) land in the stopped I/O
+  // context and go with it, instead of reaching a context that is gone.
+  if (impl_->service && !impl_->service->WaitIdle(std::chrono::seconds(60))) {
+    engine::Log::Warning("rankd: requests still unanswered at stop");
+  }
   impl_.reset();
 }
 

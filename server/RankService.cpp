@@ -106,7 +106,16 @@ Reply RankService::Handle(std::string_view body, std::string_view address) {
   return reply.get();
 }
 
+bool RankService::WaitIdle(std::chrono::milliseconds limit) {
+  std::unique_lock lock(idleMu_);
+  return idleCv_.wait_for(lock, limit, [&] { return inFlight_ == 0; });
+}
+
 void RankService::HandleAsync(std::string_view body, std::string_view address, Done done) {
+  {
+    std::lock_guard lock(idleMu_);
+    ++inFlight_;
+  }
   auto call = std::make_shared<Call>();
   call->done = std::move(done);
   try {
@@ -120,6 +129,8 @@ void RankService::Finish(Call& call, Reply reply) {
   if (call.finished.exchange(true)) return;
   metrics_.Record(call.cmd, reply.rejection, MonotonicSeconds() - call.start);
   call.done(std::move(reply));
+  std::lock_guard lock(idleMu_);
+  if (--inFlight_ == 0) idleCv_.notify_all();
 }
 
 void RankService::FinishFailed(Call& call, const char* what) {
@@ -128,10 +139,23 @@ void RankService::FinishFailed(Call& call, const char* what) {
 }
 
 void RankService::Offload(std::function<void()> job) {
+  {
+    std::lock_guard lock(idleMu_);
+    ++inFlight_;
+  }
+  auto run = [this, job = std::move(job)] {
+    try {
+      job();
+    } catch (const std::exception& e) {
+      engine::Log::Error("rankd: request failed: {}", e.what());
+    }
+    std::lock_guard lock(idleMu_);
+    if (--inFlight_ == 0) idleCv_.notify_all();
+  };
   if (readers_) {
-    readers_->Post(std::move(job));
+    readers_->Post(std::move(run));
   } else {
-    job();
+    run();
   }
 }
 

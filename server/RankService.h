@@ -5,8 +5,11 @@
 // submission is answered once the store has made it durable, a ranking from the store's memory
 // at once or, for a store across the network, from a small worker pool. Tests and benchmarks
 // may call it directly and wait.
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -50,10 +53,14 @@ class RankService {
   void HandleAsync(std::string_view body, std::string_view address, Done done);
   // The same, waiting for the reply.
   Reply Handle(std::string_view body, std::string_view address);
+  // Waits until every request handed in has had its reply (the transport calls it before it
+  // goes, so that no reply comes back to it afterwards); false when limit passed first.
+  bool WaitIdle(std::chrono::milliseconds limit);
   // A refusal decided outside Handle (wrong path, method, oversize body): counted and written.
   Reply Refuse(Rejection r);
 
-  // Runs work that asks the store off the caller's thread when the store is across the network.
+  // Runs work that asks the store off the caller's thread when the store is across the network;
+  // counted like a request by WaitIdle.
   void Offload(std::function<void()> job);
 
   bool Healthy() { return store_.Healthy(); }
@@ -78,6 +85,9 @@ class RankService {
   RateLimiter perAddress_;
   bool playersLimitedInStore_ = false;
   Metrics metrics_;
+  std::mutex idleMu_;
+  std::condition_variable idleCv_;
+  int inFlight_ = 0;  // idleMu_
   std::unique_ptr<WorkerPool> readers_;  // last: joined first
 };
 

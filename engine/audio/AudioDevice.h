@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine/asset/AudioClip.h"
+#include "engine/audio/AudioClip.h"
 
 namespace engine {
 

@@ -4,7 +4,7 @@
 // Disabling the source or deactivating its object stops it.
 #include <memory>
 
-#include "engine/asset/AudioClip.h"
+#include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioDevice.h"
 #include "engine/core/Behaviour.h"
 

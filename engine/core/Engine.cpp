@@ -29,7 +29,7 @@ class Engine::CurrentScope {
   Engine* previous_;
 };
 
-Engine::Engine() : scene_(std::make_unique<Scene>(*this)) {
+Engine::Engine() : scene_(std::make_unique<Scene>(*this, clock_)) {
   LiveEngines().push_back(this);
   current_ = this;
 }

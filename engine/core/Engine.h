@@ -9,7 +9,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "engine/core/Clock.h"
+#include "engine/task/Clock.h"
 #include "engine/core/Event.h"
 #include "engine/core/Scene.h"
 

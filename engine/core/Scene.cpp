@@ -8,7 +8,7 @@
 
 namespace engine {
 
-Scene::Scene(Engine& engine) : engine_(engine) {}
+Scene::Scene(Engine& engine, const Clock& clock) : engine_(engine), tasks_(clock) {}
 
 Scene::~Scene() { Clear(); }
 

@@ -16,7 +16,8 @@ class Engine;
 
 class Scene {
  public:
-  explicit Scene(Engine& engine);
+  // Its tasks wait on `clock` (the engine's).
+  Scene(Engine& engine, const Clock& clock);
   Scene(const Scene&) = delete;
   Scene& operator=(const Scene&) = delete;
   ~Scene();

@@ -31,6 +31,12 @@ bool Settings::LoadFile(const std::string& path) {
   }
 }
 
+void Settings::WarnType(std::string_view key, const char* expected) const {
+  std::string id = std::string(key) + '/' + expected;
+  if (!warned_.insert(std::move(id)).second) return;
+  Log::Warning("settings: '{}' should be {}; its default is used", key, expected);
+}
+
 const nlohmann::json* Settings::Find(std::string_view key) const {
   const nlohmann::json* cur = &root_;
   while (!key.empty()) {

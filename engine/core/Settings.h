@@ -2,12 +2,15 @@
 // Settings: the program's configuration (asset folder, server URL, ad ids, links, test identity,
 // preference-store key, window, physics layers, development flags). Read from a JSON file
 // (config/reefdash.json), then overridden by the environment (REEF_SET_<key with dots as __>)
-// and by the command line (--set key=value). Keys are dotted paths: "window.width".
+// and by the command line (--set key=value). Keys are dotted paths: "window.width". A value of
+// the wrong type is not used: the default is, with one warning naming the key and the type.
 #include <nlohmann/json.hpp>
 
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 namespace engine {
 
@@ -22,18 +25,24 @@ class Settings {
   // "key=value"; the value is parsed as JSON when it is valid JSON, otherwise kept as a string.
   bool ApplyAssignment(std::string_view assignment);
   void Set(std::string_view key, nlohmann::json value);
-  void Clear() { root_ = nlohmann::json::object(); }
+  void Clear() {
+    root_ = nlohmann::json::object();
+    warned_.clear();
+  }
 
   bool Has(std::string_view key) const { return Find(key) != nullptr; }
   template <typename T>
   T Value(std::string_view key, T fallback) const {
     const nlohmann::json* v = Find(key);
     if (!v) return fallback;
-    try {
-      return v->get<T>();
-    } catch (const nlohmann::json::exception&) {
-      return fallback;
+    if (Fits<T>(*v)) {
+      try {
+        return v->get<T>();
+      } catch (const nlohmann::json::exception&) {
+      }
     }
+    WarnType(key, Expected<T>());
+    return fallback;
   }
   std::string String(std::string_view key, std::string fallback = {}) const {
     return Value<std::string>(key, std::move(fallback));
@@ -42,7 +51,27 @@ class Settings {
   const nlohmann::json& Root() const { return root_; }
 
  private:
+  template <typename T>
+  static bool Fits(const nlohmann::json& v) {
+    if constexpr (std::is_same_v<T, bool>) return v.is_boolean();
+    else if constexpr (std::is_integral_v<T>) return v.is_number();  // 60.0 reads as 60
+    else if constexpr (std::is_floating_point_v<T>) return v.is_number();
+    else if constexpr (std::is_same_v<T, std::string>) return v.is_string();
+    else return true;  // structured values: whatever converts
+  }
+  template <typename T>
+  static const char* Expected() {
+    if constexpr (std::is_same_v<T, bool>) return "true or false";
+    else if constexpr (std::is_integral_v<T>) return "a whole number";
+    else if constexpr (std::is_floating_point_v<T>) return "a number";
+    else if constexpr (std::is_same_v<T, std::string>) return "a string";
+    else return "a value of another shape";
+  }
+  // Once per key and type.
+  void WarnType(std::string_view key, const char* expected) const;
+
   nlohmann::json root_ = nlohmann::json::object();
+  mutable std::set<std::string, std::less<>> warned_;
 };
 
 }  // namespace engine

@@ -3,7 +3,7 @@
 // for game code that reads the frame time anywhere. Without an engine every value is 0.
 #include <cstdint>
 
-#include "engine/core/Clock.h"
+#include "engine/task/Clock.h"
 
 namespace engine {
 

@@ -6,11 +6,11 @@
 
 #include <algorithm>
 
+#include "engine/core/DisplayConfig.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/HookCall.h"
 #include "engine/core/Log.h"
-#include "engine/core/Settings.h"
 #include "engine/input/ManualTranslate2D.h"
 #include "engine/input/TouchInput.h"
 
@@ -19,9 +19,9 @@ namespace engine {
 DragRecognizer& Engine::Drags() { return Module<DragRecognizer>(Slot::Drags); }
 
 DragRecognizer::DragRecognizer(Engine& engine) {
-  const Settings& s = Settings::Get();
-  reference_ = {s.Value<float>("input.referenceWidth", 1280), s.Value<float>("input.referenceHeight", 720)};
-  view_ = {s.Value<float>("window.width", 1280), s.Value<float>("window.height", 720)};
+  const DisplayConfig d = DisplayConfig::Read();
+  reference_ = {static_cast<float>(d.referenceWidth), static_cast<float>(d.referenceHeight)};
+  view_ = {static_cast<float>(d.width), static_cast<float>(d.height)};
   listening_ = engine.Events().DragStage().Connect([this](PlatformEvent& e) { OnEvent(e); });
 }
 

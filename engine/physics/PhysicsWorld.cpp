@@ -5,7 +5,6 @@
 #include <iterator>
 #include <limits>
 
-#include "engine/asset/ComponentRegistry.h"
 #include "engine/core/Behaviour.h"
 #include "engine/core/Engine.h"
 #include "engine/core/HookCall.h"
@@ -37,45 +36,6 @@ void PhysicsWorld::Install(Engine& engine) {
   w.layers_.Load(Settings::Get());
   if (!w.step_) w.step_ = engine.Hooks().physics.Connect([&w] { w.Step(); });
 }
-
-// --- colliders and bodies -----------------------------------------------------------------
-
-Collider::~Collider() {
-  if (id_ != 0 && world_) world_->Unregister(*this);
-}
-
-void Collider::OnAttach() { GetEngine().Physics().Register(*this); }
-
-bool Collider::IsLive() const {
-  const GameObject& go = GetGameObject();
-  return !IsDestroyed() && !go.IsDestroyed() && go.ActiveInHierarchy();
-}
-
-Rigidbody* Collider::AttachedRigidbody() const {
-  for (const Transform* t = &GetTransform(); t; t = t->Parent())
-    if (Rigidbody* body = t->GetGameObject().GetComponent<Rigidbody>()) return body;  // skips destroyed
-  return nullptr;
-}
-
-Rigidbody* Collider::CachedBody(std::uint64_t world, std::uint64_t tree) {
-  if (world != bodyWorldVersion_ || tree != bodyHierarchyVersion_ || (body_ && body_->IsDestroyed())) {
-    body_ = AttachedRigidbody();
-    bodyWorldVersion_ = world;
-    bodyHierarchyVersion_ = tree;
-  }
-  return body_;
-}
-
-Rigidbody::~Rigidbody() {
-  if (world_) world_->BodiesChanged();
-}
-
-void Rigidbody::OnAttach() {
-  world_ = &GetEngine().Physics();
-  world_->BodiesChanged();
-}
-
-ENGINE_REGISTER_COMPONENT(Rigidbody, t) {}
 
 void PhysicsWorld::Register(Collider& c) {
   if (c.id_ != 0) return;

@@ -1,22 +1,21 @@
 #include "engine/platform/Window.h"
 
+#include "engine/core/DisplayConfig.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
-#include "engine/core/Settings.h"
-#include "engine/services/DisplaySettings.h"
+#include "engine/platform/DisplaySettings.h"
 #include "engine/platform/PlatformEvents.h"
 
 namespace engine {
 
 Window::Config Window::ConfigFromSettings() {
-  const Settings& s = Settings::Get();
+  const DisplayConfig d = DisplayConfig::Read();
   Config c;
-  c.width = s.Value<int>("window.width", c.width);
-  c.height = s.Value<int>("window.height", c.height);
-  c.fullscreen = s.Value<bool>("window.fullscreen", c.fullscreen);
-  c.vsync = s.Value<bool>("window.vsync", c.vsync);
-  if (s.Has("window.targetFrameRate"))
-    DisplaySettings::SetTargetFrameRate(s.Value<int>("window.targetFrameRate", 60));
+  c.width = d.width;
+  c.height = d.height;
+  c.fullscreen = d.fullscreen;
+  c.vsync = d.vsync;
+  if (d.hasTargetFrameRate) DisplaySettings::SetTargetFrameRate(d.targetFrameRate);
   return c;
 }
 

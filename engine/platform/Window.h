@@ -18,7 +18,7 @@ class Engine;
 
 class Window {
  public:
-  struct Config {
+  struct Config {  // defaults: DisplayConfig
     std::string title = "Reef Dash";
     int width = 1280;
     int height = 720;

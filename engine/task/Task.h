@@ -11,6 +11,8 @@
 
 namespace engine {
 
+class TaskScheduler;
+
 struct NextFrame {};
 struct EndOfFrame {};
 struct WaitSeconds {
@@ -44,6 +46,7 @@ class Task {
     std::function<bool()> predicate;
     Handle parent{};
     Handle child{};
+    TaskScheduler* scheduler = nullptr;  // the one running the task (its waits read its clock)
     std::exception_ptr error;
 
     Task get_return_object() { return Task{Handle::from_promise(*this)}; }
@@ -86,6 +89,7 @@ class Task {
     bool await_ready() const noexcept { return !child || child.done(); }
     std::coroutine_handle<> await_suspend(Handle parent) noexcept {
       child.promise().parent = parent;
+      child.promise().scheduler = parent.promise().scheduler;
       parent.promise().child = child;
       parent.promise().wait = WaitKind::Child;
       return child;  // the child's first step runs at once

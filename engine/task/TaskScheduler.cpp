@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "engine/core/Log.h"
-#include "engine/core/Time.h"
 
 namespace engine {
 
@@ -20,12 +19,13 @@ std::coroutine_handle<> Task::FinalAwaiter::await_suspend(Handle h) noexcept {
 void Task::promise_type::SetWait(WaitKind kind, double untilTime) {
   wait = kind;
   until = untilTime;
-  waitFrame = Time::FrameCount();
-  waitPass = TaskScheduler::CurrentPass();
+  waitFrame = scheduler->GetClock().FrameCount();
+  waitPass = scheduler->CurrentPass();
 }
 
 void Task::TimeAwaiter::await_suspend(Handle h) const noexcept {
-  double now = kind == WaitKind::GameSeconds ? Time::GameTimeD() : Time::RealTimeD();
+  const Clock& clock = h.promise().scheduler->GetClock();
+  double now = kind == WaitKind::GameSeconds ? clock.GameTime() : clock.RealTime();
   h.promise().SetWait(kind, now + seconds);
 }
 
@@ -41,6 +41,7 @@ TaskScheduler::~TaskScheduler() { StopEverything(); }
 TaskHandle TaskScheduler::Start(Task task, Behaviour* owner, std::string name) {
   Task::Handle h = task.Release();
   if (!h) return {};
+  h.promise().scheduler = this;
   entries_.push_back({h, owner, ++nextId_, std::move(name), false});
   size_t index = entries_.size() - 1;
   std::uint64_t id = entries_[index].id;
@@ -116,11 +117,11 @@ size_t TaskScheduler::Count() const {
 
 bool TaskScheduler::Ready(Task::promise_type& p, bool endOfFrame) {
   if (endOfFrame) return p.wait == WaitKind::EndOfFrame && p.waitPass < pass_;
-  const bool laterFrame = p.waitFrame < Time::FrameCount();
+  const bool laterFrame = p.waitFrame < clock_.FrameCount();
   switch (p.wait) {
     case WaitKind::NextFrame: return laterFrame;
-    case WaitKind::GameSeconds: return laterFrame && Time::GameTimeD() >= p.until;
-    case WaitKind::RealSeconds: return laterFrame && Time::RealTimeD() >= p.until;
+    case WaitKind::GameSeconds: return laterFrame && clock_.GameTime() >= p.until;
+    case WaitKind::RealSeconds: return laterFrame && clock_.RealTime() >= p.until;
     case WaitKind::Until: return laterFrame && (!p.predicate || p.predicate());
     default: return false;
   }

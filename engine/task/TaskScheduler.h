@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/task/Clock.h"
 #include "engine/task/Task.h"
 
 namespace engine {
@@ -20,7 +21,8 @@ struct TaskHandle {
 
 class TaskScheduler {
  public:
-  TaskScheduler() = default;
+  // Waits are measured on `clock` (the engine's).
+  explicit TaskScheduler(const Clock& clock) : clock_(clock) {}
   TaskScheduler(const TaskScheduler&) = delete;
   TaskScheduler& operator=(const TaskScheduler&) = delete;
   ~TaskScheduler();
@@ -37,8 +39,9 @@ class TaskScheduler {
   void ResumeFramePass();       // next frame, game and real seconds, conditions
   void ResumeEndOfFramePass();  // end of frame
 
+  const Clock& GetClock() const { return clock_; }
   // The pass counter the waits record (so that a wait set in a pass is not met in the same pass).
-  static std::uint64_t CurrentPass() { return pass_; }
+  std::uint64_t CurrentPass() const { return pass_; }
 
  private:
   struct Entry {
@@ -63,7 +66,8 @@ class TaskScheduler {
   long running_ = -1;  // index of the entry being resumed
   int depth_ = 0;      // nesting of passes and starts
   bool dirty_ = false;
-  static inline std::uint64_t pass_ = 1;
+  const Clock& clock_;
+  std::uint64_t pass_ = 1;
 };
 
 }  // namespace engine

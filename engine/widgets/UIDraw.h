@@ -1,7 +1,8 @@
 #pragma once
 // UIDraw: what widgets draw with. UIVertex is a point of widget geometry in interface units
 // (x right, y up, origin at the bottom-left of the screen); UIBatch turns runs of geometry that
-// share a texture and a clip rectangle into SDL_RenderGeometry calls on the shared renderer.
+// share a texture and a clip rectangle into SDL_RenderGeometry calls on the shared renderer, and
+// axis-aligned textured quads (sprites, sliced pieces, glyphs) into texture copies.
 #include <SDL2/SDL.h>
 
 #include <memory>
@@ -42,6 +43,8 @@ class UIBatch {
   void ResetStats() { drawCalls_ = 0; }
 
  private:
+  // Axis-aligned quads drawn as texture copies (after what is pending).
+  void AddQuads(SDL_Texture* texture, const SDL_Rect* clip, std::span<const UIVertex> vertices, SDL_Color color);
   const UIDrawTarget* target_ = nullptr;
   SDL_Texture* texture_ = nullptr;
   SDL_Rect clip_{};

@@ -9,6 +9,8 @@ namespace engine {
 
 namespace {
 constexpr int kPadding = 1;  // transparent pixels around each cell, so scaled quads do not bleed
+// The format of the output surfaces and of the font library's glyphs: copies need no conversion.
+constexpr Uint32 kFormat = SDL_PIXELFORMAT_ARGB8888;
 }
 
 UIGlyphAtlas& UIGlyphAtlas::Default() {
@@ -37,7 +39,7 @@ int UIGlyphAtlas::Place(int w, int h, SDL_Rect& out) {
     return true;
   };
   if (!pages_.empty() && fits(pages_.back())) return static_cast<int>(pages_.size()) - 1;
-  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, kPageSize, kPageSize, 32, SDL_PIXELFORMAT_RGBA32);
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, kPageSize, kPageSize, 32, kFormat);
   if (!s) {
     Log::Error("widgets: cannot make a glyph page: {}", SDL_GetError());
     return -1;
@@ -91,7 +93,7 @@ SDL_Texture* UIGlyphAtlas::Texture(int index, const UIDrawTarget& target) {
   const bool alive = !p.lifetime.expired();
   if (!p.texture || !alive || p.renderer != target.renderer) {
     if (p.texture && alive) SDL_DestroyTexture(p.texture);  // another renderer's, still alive
-    p.texture = SDL_CreateTexture(target.renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, kPageSize,
+    p.texture = SDL_CreateTexture(target.renderer, kFormat, SDL_TEXTUREACCESS_STATIC, kPageSize,
                                   kPageSize);
     p.renderer = target.renderer;
     p.lifetime = target.lifetime;

@@ -6,6 +6,7 @@
 #include "engine/widgets/SpriteGeometry.h"
 #include "engine/widgets/UIDraw.h"
 #include "engine/widgets/UIGlyphAtlas.h"
+#include "engine/widgets/WidgetFields.h"
 
 namespace engine {
 
@@ -110,6 +111,17 @@ void UILabel::Emit(UIBatch& batch, const UIDrawTarget& target, const SDL_Rect* c
     if (SDL_Texture* texture = UIGlyphAtlas::Default().Texture(page, target))
       batch.Add(texture, clip, mesh.vertices, mesh.indices, color);
   }
+}
+
+ENGINE_REGISTER_COMPONENT(UILabel, t) {
+  WidgetFields(t);
+  t.Property("text", &UILabel::Text, [](UILabel& l, const std::string& s) { l.SetText(s); });
+  t.Property("fontSize", &UILabel::FontSize, &UILabel::SetFontSize);
+  t.Property("alignment", &UILabel::Alignment, &UILabel::SetAlignment);
+  t.Property("overflow", &UILabel::Overflow, &UILabel::SetOverflow);
+  t.Property("effect", &UILabel::Effect, &UILabel::SetEffect);
+  t.Property("effectColor", &UILabel::EffectColor, &UILabel::SetEffectColor);
+  t.Property("effectDistance", &UILabel::EffectDistance, &UILabel::SetEffectDistance);
 }
 
 }  // namespace engine

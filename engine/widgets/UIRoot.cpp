@@ -3,12 +3,13 @@
 #include <algorithm>
 
 #include "engine/core/Engine.h"
-#include "engine/core/Settings.h"
+#include "engine/core/DisplayConfig.h"
 #include "engine/widgets/UIDraw.h"
 #include "engine/widgets/UIInteractive.h"
 #include "engine/widgets/UIPanel.h"
 #include "engine/widgets/UIWidget.h"
 #include "engine/widgets/WidgetSystem.h"
+#include "engine/widgets/WidgetFields.h"
 
 namespace engine {
 
@@ -38,8 +39,8 @@ UIRoot::~UIRoot() {
 }
 
 void UIRoot::OnAttach() {
-  screen_ = {static_cast<float>(Settings::Get().Value<int>("window.width", 1280)),
-             static_cast<float>(Settings::Get().Value<int>("window.height", 720))};
+  const DisplayConfig d = DisplayConfig::Read();
+  screen_ = {static_cast<float>(d.width), static_cast<float>(d.height)};
   widgets_ = &GetEngine().Widgets();
   widgets_->roots_.push_back(this);
 }
@@ -180,6 +181,11 @@ UIWidget* UIRoot::HitTest(Vector2 point, bool interactiveOnly) const {
     return w;
   }
   return nullptr;
+}
+
+ENGINE_REGISTER_COMPONENT(UIRoot, t) {
+  t.Property("referenceWidth", &UIRoot::ReferenceWidth, &UIRoot::SetReferenceWidth);
+  t.Property("referenceHeight", &UIRoot::ReferenceHeight, &UIRoot::SetReferenceHeight);
 }
 
 }  // namespace engine

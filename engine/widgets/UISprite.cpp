@@ -3,6 +3,7 @@
 #include "engine/core/Log.h"
 #include "engine/widgets/UIAtlas.h"
 #include "engine/widgets/UIDraw.h"
+#include "engine/widgets/WidgetFields.h"
 
 namespace engine {
 
@@ -56,6 +57,15 @@ void UISprite::Fill(UIBatch& batch, const UIDrawTarget& target, const SDL_Rect* 
   BuildMesh(mesh);
   if (mesh.indices.empty()) return;
   batch.Add(UIAtlas::Default().Texture(target), clip, mesh.vertices, mesh.indices, DrawColor());
+}
+
+ENGINE_REGISTER_COMPONENT(UISprite, t) {
+  WidgetFields(t);
+  t.Property("sprite", &UISprite::SpriteName, &UISprite::SetSpriteName);
+  t.Property("type", &UISprite::Type, &UISprite::SetType);
+  t.Property("fillDirection", &UISprite::FillDirection, &UISprite::SetFillDirection);
+  t.Property("fillAmount", &UISprite::FillAmount, &UISprite::SetFillAmount);
+  t.Property("invert", &UISprite::Invert, &UISprite::SetInvert);
 }
 
 }  // namespace engine

@@ -1,6 +1,7 @@
 #include "engine/widgets/UIWidget.h"
 
 #include "engine/widgets/UIInput.h"
+#include "engine/widgets/WidgetFields.h"
 
 namespace engine {
 
@@ -22,5 +23,7 @@ Color UIWidget::DrawColor() const {
   c.a = finalAlpha_ * tint_.a;
   return c;
 }
+
+ENGINE_REGISTER_COMPONENT(UIWidget, t) { WidgetFields(t); }
 
 }  // namespace engine

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <thread>
 
-#include "engine/asset/AudioClip.h"
+#include "engine/audio/AudioClip.h"
 #include "engine/asset/SceneLoader.h"
 #include "engine/asset/TextAsset.h"
 #include "engine/core/Log.h"

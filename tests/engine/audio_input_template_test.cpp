@@ -8,7 +8,7 @@
 #include <string>
 
 #include "engine/asset/AssetStore.h"
-#include "engine/asset/AudioClip.h"
+#include "engine/audio/AudioClip.h"
 #include "engine/asset/Template.h"
 #include "engine/audio/AudioListener.h"
 #include "engine/audio/AudioSource.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "engine/audio/Audio.h"
-#include "engine/asset/AudioClip.h"
+#include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioListener.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/SdlAudioDevice.h"

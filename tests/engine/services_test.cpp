@@ -8,7 +8,6 @@
 #include "engine/core/Log.h"
 #include "engine/core/Settings.h"
 #include "engine/services/BuildFlags.h"
-#include "engine/services/DisplaySettings.h"
 #include "engine/services/Language.h"
 #include "engine/services/Memory.h"
 #include "engine/services/Url.h"
@@ -124,28 +123,6 @@ TEST(LanguageTest, TheSettingOverridesTheDevice) {
   EXPECT_EQ(Language::Device(), SystemLanguage::ChineseTraditional);
   Settings::Get().Set("device.language", "");
   Language::Device();  // the device's own answer, whatever it is, does not fail
-}
-
-TEST(DisplaySettingsTest, ChangesAreStoredAndAnnouncedOnce) {
-  DisplaySettings::Reset();
-  Settings::Get().Set("window.targetFrameRate", 30);
-  EXPECT_EQ(DisplaySettings::TargetFrameRate(), 30);
-  EXPECT_FALSE(DisplaySettings::ScreenNeverSleeps());
-
-  int changes = 0;
-  EventToken t = DisplaySettings::Changed().Subscribe([&] { ++changes; });
-  DisplaySettings::SetTargetFrameRate(60);
-  DisplaySettings::SetTargetFrameRate(60);
-  DisplaySettings::SetScreenNeverSleeps(true);
-  DisplaySettings::SetScreenNeverSleeps(true);
-  EXPECT_EQ(changes, 2);
-  EXPECT_EQ(DisplaySettings::TargetFrameRate(), 60);
-  EXPECT_TRUE(DisplaySettings::ScreenNeverSleeps());
-  DisplaySettings::SetTargetFrameRate(-1);  // as fast as the display allows
-  EXPECT_EQ(DisplaySettings::TargetFrameRate(), 0);
-  DisplaySettings::Changed().Unsubscribe(t);
-  DisplaySettings::Reset();
-  Settings::Get().Set("window.targetFrameRate", 60);
 }
 
 TEST(BuildFlagsTest, FlagsComeFromTheSettings) {

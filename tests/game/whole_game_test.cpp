@@ -12,6 +12,7 @@
 #include "engine/render/Camera.h"
 #include "game/CameraController.h"
 #include "game/CameraMng.h"
+#include "game/Fish.h"
 #include "game/PauseOverlay.h"
 #include "game/PointItem.h"
 #include "game/ScrollingUVs.h"
@@ -192,6 +193,40 @@ TEST_F(WholeGame, ThePoolGrowsWithPlayTimeAndKeepsGrowingAfterARevive) {
   EXPECT_LE(std::count_if(game->ActiveAreaList().begin(), game->ActiveAreaList().end(),
                           [](reef::Area* a) { return a->GetGameObject().ActiveSelf(); }),
             3);
+}
+
+TEST_F(WholeGame, ObstaclesPassingTheRealFishAreNearMissesOfTheirClosestSensor) {
+  BootToMenu();
+  StartRun();
+  UntilClock();
+  FishOutOfHarm();
+  auto* fish = Fish()->GetComponent<reef::Fish>();
+  ASSERT_NE(fish, nullptr);
+  struct Case {
+    float offset;  // sideways from the fish's line
+    reef::FishColTest::eColType kind;
+  };
+  const Case cases[] = {{1.2f, reef::FishColTest::eColType::Good},
+                        {0.9f, reef::FishColTest::eColType::Excellent},
+                        {0.55f, reef::FishColTest::eColType::Great}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.offset);
+    const Vector3 at = Fish()->GetTransform().Position();
+    auto* o = eng->GetScene().CreateObject("Eel");
+    o->SetLayer(kObstacleLayer);
+    o->AddComponent<engine::SphereCollider>()->SetRadius(0.2f);
+    bool shown = false;
+    for (int f = 0; f < 80 && !shown; ++f) {
+      o->GetTransform().SetPosition({at.x + 3 - 0.1f * static_cast<float>(f), at.y, at.z + c.offset});
+      driver->Step();
+      shown = fish->showTest;
+    }
+    ASSERT_EQ(State(), eGameState::Playing) << "a near miss, not a crash";
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(fish->ShownColType(), c.kind);
+    engine::Destroy(o);
+    Seconds(0.7f);
+  }
 }
 
 TEST_F(WholeGame, ACrashCountsForTheChallengeOfItsObstaclesName) {

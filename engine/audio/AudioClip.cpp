@@ -1,4 +1,4 @@
-#include "engine/asset/AudioClip.h"
+#include "engine/audio/AudioClip.h"
 
 #include <cstring>
 #include <optional>

@@ -1,7 +1,7 @@
 #pragma once
 // Clock: one engine's game time and game delta (scaled by the time scale, standing still at 0),
 // real time and real delta, and frame count. The engine advances it at the start of each frame;
-// game code reads it through Time.
+// its tasks wait on it and game code reads it through Time.
 #include <algorithm>
 #include <cstdint>
 

@@ -1,8 +1,8 @@
-#include "engine/services/DisplaySettings.h"
+#include "engine/platform/DisplaySettings.h"
 
 #include <optional>
 
-#include "engine/core/Settings.h"
+#include "engine/core/DisplayConfig.h"
 
 namespace engine {
 namespace {
@@ -18,7 +18,7 @@ State& S() {
 
 int DisplaySettings::TargetFrameRate() {
   State& s = S();
-  return s.targetFrameRate ? *s.targetFrameRate : Settings::Get().Value<int>("window.targetFrameRate", 60);
+  return s.targetFrameRate ? *s.targetFrameRate : DisplayConfig::Read().targetFrameRate;
 }
 
 void DisplaySettings::SetTargetFrameRate(int fps) {

@@ -1,0 +1,85 @@
+// Typed reads of the settings: a value of the wrong type gives the default and one warning that
+// names the key and the type expected; DisplayConfig keeps one default per key.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/core/DisplayConfig.h"
+#include "engine/core/Log.h"
+#include "engine/core/Settings.h"
+
+namespace {
+
+using nlohmann::json;
+
+class SettingsTest : public ::testing::Test {
+ protected:
+  void SetUp() override { engine::Log::StartCapture(); }
+  void TearDown() override {
+    engine::Log::StopCapture();
+    settings.Clear();
+  }
+  int Warnings() const {
+    int n = 0;
+    for (const engine::LogLine& l : engine::Log::Captured()) n += l.level == engine::LogLevel::Warning;
+    return n;
+  }
+  engine::Settings settings;
+};
+
+TEST_F(SettingsTest, AWrongTypeGivesTheDefaultAndOneWarningNamingKeyAndType) {
+  struct Case {
+    const char* value;
+    const char* expected;  // in the warning
+    int (*read)(const engine::Settings&);
+  } cases[] = {
+      {R"("1280")", "a whole number", [](const engine::Settings& s) { return s.Value<int>("k", -1); }},
+      {"true", "a whole number", [](const engine::Settings& s) { return s.Value<int>("k", -1); }},
+      {"1", "true or false", [](const engine::Settings& s) { return s.Value<bool>("k", false) ? 1 : -1; }},
+      {R"("0.5")", "a number", [](const engine::Settings& s) { return s.Value<float>("k", -1.0f) == -1.0f ? -1 : 0; }},
+      {"42", "a string", [](const engine::Settings& s) { return s.String("k", "x") == "x" ? -1 : 0; }},
+  };
+  for (const Case& c : cases) {
+    settings.Clear();
+    engine::Log::StartCapture();
+    settings.Set("k", json::parse(c.value));
+    EXPECT_EQ(c.read(settings), -1) << c.value;
+    EXPECT_EQ(c.read(settings), -1) << c.value;  // read again: no second warning
+    EXPECT_TRUE(engine::Log::CapturedContains(std::string("'k' should be ") + c.expected)) << c.value;
+    EXPECT_EQ(Warnings(), 1) << c.value;
+  }
+}
+
+TEST_F(SettingsTest, RightTypesAreReadWithoutWarnings) {
+  settings.Set("window.width", 1024);
+  settings.Set("window.targetFrameRate", 30.0);  // a whole number written as a float
+  settings.Set("ui.name", "reef");
+  settings.Set("window.vsync", false);
+  EXPECT_EQ(settings.Value<int>("window.width", 0), 1024);
+  EXPECT_EQ(settings.Value<int>("window.targetFrameRate", 0), 30);
+  EXPECT_FLOAT_EQ(settings.Value<float>("window.width", 0), 1024.0f);
+  EXPECT_EQ(settings.String("ui.name"), "reef");
+  EXPECT_FALSE(settings.Value<bool>("window.vsync", true));
+  EXPECT_EQ(settings.Value<int>("missing.key", 7), 7);
+  EXPECT_EQ(Warnings(), 0);
+}
+
+TEST_F(SettingsTest, DisplayConfigReadsEveryKeyOnceWithItsDefault) {
+  engine::DisplayConfig defaults = engine::DisplayConfig::Read(settings);
+  EXPECT_EQ(defaults.width, 1280);
+  EXPECT_EQ(defaults.height, 720);
+  EXPECT_EQ(defaults.targetFrameRate, 60);
+  EXPECT_FALSE(defaults.hasTargetFrameRate);
+  EXPECT_TRUE(defaults.vsync);
+  settings.Set("window.height", 360);
+  settings.Set("window.targetFrameRate", 30);
+  settings.Set("input.referenceWidth", "wide");
+  engine::DisplayConfig c = engine::DisplayConfig::Read(settings);
+  EXPECT_EQ(c.height, 360);
+  EXPECT_EQ(c.targetFrameRate, 30);
+  EXPECT_TRUE(c.hasTargetFrameRate);
+  EXPECT_EQ(c.referenceWidth, 1280);
+  EXPECT_TRUE(engine::Log::CapturedContains("'input.referenceWidth' should be a whole number"));
+}
+
+}  // namespace
