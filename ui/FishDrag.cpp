@@ -9,6 +9,8 @@
 #include "engine/asset/ComponentRegistry.h"
 #include "engine/core/Time.h"
 #include "engine/widgets/UIEventListener.h"
+#include "framework/FrameWork.h"
+#include "player/PlayerSystem.h"
 
 namespace reef {
 

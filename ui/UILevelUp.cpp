@@ -7,6 +7,7 @@
 #include "engine/asset/ComponentRegistry.h"
 #include "engine/core/Engine.h"
 #include "engine/platform/PlatformEvents.h"
+#include "engine/render/Camera.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/widgets/NumberFormat.h"
@@ -16,6 +17,7 @@
 #include "engine/widgets/UIPanel.h"
 #include "framework/FrameWork.h"
 #include "framework/gmUtility.h"
+#include "game/CameraMng.h"
 #include "player/PlayerSystem.h"
 #include "ui/UICommand.h"
 #include "ui/UISystem.h"
@@ -24,7 +26,10 @@ namespace reef {
 
 namespace {
 // The fish view's camera, reached in one place.
-void SetStoreCamera(bool /*on*/) {}
+void SetStoreCamera(bool on) {
+  CameraMng* cameras = CameraMng::I();
+  if (cameras && cameras->CameraStore) cameras->CameraStore->GetGameObject().SetActive(on);
+}
 }  // namespace
 
 void UILevelUp::Awake() {

@@ -23,6 +23,7 @@
 #include "framework/FrameWork.h"
 #include "framework/gmUtility.h"
 #include "game/GameSystem.h"
+#include "online/VideoAdsHelper.h"
 #include "player/PlayerSystem.h"
 #include "ui/UICommand.h"
 #include "ui/UISystem.h"
@@ -57,8 +58,10 @@ engine::GameObject* ChildObject(engine::GameObject& root, std::string_view name)
 
 // The run clock and the rewarded video, each reached in one place.
 int PlayTime() { return FrameWork::gGame ? FrameWork::gGame->GetPlayTime() : 0; }
-bool VideoReady() { return false; }
-void StartRewardedVideo() {}
+bool VideoReady() { return VideoAdsHelper::Instance && VideoAdsHelper::Instance->IsReady(); }
+void StartRewardedVideo() {
+  if (VideoAdsHelper::Instance) VideoAdsHelper::Instance->ShowRewardedAd();
+}
 
 void SetAlpha(engine::UILabel* label, float alpha) {
   if (label) label->SetAlpha(alpha);
@@ -152,9 +155,9 @@ void UIMenu::OnOption() {
 
 void UIMenu::OnRate() {
   PlayClick();
-  std::string link = engine::Settings::Get().Value<std::string>("links.rate", "");
+  std::string link = engine::Settings::Get().Value<std::string>("links.store", "");
   if (link.empty()) {
-    engine::Log::Warning("UIMenu: no store link (setting links.rate)");
+    engine::Log::Warning("UIMenu: no store link (setting links.store)");
     return;
   }
   engine::Url::Open(link);

@@ -15,6 +15,8 @@
 #include "framework/FrameWork.h"
 #include "framework/gmUtility.h"
 #include "game/GameSystem.h"
+#include "online/GMAdsHelper.h"
+#include "online/VideoAdsHelper.h"
 #include "ui/UICommand.h"
 #include "ui/UISystem.h"
 
@@ -24,9 +26,13 @@ namespace {
 // The run's counters and the advertisements, each reached in one place.
 int PlayTime() { return FrameWork::gGame ? FrameWork::gGame->GetPlayTime() : 0; }
 int RevivesLeft() { return FrameWork::gGame ? static_cast<int>(FrameWork::gGame->reviveCount) : 0; }
-bool VideoReady() { return false; }
-void StartRewardedVideo() {}
-void ShowInterstitial() {}
+bool VideoReady() { return VideoAdsHelper::Instance && VideoAdsHelper::Instance->IsReady(); }
+void StartRewardedVideo() {
+  if (VideoAdsHelper::Instance) VideoAdsHelper::Instance->ShowRewardedAd();
+}
+void ShowInterstitial() {
+  if (GMAdsHelper::Instance) GMAdsHelper::Instance->ShowInterstitial();
+}
 }  // namespace
 
 UIRevive::UIRevive(const UIRevive& o)

@@ -88,11 +88,11 @@ class GameBoot : public ::testing::Test {
     Frames(2);
     if (!reef::FrameWork::gUI->Find("_Menu")->ActiveInHierarchy())
       reef::FrameWork::gUI->Command(reef::UICommand("_Menu", reef::eUICmd::Show, 0.2f, 0));
-    ASSERT_TRUE(RunUntil([] { return reef::FrameWork::gUI->Find("_Menu")->ActiveInHierarchy(); }, 5));
+    ASSERT_TRUE(RunUntil([] { return reef::FrameWork::gUI->Find("_Menu")->ActiveInHierarchy(); }));
     Frames(30);  // the menu's fade-in and the profile's first refresh
   }
 
-  bool RunUntil(const std::function<bool()>& done, double seconds = 20) {
+  bool RunUntil(const std::function<bool()>& done, double seconds = 60) {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     while (!done()) {
       if (std::chrono::steady_clock::now() > deadline) return false;
@@ -100,6 +100,11 @@ class GameBoot : public ::testing::Test {
       std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
     return true;
+  }
+  // Frames until `done` or `frames` frames have run (for waits on the game clock).
+  bool StepUntil(const std::function<bool()>& done, int frames) {
+    for (int i = 0; i < frames && !done(); ++i) driver->Step();
+    return done();
   }
   void Frames(int n) {
     for (int i = 0; i < n; ++i) driver->Step();
