@@ -1,16 +1,13 @@
 #include "ui/FishDrag.h"
 
-#include "framework/FrameWork.h"
-#include "player/PlayerSystem.h"
-#include "ui/FishItem.h"
-#include "ui/UIStore.h"
-#include "ui/UISystem.h"
-
 #include "engine/asset/ComponentRegistry.h"
 #include "engine/core/Time.h"
 #include "engine/widgets/UIEventListener.h"
 #include "framework/FrameWork.h"
 #include "player/PlayerSystem.h"
+#include "ui/FishItem.h"
+#include "ui/UIStore.h"
+#include "ui/UISystem.h"
 
 namespace reef {
 
