@@ -1,5 +1,6 @@
 #pragma once
-// Command line of reefdash (CLI11): window or headless, frames, step, log file, screenshot.
+// Command line of reefdash (CLI11): window or headless, frames, step, log file, screenshot,
+// the autopilot.
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,6 +15,8 @@ struct Options {
   std::string logFile;
   std::string screenshot;
   std::string config;
+  int autopilot = 0;  // runs for the player bot (0: a person plays)
+  unsigned seed = 1;  // the bot's own choices
   std::vector<std::string> settings;  // --set key=value, applied after the file and environment
 };
 

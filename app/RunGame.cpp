@@ -1,7 +1,10 @@
 #include <SDL2/SDL.h>
 
+#include <chrono>
 #include <filesystem>
+#include <memory>
 
+#include "app/Autopilot.h"
 #include "app/EngineModules.h"
 #include "app/Options.h"
 #include "engine/asset/DefaultAssets.h"
@@ -40,6 +43,26 @@ void LoadFirstScene(const Options& options, engine::Engine& engine, engine::Asse
     engine::Log::Error("the first scene 'Scenes/Main' is missing from {}", store.Root().string());
 }
 
+using Clock = std::chrono::steady_clock;
+double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+// The bot's runs on the manual clock, as fast as the frames go.
+int RunAutopilot(const Options& options, engine::Engine& engine, engine::HeadlessDriver& driver) {
+  Autopilot pilot(engine, {options.autopilot, options.seed});
+  // A bound far beyond any honest session: twenty minutes of play per run.
+  const long long limit = static_cast<long long>(options.autopilot) * 20 * 60 / options.dt + 36000;
+  for (long long frame = 0; !pilot.Done() && !engine.QuitRequested(); ++frame) {
+    if (frame >= limit) {
+      engine::Log::Error("Autopilot: {} runs did not end within {} frames", options.autopilot, limit);
+      return 1;
+    }
+    const Clock::time_point start = Clock::now();
+    driver.Step();
+    pilot.FrameTook(Seconds(Clock::now() - start));
+  }
+  return pilot.Done() ? pilot.ExitCode() : 1;
+}
+
 // Headless: the software renderer into an offscreen surface, a manual clock, and a PNG of the
 // last frame when asked.
 int RunHeadless(const Options& options) {
@@ -52,8 +75,12 @@ int RunHeadless(const Options& options) {
     InstallEngineModules(engine, *device, true);
     LoadFirstScene(options, engine, engine::Assets());
     engine::HeadlessDriver driver(engine, options.dt);
-    int ran = driver.Run(options.frames > 0 ? options.frames : 600);
-    engine::Log::Info("headless: {} frames", ran);
+    if (options.autopilot > 0) {
+      code = RunAutopilot(options, engine, driver);
+    } else {
+      int ran = driver.Run(options.frames > 0 ? options.frames : 600);
+      engine::Log::Info("headless: {} frames", ran);
+    }
     if (!options.screenshot.empty() && !device->SaveScreenshot(options.screenshot)) code = 1;
     engine.Quit();
   }
@@ -70,6 +97,17 @@ int RunWindow(const Options& options) {
   if (!window) return kNoWindow;
   InstallEngineModules(engine, window->Device(), false);
   LoadFirstScene(options, engine, engine::Assets());
+  if (options.autopilot > 0) {
+    // The bot plays on the real clock; a frame is timed from its poll to its present.
+    Clock::time_point start;
+    engine::Subscription begin = engine.Hooks().poll.Connect([&] { start = Clock::now(); });
+    Autopilot pilot(engine, {options.autopilot, options.seed});
+    engine::Subscription end = engine.Hooks().present.Connect([&] { pilot.FrameTook(Seconds(Clock::now() - start)); });
+    window->Run(0);
+    engine.Quit();
+    engine.GetScene().Clear();
+    return pilot.Done() ? pilot.ExitCode() : 1;
+  }
   if (options.screenshot.empty() || options.frames <= 0) {
     if (!options.screenshot.empty()) engine::Log::Warning("a window screenshot needs --frames");
     window->Run(options.frames);

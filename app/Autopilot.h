@@ -1,0 +1,113 @@
+#pragma once
+// Autopilot: a player bot for `reefdash --autopilot N`. It plays N runs through the interface a
+// player uses: synthetic pointer events on the shown buttons (start, revive or skip, level-up OK,
+// the store, ranking and settings now and then, the ads' close buttons), Escape to leave a panel,
+// and drags to steer, aimed by CoursePilot. After every run it logs the run and checks the
+// profile's invariants; after the last it logs the summary and asks the engine to quit.
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "app/CoursePilot.h"
+#include "engine/core/Event.h"
+#include "game/eGameState.h"
+
+namespace engine {
+class Engine;
+class GameObject;
+class UIButton;
+}  // namespace engine
+
+namespace reef::app {
+
+class Autopilot {
+ public:
+  struct Config {
+    int runs = 20;
+    std::uint32_t seed = 1;
+  };
+  // Acts at the start of every frame of `engine` (its poll step) from now on.
+  Autopilot(engine::Engine& engine, Config config);
+  Autopilot(const Autopilot&) = delete;
+  Autopilot& operator=(const Autopilot&) = delete;
+
+  // The real time one whole frame took (the driver measures it); frames before the first menu
+  // (loading) are not counted.
+  void FrameTook(double seconds);
+
+  bool Done() const { return done_; }
+  // 0 when every run kept the invariants, 1 when one failed.
+  int ExitCode() const { return failed_ ? 1 : 0; }
+  const std::vector<int>& RunSeconds() const { return runSeconds_; }
+  double LongestFrameMs() const { return longestFrame_ * 1000.0; }
+
+ private:
+  void Tick();
+  void OnStateChange(eGameState from, eGameState to);
+  void Menu();
+  void Revive();
+  void Visit();
+  void Steer();
+  void CountNearMisses();
+  void EndRun();
+  void CheckInvariants();
+  void Finish();
+
+  // Input a player makes.
+  bool ClickWhenReady(engine::UIButton* button);
+  void Click(engine::UIButton& button);
+  void PressKey(int key);
+  void Mouse(std::uint32_t type, int x, int y, int dx = 0, int dy = 0);
+  void ReleaseFinger();
+
+  engine::Engine& engine_;
+  Config config_;
+  std::mt19937 random_;
+  CoursePilot pilot_;
+  engine::Subscription tick_;
+
+  bool loaded_ = false;
+  bool done_ = false;
+  bool failed_ = false;
+  eGameState lastState_ = eGameState::None;
+  double now_ = 0, stateSince_ = 0;
+
+  // The run being played.
+  bool inRun_ = false;
+  bool runEnded_ = false;  // ended, not yet checked in the menu
+  int runTime_ = 0;
+  int runPoints_ = 0;
+  int nearMisses_ = 0;
+  std::string hit_;
+  bool reviveThisTime_ = false;
+  bool labelShown_[3] = {};
+  double gameOverSince_ = -1;
+  bool sawRevivePanel_ = false;
+
+  // The session.
+  std::vector<int> runSeconds_;
+  int maxLastScore_ = 0;
+  double longestFrame_ = 0;
+  bool warnedNoStart_ = false, warnedNoRevive_ = false;
+
+  // A visit to a panel from the menu: which one, and until when.
+  std::string visiting_;
+  double visitUntil_ = 0;
+  bool bought_ = false;
+  bool escapeSent_ = false;
+  int visitsDone_ = 0;
+  std::string pendingVisitButton_;
+
+  // The pending click: which button and when the hand gets there.
+  const engine::UIButton* pending_ = nullptr;
+  double clickAt_ = 0;
+
+  // The steering finger (window pixels).
+  bool fingerDown_ = false;
+  int fingerX_ = 0, fingerY_ = 0;
+  float carryX_ = 0, carryY_ = 0;
+  std::vector<engine::GameObject*> areas_;
+};
+
+}  // namespace reef::app

@@ -1,0 +1,121 @@
+// The autopilot plays the real game headless on a fast manual clock: a few whole runs through
+// the menu, the course, crashes, the revive panel and the other panels, with the profile's
+// invariants checked after every run; and a profile whose store disagrees with play is caught.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <memory>
+#include <random>
+#include <string>
+
+#include "app/Autopilot.h"
+#include "app/EngineModules.h"
+#include "engine/asset/DefaultAssets.h"
+#include "engine/asset/SceneLoader.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/core/Settings.h"
+#include "engine/platform/HeadlessDriver.h"
+#include "engine/prefs/SecurePrefs.h"
+#include "engine/render/RenderDevice.h"
+#include "framework/FrameWork.h"
+#include "game/GameSystem.h"
+#include "player/PlayerSystem.h"
+
+namespace {
+
+constexpr std::string_view kKey = "000102030405060708090a0b0c0d0e0f101112131415161718191a1b1c1d1e1f";
+
+class AutopilotGame : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    engine::Log::StartCapture();
+    ASSERT_TRUE(engine::Settings::Get().LoadFile(std::string(std::getenv("REEF_SOURCE_DIR")) + "/config/reefdash.json"));
+    // A small window keeps the software renderer cheap; the bot reads sizes from the game.
+    ASSERT_TRUE(engine::Settings::Get().ApplyAssignment("window.width=320"));
+    ASSERT_TRUE(engine::Settings::Get().ApplyAssignment("window.height=180"));
+    dir = std::filesystem::temp_directory_path() /
+          ("reef-autopilot-" + std::to_string(std::random_device{}()) + "-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    engine::SecurePrefs::SetDefault(std::make_unique<engine::SecurePrefs>(dir / "prefs.bin", kKey));
+    device = engine::RenderDevice::CreateOffscreen(320, 180);
+    ASSERT_NE(device, nullptr);
+    eng = std::make_unique<engine::Engine>();
+    reef::app::InstallEngineModules(*eng, *device, true);
+    ASSERT_TRUE(engine::LoadScene(engine::Assets(), "Scenes/Main", &eng->GetScene()));
+    driver = std::make_unique<engine::HeadlessDriver>(*eng, 1.0 / 30);
+  }
+  void TearDown() override {
+    if (eng) {
+      eng->Quit();
+      eng->GetScene().Clear();
+    }
+    eng.reset();
+    device.reset();
+    reef::app::ShutdownEngineModules();
+    engine::SecurePrefs::SetDefault(nullptr);
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+    engine::Settings::Get().LoadFile(std::string(std::getenv("REEF_SOURCE_DIR")) + "/config/reefdash.json");
+    engine::Log::StopCapture();
+  }
+  // Frames until the bot is done (or a bound of game minutes runs out).
+  bool Play(reef::app::Autopilot& pilot, double minutes) {
+    for (int f = 0; f < minutes * 60 * 30 && !pilot.Done(); ++f) driver->Step();
+    return pilot.Done();
+  }
+  std::vector<std::string> Lines(engine::LogLevel level, std::string_view with) const {
+    std::vector<std::string> out;
+    for (const engine::LogLine& l : engine::Log::Captured())
+      if (l.level == level && l.text.find(with) != std::string::npos) out.push_back(l.text);
+    return out;
+  }
+
+  std::filesystem::path dir;
+  std::unique_ptr<engine::RenderDevice> device;
+  std::unique_ptr<engine::Engine> eng;
+  std::unique_ptr<engine::HeadlessDriver> driver;
+};
+
+TEST_F(AutopilotGame, PlaysFiveRunsKeepingTheProfileSound) {
+  reef::app::Autopilot pilot(*eng, {5, 3});
+  ASSERT_TRUE(Play(pilot, 30)) << "the bot did not finish its runs";
+  EXPECT_EQ(pilot.ExitCode(), 0);
+  for (const std::string& e : Lines(engine::LogLevel::Error, ""))
+    if (e.find("no panel") == std::string::npos) ADD_FAILURE() << e;  // panels still to come are dropped
+  const auto runs = Lines(engine::LogLevel::Info, "Autopilot run ");
+  ASSERT_EQ(runs.size(), 5u);
+  EXPECT_NE(runs[0].find("Autopilot run 1: "), std::string::npos) << runs[0];
+  EXPECT_NE(runs[0].find(" points, near misses "), std::string::npos) << runs[0];
+  const auto summary = Lines(engine::LogLevel::Info, "Autopilot: 5 runs, median ");
+  ASSERT_EQ(summary.size(), 1u);
+  EXPECT_NE(summary[0].find(" s, longest frame "), std::string::npos) << summary[0];
+  // Every run ended on a volume of the course, and the best time is the longest run.
+  for (const std::string& r : runs) EXPECT_EQ(r.find("hit nothing"), std::string::npos) << r;
+  int best = 0;
+  for (int s : pilot.RunSeconds()) best = std::max(best, s);
+  EXPECT_EQ(reef::FrameWork::gPlayer->BestScore(), best);
+}
+
+TEST_F(AutopilotGame, AStoreThatDisagreesWithPlayFailsTheSession) {
+  reef::app::Autopilot pilot(*eng, {3, 5});
+  // Back in the menu after the first run, once the run is credited, the stored best time goes
+  // astray behind the game's back.
+  bool played = false;
+  int inMenu = 0;
+  for (int f = 0; f < 30 * 60 * 30 && !pilot.Done(); ++f) {
+    driver->Step();
+    const reef::eGameState s = reef::FrameWork::gGame ? reef::FrameWork::gGame->GetGameState() : reef::eGameState::None;
+    played = played || s == reef::eGameState::Playing;
+    if (played && s == reef::eGameState::Prepare && ++inMenu == 18)
+      engine::SecurePrefs::Default().SetInt("BestScore", 99999);
+  }
+  ASSERT_TRUE(pilot.Done());
+  EXPECT_EQ(pilot.ExitCode(), 1);
+  EXPECT_EQ(pilot.RunSeconds().size(), 1u) << "the session stops at the first failed check";
+  EXPECT_EQ(Lines(engine::LogLevel::Error, "Autopilot: after run 1: BestScore is 99999 in the store").size(), 1u);
+}
+
+}  // namespace
