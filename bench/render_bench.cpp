@@ -16,6 +16,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderDevice.h"
 #include "engine/render/RenderPipeline.h"
+#include "engine/render/RenderRegistry.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/render/Texture.h"
 
@@ -26,11 +27,12 @@ constexpr double kBudgetMs = 1000.0 / 60.0;
 struct CourseScene {
   std::unique_ptr<engine::RenderDevice> device = engine::RenderDevice::CreateOffscreen(1280, 720);
   std::unique_ptr<engine::Engine> eng = std::make_unique<engine::Engine>();
-  engine::RenderPipeline pipeline{*device};
+  engine::RenderPipeline pipeline{*device, eng->Rendering()};
   engine::Camera* game = nullptr;
 
   CourseScene() {
     using engine::RenderSettings;
+    eng->Rendering().SetDevice(device.get());
     RenderSettings::SetFog(true);
     RenderSettings::SetFogColor({0.08f, 0.33f, 0.47f, 1});
     RenderSettings::SetFogStartDistance(6);

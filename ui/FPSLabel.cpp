@@ -38,9 +38,9 @@ void FPSLabel::OnGUI() {
   sb.clear();
   fmt::format_to(std::back_inserter(sb), "{0} x {1} -> {2} FPS", width, height, m_nLastFPS);
   guiStyle.color = engine::Color::Black();
-  engine::Gui::Label({10, 100, 200, 30}, sb, guiStyle);
+  engine::Gui::Label({10, 100, 640, 50}, sb, guiStyle);
   guiStyle.color = engine::Color::White();
-  engine::Gui::Label({7, 97, 200, 30}, sb, guiStyle);
+  engine::Gui::Label({7, 97, 640, 50}, sb, guiStyle);
 }
 
 ENGINE_REGISTER_COMPONENT(FPSLabel, t) { t.Field("m_bDrawText", &FPSLabel::m_bDrawText); }

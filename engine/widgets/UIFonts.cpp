@@ -39,9 +39,11 @@ UIFonts& UIFonts::Get() {
   return fonts;
 }
 
-UIFonts::Faces UIFonts::At(int pixelSize) {
+UIFonts::Faces UIFonts::At(int pixelSize, int outline) {
   pixelSize = std::clamp(pixelSize, 1, 512);
-  auto it = faces_.find(pixelSize);
+  outline = std::clamp(outline, 0, 16);
+  const int key = pixelSize | outline << 16;
+  auto it = faces_.find(key);
   if (it != faces_.end()) return it->second;
   Faces f;
   if (ready_) {
@@ -52,8 +54,12 @@ UIFonts::Faces UIFonts::At(int pixelSize) {
       warned_ = true;
       Log::Warning("widgets: font {} or {} does not open: {}", primaryPath_, fallbackPath_, TTF_GetError());
     }
+    if (outline > 0) {
+      if (f.primary) TTF_SetFontOutline(f.primary, outline);
+      if (f.fallback) TTF_SetFontOutline(f.fallback, outline);
+    }
   }
-  faces_[pixelSize] = f;
+  faces_[key] = f;
   return f;
 }
 

@@ -24,15 +24,16 @@ class UIFonts {
     TTF_Font* primary = nullptr;
     TTF_Font* fallback = nullptr;
   };
-  // The fonts at a pixel size; primary is nullptr when no font could be opened.
-  Faces At(int pixelSize);
+  // The fonts at a pixel size, drawn with an outline of `outline` pixels (0: none; at most 16);
+  // primary is nullptr when no font could be opened.
+  Faces At(int pixelSize, int outline = 0);
 
  private:
   UIFonts();
   bool ready_ = false;
   bool warned_ = false;
   std::string primaryPath_, fallbackPath_;
-  std::map<int, Faces> faces_;
+  std::map<int, Faces> faces_;  // by pixel size and outline
 };
 
 }  // namespace engine

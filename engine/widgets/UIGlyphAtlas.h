@@ -32,7 +32,8 @@ class UIGlyphAtlas {
   // The process's label glyphs (kept for the life of the process, like the sprite atlas).
   static UIGlyphAtlas& Default();
 
-  // The glyph of `cp` from `font` (opened at `pixelSize`); `faceId` tells the faces apart.
+  // The glyph of `cp` from `font` (opened at `pixelSize`); `faceId` (0 to 255) tells the faces,
+  // outlined or not, apart.
   // Rasterised on first use; a code point the font cannot draw gives a glyph with no page.
   const Glyph& Get(TTF_Font* font, int faceId, int pixelSize, char32_t cp);
 

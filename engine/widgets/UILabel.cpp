@@ -41,11 +41,16 @@ void UILabel::SetAlignment(UITextAlign a) {
 
 void UILabel::PrepareLayout(const UIDrawTarget& target) {
   int pixelSize = std::max(1, static_cast<int>(std::lround(static_cast<float>(fontSize_) * target.scale)));
-  if (dirty_ || pixelSize != pixelSize_) {
+  // An outline is rasterised with the glyphs (one pass when drawn), its width in whole pixels.
+  int outline = effect_ == UILabelEffect::Outline
+                    ? std::max(1, static_cast<int>(std::lround(effectDistance_.x * target.scale)))
+                    : 0;
+  if (dirty_ || pixelSize != pixelSize_ || outline != outline_) {
     dirty_ = false;
     pixelSize_ = pixelSize;
+    outline_ = outline;
     renderScale_ = target.scale > 0 ? target.scale : 1;
-    layout_.Build(text_, pixelSize, alignment_);
+    layout_.Build(text_, pixelSize, alignment_, outline);
     ++renderCount_;
     printed_ = {static_cast<float>(layout_.Width()) / renderScale_, static_cast<float>(layout_.Height()) / renderScale_};
   }
@@ -71,28 +76,26 @@ void UILabel::Fill(UIBatch& batch, const UIDrawTarget& target, const SDL_Rect* c
   const Vector2 scale{w / static_cast<float>(layout_.Width()), h / static_cast<float>(layout_.Height())};
   const Vector2 origin{x, y + h};
   Color color = DrawColor();
-  if (effect_ != UILabelEffect::None) {
+  if (effect_ == UILabelEffect::Outline) {
     Color ec = effectColor_;
     ec.a *= color.a;
-    static const Vector2 kOutline[8] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}, {1, 1}, {-1, 1}, {1, -1}, {-1, -1}};
-    static const Vector2 kShadow[1] = {{1, -1}};
-    const Vector2* dirs = effect_ == UILabelEffect::Outline ? kOutline : kShadow;
-    int n = effect_ == UILabelEffect::Outline ? 8 : 1;
-    for (int i = 0; i < n; ++i)
-      Emit(batch, target, clip, {origin.x + dirs[i].x * effectDistance_.x, origin.y + dirs[i].y * effectDistance_.y},
-           scale, ec);
+    Emit(batch, target, clip, layout_.OutlineQuads(), origin, scale, ec);
+  } else if (effect_ == UILabelEffect::Shadow) {
+    Color ec = effectColor_;
+    ec.a *= color.a;
+    Emit(batch, target, clip, layout_.Quads(), {origin.x + effectDistance_.x, origin.y - effectDistance_.y}, scale, ec);
   }
-  Emit(batch, target, clip, origin, scale, color);
+  Emit(batch, target, clip, layout_.Quads(), origin, scale, color);
 }
 
-void UILabel::Emit(UIBatch& batch, const UIDrawTarget& target, const SDL_Rect* clip, Vector2 origin, Vector2 scale,
-                   Color color) const {
+void UILabel::Emit(UIBatch& batch, const UIDrawTarget& target, const SDL_Rect* clip,
+                   const std::vector<UIGlyphQuad>& quads, Vector2 origin, Vector2 scale, Color color) const {
   static UIMesh mesh;
   const Rect& r = WorldRect();
   const bool clamp = overflow_ == UILabelOverflow::ClampContent;
   for (int page = layout_.FirstPage(); page <= layout_.LastPage(); ++page) {
     mesh.Clear();
-    for (const UIGlyphQuad& q : layout_.Quads()) {
+    for (const UIGlyphQuad& q : quads) {
       if (q.page != page) continue;
       Rect g{origin.x + q.rect.x * scale.x, origin.y - (q.rect.y + q.rect.height) * scale.y, q.rect.width * scale.x,
              q.rect.height * scale.y};

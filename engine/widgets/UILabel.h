@@ -7,6 +7,7 @@
 #include <SDL2/SDL.h>
 
 #include <string>
+#include <vector>
 
 #include "engine/widgets/UIFonts.h"
 #include "engine/widgets/UITextLayout.h"
@@ -51,8 +52,8 @@ class UILabel : public UIWidget {
  private:
   // Adds the glyph quads with their top-left corner at `origin`, scaled by `scale` (interface
   // units per pixel of the layout).
-  void Emit(UIBatch& batch, const UIDrawTarget& target, const SDL_Rect* clip, Vector2 origin, Vector2 scale,
-            Color color) const;
+  void Emit(UIBatch& batch, const UIDrawTarget& target, const SDL_Rect* clip, const std::vector<UIGlyphQuad>& quads,
+            Vector2 origin, Vector2 scale, Color color) const;
   std::string text_;
   int fontSize_ = 24;
   UITextAlign alignment_ = UITextAlign::Center;
@@ -63,6 +64,7 @@ class UILabel : public UIWidget {
 
   bool dirty_ = true;
   int pixelSize_ = 0;
+  int outline_ = 0;  // outline pixels of the last layout
   float renderScale_ = 1;
   Vector2 printed_{};
   UITextLayout layout_;

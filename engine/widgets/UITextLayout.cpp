@@ -33,8 +33,9 @@ bool Provides(TTF_Font* f, char32_t cp) { return f && TTF_GlyphIsProvided32(f, s
 
 }  // namespace
 
-void UITextLayout::Build(std::string_view text, int pixelSize, UITextAlign align) {
+void UITextLayout::Build(std::string_view text, int pixelSize, UITextAlign align, int outline) {
   quads_.clear();
+  outlineQuads_.clear();
   lines_.clear();
   width_ = height_ = 0;
   firstPage_ = 0;
@@ -42,6 +43,7 @@ void UITextLayout::Build(std::string_view text, int pixelSize, UITextAlign align
   if (text.empty()) return;
   UIFonts::Faces f = UIFonts::Get().At(pixelSize);
   if (!f.primary) return;
+  UIFonts::Faces fo = outline > 0 ? UIFonts::Get().At(pixelSize, outline) : UIFonts::Faces{};
   UIGlyphAtlas& atlas = UIGlyphAtlas::Default();
   int ascent = TTF_FontAscent(f.primary), descent = -TTF_FontDescent(f.primary);
   if (f.fallback) {
@@ -50,7 +52,7 @@ void UITextLayout::Build(std::string_view text, int pixelSize, UITextAlign align
   }
   const int lineHeight = ascent + descent;
 
-  lines_.push_back({0, 0});
+  lines_.push_back({0, 0, 0});
   int pen = 0, lineTop = 0;
   TTF_Font* previousFont = nullptr;
   char32_t previous = 0;
@@ -59,7 +61,7 @@ void UITextLayout::Build(std::string_view text, int pixelSize, UITextAlign align
     char32_t cp = NextCodePoint(text, i);
     if (cp == U'\n') {
       lines_.back().width = pen;
-      lines_.push_back({quads_.size(), 0});
+      lines_.push_back({quads_.size(), outlineQuads_.size(), 0});
       pen = 0;
       lineTop += lineHeight;
       previousFont = nullptr;
@@ -71,15 +73,23 @@ void UITextLayout::Build(std::string_view text, int pixelSize, UITextAlign align
     if (font == previousFont)
       pen += TTF_GetFontKerningSizeGlyphs32(font, static_cast<Uint32>(previous), static_cast<Uint32>(cp));
     const UIGlyphAtlas::Glyph& g = atlas.Get(font, primary ? 0 : 1, pixelSize, cp);
-    if (g.page >= 0) {
-      quads_.push_back({g.page,
-                        Rect{static_cast<float>(pen + g.offsetX),
-                             static_cast<float>(lineTop + ascent - TTF_FontAscent(font)),
-                             static_cast<float>(g.rect.w), static_cast<float>(g.rect.h)},
-                        atlas.UV(g)});
-      if (lastPage_ < 0) firstPage_ = lastPage_ = g.page;
-      firstPage_ = std::min(firstPage_, g.page);
-      lastPage_ = std::max(lastPage_, g.page);
+    const float x = static_cast<float>(pen + g.offsetX);
+    const float y = static_cast<float>(lineTop + ascent - TTF_FontAscent(font));
+    auto add = [&](std::vector<UIGlyphQuad>& out, const UIGlyphAtlas::Glyph& glyph, float gx, float gy) {
+      if (glyph.page < 0) return;
+      out.push_back({glyph.page, Rect{gx, gy, static_cast<float>(glyph.rect.w), static_cast<float>(glyph.rect.h)},
+                     atlas.UV(glyph)});
+      if (lastPage_ < 0) firstPage_ = lastPage_ = glyph.page;
+      firstPage_ = std::min(firstPage_, glyph.page);
+      lastPage_ = std::max(lastPage_, glyph.page);
+    };
+    add(quads_, g, x, y);
+    if (outline > 0 && g.page >= 0) {  // nothing to outline on a space
+      // The outlined cell reaches `outline` pixels further on every side.
+      TTF_Font* outlined = primary ? fo.primary : fo.fallback;
+      const UIGlyphAtlas::Glyph& og = atlas.Get(outlined, (primary ? 0 : 1) + 2 * outline, pixelSize, cp);
+      const float o = static_cast<float>(outline);
+      add(outlineQuads_, og, static_cast<float>(pen + og.offsetX) - o, y - o);
     }
     pen += g.advance;
     previousFont = font;
@@ -95,6 +105,8 @@ void UITextLayout::Build(std::string_view text, int pixelSize, UITextAlign align
     const int shift = align == UITextAlign::Center ? (width_ - lines_[li].width) / 2 : width_ - lines_[li].width;
     const size_t end = li + 1 < lines_.size() ? lines_[li + 1].first : quads_.size();
     for (size_t q = lines_[li].first; q < end; ++q) quads_[q].rect.x += static_cast<float>(shift);
+    const size_t endOutline = li + 1 < lines_.size() ? lines_[li + 1].firstOutline : outlineQuads_.size();
+    for (size_t q = lines_[li].firstOutline; q < endOutline; ++q) outlineQuads_[q].rect.x += static_cast<float>(shift);
   }
 }
 

@@ -22,10 +22,12 @@ struct UIGlyphQuad {
 class UITextLayout {
  public:
   // Lays out `text` at `pixelSize`; empty (0 × 0) for an empty text or without fonts. Invalid
-  // UTF-8 shows as U+FFFD.
-  void Build(std::string_view text, int pixelSize, UITextAlign align);
+  // UTF-8 shows as U+FFFD. With `outline` pixels, the glyphs' outlines are laid out as well.
+  void Build(std::string_view text, int pixelSize, UITextAlign align, int outline = 0);
 
   const std::vector<UIGlyphQuad>& Quads() const { return quads_; }
+  // The outline of each glyph (drawn below the glyphs), when built with an outline.
+  const std::vector<UIGlyphQuad>& OutlineQuads() const { return outlineQuads_; }
   // The text's size in pixels: the widest line by the lines' height.
   int Width() const { return width_; }
   int Height() const { return height_; }
@@ -35,10 +37,12 @@ class UITextLayout {
 
  private:
   struct Line {
-    size_t first;  // index of its first quad
+    size_t first;         // index of its first quad
+    size_t firstOutline;  // and of its first outline quad
     int width;
   };
   std::vector<UIGlyphQuad> quads_;
+  std::vector<UIGlyphQuad> outlineQuads_;
   std::vector<Line> lines_;
   int width_ = 0, height_ = 0;
   int firstPage_ = 0, lastPage_ = -1;

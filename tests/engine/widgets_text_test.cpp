@@ -61,6 +61,25 @@ TEST(TextLayout, LinesAreAlignedWithinTheWidestLine) {
   }
 }
 
+TEST(TextLayout, OutlinesAreGlyphsOfTheirOwnThatSurroundTheGlyphs) {
+  UITextLayout plain, outlined;
+  plain.Build("Ab 1", 40, UITextAlign::Center);
+  outlined.Build("Ab 1", 40, UITextAlign::Center, 3);
+  EXPECT_TRUE(plain.OutlineQuads().empty());
+  ASSERT_EQ(outlined.Quads().size(), 3u);
+  ASSERT_EQ(outlined.OutlineQuads().size(), 3u);
+  EXPECT_EQ(outlined.Width(), plain.Width()) << "an outline does not change the text's size";
+  for (size_t i = 0; i < 3; ++i) {
+    const engine::Rect& g = outlined.Quads()[i].rect;
+    const engine::Rect& o = outlined.OutlineQuads()[i].rect;
+    EXPECT_EQ(g, plain.Quads()[i].rect);
+    EXPECT_EQ(o.x, g.x - 3);
+    EXPECT_EQ(o.y, g.y - 3);
+    EXPECT_EQ(o.width, g.width + 6);
+    EXPECT_EQ(o.height, g.height + 6);
+  }
+}
+
 TEST(TextLayout, EmptyTextIsNothingAndBrokenUtf8ShowsReplacementGlyphs) {
   UITextLayout layout;
   layout.Build("abc", 24, UITextAlign::Left);

@@ -281,3 +281,21 @@ TEST_F(MisbehavingGame, RepliesThatAreNotARankingReachTheCallbackUnchanged) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MisbehavingGame, QuitAbortsWhatIsInFlightAndSendsNothingAfter) {
+  MisbehavingServer server(Mode::Silent);
+  Use(server);
+  ASSERT_TRUE(scene.SignIn());
+  int called = 0;
+  scene.net->Rank([&](const std::string&) { ++called; });
+  ASSERT_TRUE(scene.RunUntil([&] { return server.Requests() == 1; }, 5));
+  EXPECT_EQ(scene.net->Client().InFlight(), 1u);
+  scene.ui.engine.Quit();  // returns once the client's worker has stopped
+  EXPECT_EQ(scene.net->Client().InFlight(), 0u);
+  EXPECT_EQ(scene.net->Client().CreateRequest(server.Url()), nullptr);
+  EXPECT_EQ(called, 0);
+}
+
+}  // namespace
