@@ -1,6 +1,9 @@
 // Start-up, restore order, pause and quit of the framework and its systems.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include <string>
 #include <vector>
 
@@ -92,8 +95,11 @@ TEST_F(FrameworkTest, SystemsAreCreatedInOrderAndRestoredOnePerFrameBoundary) {
   // the start-up takes at least one frame per system.
   size_t previous = 0;
   int lastFrame = 0;
-  for (int frame = 1; frame <= 60; ++frame) {
+  // Panel templates are read off the main thread: the frames leave them wall-clock time.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  for (int frame = 1; frame <= 60 || (previous < 8 && std::chrono::steady_clock::now() < deadline); ++frame) {
     engine.Frame(1.0 / 60);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
     size_t available = 0;
     while (available < fw->Systems().size() && fw->Systems()[available]->IsAvailable()) ++available;
     for (size_t i = available; i < fw->Systems().size(); ++i) EXPECT_FALSE(fw->Systems()[i]->IsAvailable());
@@ -145,7 +151,13 @@ TEST_F(FrameworkTest, QuitReleasesThenShutsDownInReverseOrder) {
 
 TEST_F(FrameworkTest, PauseAndResumeOnlyLog) {
   auto* fw = Boot(false);
-  for (int i = 0; i < 40; ++i) engine.Frame(1.0 / 60);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  for (int i = 0; i < 40 || (!fw->GetSystem<reef::EffectSystem>()->IsAvailable() &&
+                             std::chrono::steady_clock::now() < deadline);
+       ++i) {
+    engine.Frame(1.0 / 60);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
   engine.SetPaused(true);
   engine.SetPaused(false);
   EXPECT_NE(LogIndex("gmFrameWork::OnApplicationPause() > True"), SIZE_MAX);

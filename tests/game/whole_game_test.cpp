@@ -16,6 +16,13 @@
 #include "game/PauseOverlay.h"
 #include "game/PointItem.h"
 #include "game/ScrollingUVs.h"
+#include "engine/core/Settings.h"
+#include "engine/services/TestAdService.h"
+#include "engine/widgets/UIButton.h"
+#include "online/VideoAdsHelper.h"
+#include "ui/UICommand.h"
+#include "ui/UIRevive.h"
+#include "ui/UISystem.h"
 #include "engine/platform/PlatformEvents.h"
 #include "engine/render/RenderSettings.h"
 #include <cmath>
@@ -172,13 +179,24 @@ TEST_F(WholeGame, ThePoolGrowsWithPlayTimeAndKeepsGrowingAfterARevive) {
   EXPECT_EQ(game->ActiveAreaList().size(), 5u);
   Seconds(45 - game->PlayTime(), kLongStep);
   EXPECT_EQ(game->ActiveAreaList().size(), 10u);
-  // A crash at 45 s and a revive: the clock and the pool go on.
+  // A crash at 45 s and a revive: the clock and the pool go on. The revive panel offers the
+  // revive (a scripted video is ready); the player takes it and the video's result closes the
+  // panel with the revive earned.
+  engine::Settings::Get().Set("ads.provider", "test");
+  auto* video = eng->GetScene().CreateObject("Video")->AddComponent<reef::VideoAdsHelper>();
+  dynamic_cast<engine::TestAdService&>(video->Ads()).SetVideoReady(true);
   auto* rock = ObstacleAtFish(*eng, Fish(), "Rock");
   Frames(1);
   ASSERT_EQ(State(), eGameState::GameOver);
   engine::Destroy(rock);
   Seconds(2.5f);
-  StartRun(true);
+  auto* revive = reef::FrameWork::gUI->GetComponent<reef::UIRevive>("_Revive");
+  ASSERT_TRUE(revive && revive->button && revive->button->ActiveInHierarchy()) << "no revive offer";
+  revive->btnRevive->onClick.Raise();
+  revive->isRevive = true;
+  reef::FrameWork::gUI->Command(reef::UICommand("_Revive", reef::eUICmd::Hide, 0.2f, 0));
+  engine::Settings::Get().Set("ads.provider", "");
+  ASSERT_TRUE(Until([&] { return State() == eGameState::Playing; }, 2)) << "the panel resumes the run";
   UntilClock();
   FishOutOfHarm();
   EXPECT_NEAR(game->PlayTime(), 45, 0.1f);

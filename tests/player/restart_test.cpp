@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <chrono>
@@ -42,8 +43,12 @@ class Restart : public ::testing::TestWithParam<bool> {
     engine::GameObject* go = eng->GetScene().CreateObject("FrameWork", nullptr, false);
     go->AddComponent<FrameWork>();
     go->SetActive(true);
-    for (int frame = 0; frame < 120 && !(FrameWork::gPlayer && FrameWork::gPlayer->IsAvailable()); ++frame)
+    // Panel templates are read off the main thread: the frames leave them wall-clock time.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!(FrameWork::gPlayer && FrameWork::gPlayer->IsAvailable()) && std::chrono::steady_clock::now() < deadline) {
       eng->Frame(1.0 / 60);
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     EXPECT_TRUE(FrameWork::gPlayer && FrameWork::gPlayer->IsAvailable());
     return *FrameWork::gPlayer;
   }

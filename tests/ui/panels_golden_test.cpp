@@ -1,0 +1,127 @@
+// Software-renderer screenshots of the menu between runs, the HUD with a near-miss label, the
+// revive offer and the level-up reveal, compared with the golden images (the world cameras are
+// switched off, so only the panels are in the picture). REEF_UPDATE_GOLDEN=1 rewrites them.
+#include <gtest/gtest.h>
+#include <SDL2/SDL_image.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "engine/render/Camera.h"
+#include "engine/widgets/UILabel.h"
+#include "engine/widgets/UISprite.h"
+#include "tests/ui/GameBoot.h"
+#include "ui/UICommand.h"
+#include "ui/UILevelUp.h"
+#include "ui/UIMenu.h"
+#include "ui/UIRevive.h"
+
+namespace {
+
+using reef::eUICmd;
+using reef::UICommand;
+
+// Share of pixels whose channels differ by more than `tolerance`.
+double DifferingShare(SDL_Surface* a, SDL_Surface* b, int tolerance) {
+  SDL_Surface* ca = SDL_ConvertSurfaceFormat(a, SDL_PIXELFORMAT_RGBA32, 0);
+  SDL_Surface* cb = SDL_ConvertSurfaceFormat(b, SDL_PIXELFORMAT_RGBA32, 0);
+  long differing = 0;
+  for (int y = 0; y < ca->h; ++y)
+    for (int x = 0; x < ca->w; ++x) {
+      auto* pa = static_cast<Uint8*>(ca->pixels) + y * ca->pitch + x * 4;
+      auto* pb = static_cast<Uint8*>(cb->pixels) + y * cb->pitch + x * 4;
+      for (int k = 0; k < 3; ++k)
+        if (std::abs(pa[k] - pb[k]) > tolerance) {
+          ++differing;
+          break;
+        }
+    }
+  double share = static_cast<double>(differing) / (ca->w * ca->h);
+  SDL_FreeSurface(ca);
+  SDL_FreeSurface(cb);
+  return share;
+}
+
+class PanelGolden : public uitest::GameBoot {
+ protected:
+  void SetUp() override {
+    GameBoot::SetUp();
+    Boot();
+    for (const auto& o : eng->GetScene().Objects())
+      if (o->GetComponent<engine::Camera>()) o->SetActive(false);
+    menu = Panel<reef::UIMenu>("_Menu");
+    ASSERT_NE(menu, nullptr);
+    // A profile with something in every counter.
+    Player().SetBestScore(42);
+    Player().SetLastScore(17);
+    Player().SetLevel(3);
+    Player().SetExp(60.0f);
+    menu->UpdateScore(false);
+    menu->UpdatePoint(1200, 1200);
+    menu->UpdateExp();
+    menu->UpdateChallenge(1, 1, 3);
+    Seconds(1.0f);
+  }
+
+  void Compare(const char* name) {
+    Frames(1);
+    SDL_Surface* shot = device->ReadPixels();
+    ASSERT_TRUE(shot);
+    const char* src = std::getenv("REEF_SOURCE_DIR");
+    std::string golden = std::string(src ? src : ".") + "/tests/ui/golden/" + name + ".png";
+    if (std::getenv("REEF_UPDATE_GOLDEN")) {
+      std::filesystem::create_directories(std::filesystem::path(golden).parent_path());
+      ASSERT_EQ(IMG_SavePNG(shot, golden.c_str()), 0);
+    }
+    SDL_Surface* expected = IMG_Load(golden.c_str());
+    ASSERT_TRUE(expected) << "no golden image " << golden << "; run with REEF_UPDATE_GOLDEN=1 to make it";
+    EXPECT_EQ(expected->w, shot->w);
+    EXPECT_EQ(expected->h, shot->h);
+    if (expected->w == shot->w && expected->h == shot->h) {
+      EXPECT_LT(DifferingShare(shot, expected, 24), 0.002);
+    }
+    SDL_FreeSurface(expected);
+    SDL_FreeSurface(shot);
+  }
+  reef::UIMenu* menu = nullptr;
+};
+
+TEST_F(PanelGolden, MenuBetweenRuns) {
+  menu->OnPrepareState();
+  menu->_rateUs->SetActive(false);
+  menu->_ads->SetActive(false);
+  Compare("menu");
+}
+
+TEST_F(PanelGolden, HudWithANearMiss) {
+  menu->OnPlayingState();
+  menu->_lbTime->SetText("37");
+  menu->ShowTest(2);
+  Seconds(0.3f);  // popped in, not yet fading
+  Compare("hud_near_miss");
+}
+
+TEST_F(PanelGolden, ReviveOffer) {
+  auto* revive = Panel<reef::UIRevive>("_Revive");
+  ASSERT_NE(revive, nullptr);
+  reef::FrameWork::gUI->Command(UICommand("_Revive", eUICmd::Show, 0.2f, 0));
+  Seconds(0.9f);  // faded in; the offer as it stands two seconds into its count-down
+  revive->button->SetActive(true);
+  revive->_lbTime->SetText("34");
+  revive->_spTime->SetFillAmount(0.4f);
+  Compare("revive_offer");
+}
+
+TEST_F(PanelGolden, LevelUpReveal) {
+  auto* levelUp = Panel<reef::UILevelUp>("_LevelUp");
+  ASSERT_NE(levelUp, nullptr);
+  Player().SetLevel(5);
+  reef::FrameWork::gUI->Command(UICommand("_LevelUp", eUICmd::Show, 0, 0));
+  Frames(1);
+  levelUp->GetRandomFish();
+  Seconds(0.6f);  // the flash is over, the ring still fading
+  Compare("levelup_reveal");
+}
+
+}  // namespace

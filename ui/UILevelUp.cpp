@@ -1,0 +1,148 @@
+#include "ui/UILevelUp.h"
+
+#include <SDL2/SDL.h>
+
+#include "data/gmSoundSystem.h"
+#include "data/gmTableSystem.h"
+#include "engine/asset/ComponentRegistry.h"
+#include "engine/core/Engine.h"
+#include "engine/platform/PlatformEvents.h"
+#include "engine/render/Camera.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/widgets/NumberFormat.h"
+#include "engine/widgets/TweenAlpha.h"
+#include "engine/widgets/UIButton.h"
+#include "engine/widgets/UILabel.h"
+#include "engine/widgets/UIPanel.h"
+#include "framework/FrameWork.h"
+#include "framework/gmUtility.h"
+#include "game/CameraMng.h"
+#include "player/PlayerSystem.h"
+#include "ui/UICommand.h"
+#include "ui/UISystem.h"
+
+namespace reef {
+
+namespace {
+// The fish view's camera, reached in one place.
+void SetStoreCamera(bool on) {
+  CameraMng* cameras = CameraMng::I();
+  if (cameras && cameras->CameraStore) cameras->CameraStore->GetGameObject().SetActive(on);
+}
+}  // namespace
+
+void UILevelUp::Awake() {
+  UIBase::Awake();
+  engine::GameObject* go = &GetGameObject();
+  lbFishName = gmUtility::GetComponentInChildren<engine::UILabel>(go, "FishName", true);
+  lbRewardPoint = gmUtility::GetComponentInChildren<engine::UILabel>(go, "RewardPoint", true);
+  btnClose = gmUtility::GetComponentInChildren<engine::UIButton>(go, "Close", true);
+  btnOK = gmUtility::GetComponentInChildren<engine::UIButton>(go, "OK_Btn", true);
+  randomFx = gmUtility::GetComponentInChildren<engine::UIPanel>(go, "Random_Fx", true);
+  if (!buttonsBound_) {
+    buttonsBound_ = true;
+    if (btnClose) btnClose->onClick.Subscribe([this] { OnClose(); });
+    if (btnOK) btnOK->onClick.Subscribe([this] { OnClose(); });
+  }
+}
+
+engine::Task UILevelUp::Show(float delay) {
+  PlayerSystem* player = FrameWork::gPlayer;
+  if (lbFishName) lbFishName->SetText("");
+  const int level = player ? player->Level() : 0;
+  if (lbRewardPoint) lbRewardPoint->SetText(engine::FormatText("X {0}", {std::int64_t{level} * kPointsPerLevel}));
+  SetStoreCamera(true);
+  if (player) {
+    if (engine::GameObject* fish = player->GetPlayer()) fish->SetActive(false);
+    player->SetFishViewStore(true);
+  }
+  co_await UIBase::Show(delay);
+}
+
+void UILevelUp::SetButtons(bool enabled) {
+  if (btnClose) btnClose->SetIsEnabled(enabled);
+  if (btnOK) btnOK->SetIsEnabled(enabled);
+}
+
+void UILevelUp::GetRandomFish() {
+  SetButtons(false);
+  StartTask(CoRandomFx(), "UILevelUp.CoRandomFx");
+  PlayerSystem* player = FrameWork::gPlayer;
+  if (!player) return;
+  int id = player->BuyRandomFish();
+  player->AddMyFish(id);
+  // A fish last seen locked in the store is still darkened: show the prize in its colours.
+  if (engine::GameObject* fish = player->GetPlayer())
+    if (auto* renderer = gmUtility::GetComponent<engine::MeshRenderer>(fish))
+      renderer->GetMaterial().SetColor("_Color", engine::Color::White());
+  if (lbFishName && FrameWork::gTable)
+    if (gmTable* table = FrameWork::gTable->GetTable("fish")) lbFishName->SetText(table->ItemID2Value<std::string>(id, "_Name"));
+  if (player->IsChallenge(eChallengeType::NewFish)) player->challengeCurValue += 1;
+}
+
+engine::Task UILevelUp::CoRandomFx() {
+  engine::ParticleSystem* particle = nullptr;
+  if (randomFx) {
+    engine::GameObject* fx = &randomFx->GetGameObject();
+    fx->SetActive(true);
+    if (FrameWork::gSound) FrameWork::gSound->Play("Random_001");
+    for (engine::TweenAlpha* tween : gmUtility::GetComponentsInChildren<engine::TweenAlpha>(fx, std::nullopt, true)) {
+      tween->ResetToBeginning();
+      tween->PlayForward();
+    }
+    particle = gmUtility::GetComponentInChildren<engine::ParticleSystem>(fx, std::nullopt, true);
+  }
+  co_await engine::NextFrame{};
+  while (particle && particle->IsAlive(true)) co_await engine::NextFrame{};
+  if (randomFx) randomFx->GetGameObject().SetActive(false);
+  SetButtons(true);
+  if (PlayerSystem* player = FrameWork::gPlayer) player->SetPoint(player->Point() + player->Level() * kPointsPerLevel);
+}
+
+void UILevelUp::OnClose() {
+  if (FrameWork::gSound) FrameWork::gSound->Play("Ui_Btn001");
+  PlayerSystem* player = FrameWork::gPlayer;
+  if (player) {
+    if (engine::GameObject* fish = player->GetPlayer()) fish->GetTransform().SetLocalRotation({});
+    player->SetFishViewStore(false);
+  }
+  if (FrameWork::gUI) {
+    UICommand cmd;
+    cmd.name = "_LevelUp";
+    cmd.cmd = eUICmd::Hide;
+    cmd.cmdValue = 0.2f;
+    FrameWork::gUI->Command(cmd);
+  }
+  SetStoreCamera(false);
+  if (player) player->UpdateChallenge();
+}
+
+// ---- keyboard: Escape closes the panel once its buttons are enabled
+
+void UILevelUp::OnEnable() {
+  UIBase::OnEnable();
+  if (listening_) return;
+  keyToken_ = GetEngine().Events().Sdl().Subscribe([this](engine::PlatformEvent& e) { OnKey(e); });
+  listening_ = true;
+}
+
+void UILevelUp::OnDisable() {
+  if (listening_) {
+    GetEngine().Events().Sdl().Unsubscribe(keyToken_);
+    listening_ = false;
+  }
+  UIBase::OnDisable();
+}
+
+void UILevelUp::OnKey(engine::PlatformEvent& e) {
+  const SDL_Event& s = e.sdl;
+  if (e.handled || s.type != SDL_KEYDOWN || s.key.repeat || s.key.keysym.sym != SDLK_ESCAPE) return;
+  if (!btnClose || !btnClose->IsEnabled()) return;
+  e.handled = true;
+  btnClose->onClick.Raise();
+}
+
+ENGINE_REGISTER_COMPONENT(UILevelUp, t) { UIBase::PanelFields(t); }
+
+}  // namespace reef

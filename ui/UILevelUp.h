@@ -1,0 +1,48 @@
+#pragma once
+// UILevelUp: the "_LevelUp" panel. The level-up task shows it, asks it for the reward fish and
+// waits until it closes: a random fish not owned yet, revealed with a short effect in the fish
+// view, and Level x 50 points paid when the effect ends.
+#include "engine/core/Event.h"
+#include "engine/task/Task.h"
+#include "ui/UIBase.h"
+
+namespace engine {
+class UILabel;
+class UIButton;
+class UIPanel;
+struct PlatformEvent;
+}  // namespace engine
+
+namespace reef {
+
+class UILevelUp : public UIBase {
+  ENGINE_COMPONENT(UILevelUp)
+ public:
+  static constexpr int kPointsPerLevel = 50;
+
+  engine::Task Show(float delay) override;
+  void GetRandomFish();
+  engine::Task CoRandomFx();
+  void OnClose();
+
+  void OnEnable() override;
+  void OnDisable() override;
+
+  engine::UILabel* lbFishName = nullptr;
+  engine::UILabel* lbRewardPoint = nullptr;
+  engine::UIButton* btnClose = nullptr;
+  engine::UIButton* btnOK = nullptr;
+  engine::UIPanel* randomFx = nullptr;
+
+ protected:
+  void Awake() override;
+
+ private:
+  void SetButtons(bool enabled);
+  void OnKey(engine::PlatformEvent& e);
+  bool buttonsBound_ = false;
+  engine::EventToken keyToken_ = 0;
+  bool listening_ = false;
+};
+
+}  // namespace reef

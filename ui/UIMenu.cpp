@@ -1,0 +1,410 @@
+#include "ui/UIMenu.h"
+
+#include <SDL2/SDL.h>
+
+#include <charconv>
+
+#include "data/gmSoundSystem.h"
+#include "data/gmTableSystem.h"
+#include "engine/asset/ComponentRegistry.h"
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/core/Settings.h"
+#include "engine/core/Engine.h"
+#include "engine/platform/PlatformEvents.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/services/Url.h"
+#include "engine/widgets/NumberFormat.h"
+#include "engine/widgets/UIButton.h"
+#include "engine/widgets/UILabel.h"
+#include "engine/widgets/UIPanel.h"
+#include "engine/widgets/UIProgressBar.h"
+#include "engine/widgets/UISprite.h"
+#include "framework/FrameWork.h"
+#include "framework/gmUtility.h"
+#include "game/GameSystem.h"
+#include "online/VideoAdsHelper.h"
+#include "player/PlayerSystem.h"
+#include "ui/UICommand.h"
+#include "ui/UISystem.h"
+
+namespace reef {
+
+namespace {
+constexpr const char* kClick = "Ui_Btn001";
+
+void PlayClick() {
+  if (FrameWork::gSound) FrameWork::gSound->Play(kClick);
+}
+
+void ShowPanel(const char* name) {
+  if (!FrameWork::gUI) return;
+  UICommand cmd;
+  cmd.name = name;
+  cmd.cmd = eUICmd::Show;
+  cmd.cmdValue = 0.2f;
+  FrameWork::gUI->Command(cmd);
+}
+
+template <typename T>
+T* Child(engine::GameObject& root, std::string_view name) {
+  return gmUtility::GetComponentInChildren<T>(&root, name, true);
+}
+
+engine::GameObject* ChildObject(engine::GameObject& root, std::string_view name) {
+  engine::Transform* t = gmUtility::GetComponentInChildren<engine::Transform>(&root, name, true);
+  return t ? &t->GetGameObject() : nullptr;
+}
+
+// The run clock and the rewarded video, each reached in one place.
+int PlayTime() { return FrameWork::gGame ? FrameWork::gGame->GetPlayTime() : 0; }
+bool VideoReady() { return VideoAdsHelper::Instance && VideoAdsHelper::Instance->IsReady(); }
+void StartRewardedVideo() {
+  if (VideoAdsHelper::Instance) VideoAdsHelper::Instance->ShowRewardedAd();
+}
+
+void SetAlpha(engine::UILabel* label, float alpha) {
+  if (label) label->SetAlpha(alpha);
+}
+}  // namespace
+
+UIMenu::UIMenu(const UIMenu& o)
+    : UIBase(o),
+      btnStart(o.btnStart),
+      btnRank(o.btnRank),
+      btnStore(o.btnStore),
+      btnOption(o.btnOption),
+      btnRate(o.btnRate),
+      btnAds(o.btnAds) {}
+
+void UIMenu::RemapReferences(const engine::ObjectMap& map) {
+  UIBase::RemapReferences(map);
+  btnStart = map.Map(btnStart);
+  btnRank = map.Map(btnRank);
+  btnStore = map.Map(btnStore);
+  btnOption = map.Map(btnOption);
+  btnRate = map.Map(btnRate);
+  btnAds = map.Map(btnAds);
+}
+
+void UIMenu::Awake() {
+  UIBase::Awake();
+  engine::GameObject& go = GetGameObject();
+  _lbPoint = Child<engine::UILabel>(go, "Point");
+  _rateUs = ChildObject(go, "Rate");
+  _ads = ChildObject(go, "Ads");
+  _lbTime = Child<engine::UILabel>(go, "Time");
+  _lbLevel = Child<engine::UILabel>(go, "Level");
+  _pbLevel = Child<engine::UIProgressBar>(go, "Level");
+  _spFishThumb = Child<engine::UISprite>(go, "F_Thumb");
+  _spPoint = Child<engine::UISprite>(go, "Point");
+  _transPre = ChildObject(go, "Prepare");
+  _finger = ChildObject(go, "Finger");
+  _psPoint = Child<engine::ParticleSystem>(go, "Point_Fx");
+  _spLvFish = Child<engine::UISprite>(go, "Lv_Fish");
+  _spLvPoint = Child<engine::UISprite>(go, "Lv_Point");
+  _lbChallenge = Child<engine::UILabel>(go, "C_Text");
+  _lbGood = Child<engine::UILabel>(go, "Good");
+  _lbExcellent = Child<engine::UILabel>(go, "Excellent");
+  _lbGreat = Child<engine::UILabel>(go, "Great");
+  _lbExp = Child<engine::UILabel>(go, "Exp");
+  _lbLastScore = Child<engine::UILabel>(go, "LastScore");
+  _lbBestScore = Child<engine::UILabel>(go, "BestScore");
+  _chalProgress = Child<engine::UIProgressBar>(go, "Ch_progress");
+  _lbCCText = Child<engine::UILabel>(go, "CC_Text");
+  BindButtons();
+}
+
+void UIMenu::BindButtons() {
+  if (buttonsBound_) return;
+  buttonsBound_ = true;
+  auto bind = [this](engine::UIButton* b, void (UIMenu::*handler)()) {
+    if (b) b->onClick.Subscribe([this, handler] { (this->*handler)(); });
+  };
+  bind(btnStart, &UIMenu::OnStart);
+  bind(btnRank, &UIMenu::OnRank);
+  bind(btnStore, &UIMenu::OnStore);
+  bind(btnOption, &UIMenu::OnOption);
+  bind(btnRate, &UIMenu::OnRate);
+  bind(btnAds, &UIMenu::OnAds);
+}
+
+// ---- buttons
+
+void UIMenu::OnStart() {
+  PlayClick();
+  if (FrameWork::gPlayer)
+    if (engine::GameObject* fish = FrameWork::gPlayer->GetPlayer()) fish->SetActive(false);
+  if (FrameWork::gGame) FrameWork::gGame->SetGameState(eGameState::Playing, false);
+}
+
+void UIMenu::OnRank() {
+  PlayClick();
+  ShowPanel("_Ranking");
+}
+
+void UIMenu::OnStore() {
+  PlayClick();
+  ShowPanel("_Store");
+}
+
+void UIMenu::OnOption() {
+  PlayClick();
+  ShowPanel("_Setting");
+}
+
+void UIMenu::OnRate() {
+  PlayClick();
+  std::string link = engine::Settings::Get().Value<std::string>("links.store", "");
+  if (link.empty()) {
+    engine::Log::Warning("UIMenu: no store link (setting links.store)");
+    return;
+  }
+  engine::Url::Open(link);
+}
+
+void UIMenu::OnAds() {
+  PlayClick();
+  if (_ads) _ads->SetActive(false);
+  StartRewardedVideo();
+}
+
+// ---- game states
+
+void UIMenu::OnEnable() {
+  UIBase::OnEnable();
+  if (listening_) return;
+  prepareToken_ = GameSystem::OnPrepareState.Subscribe([this] { OnPrepareState(); });
+  playingToken_ = GameSystem::OnPlayingState.Subscribe([this] { OnPlayingState(); });
+  keyToken_ = GetEngine().Events().Sdl().Subscribe([this](engine::PlatformEvent& e) { OnKey(e); });
+  listening_ = true;
+}
+
+void UIMenu::OnDisable() {
+  if (listening_) {
+    GameSystem::OnPrepareState.Unsubscribe(prepareToken_);
+    GameSystem::OnPlayingState.Unsubscribe(playingToken_);
+    GetEngine().Events().Sdl().Unsubscribe(keyToken_);
+    listening_ = false;
+  }
+  UIBase::OnDisable();
+}
+
+void UIMenu::OnPrepareState() {
+  HideTest();
+  SetAlpha(_lbTime, 0);
+  if (_lbCCText) _lbCCText->GetGameObject().SetActive(false);
+  UpdateScore(false);
+  if (_transPre) _transPre->SetActive(true);
+  // Now and then one offer: a video for points (when one is ready) or the store page.
+  float r = engine::Random::Value();
+  if (r > 0.5f) return;
+  float r2 = engine::Random::Value();
+  if (r2 < 0.6f) {
+    if (_ads && VideoReady()) _ads->SetActive(true);
+  } else if (r2 < 0.9f) {
+    if (_rateUs) _rateUs->SetActive(true);
+  }
+}
+
+void UIMenu::OnPlayingState() {
+  SetAlpha(_lbTime, 1);
+  if (_transPre) _transPre->SetActive(false);
+  if (_rateUs) _rateUs->SetActive(false);
+  if (_ads) _ads->SetActive(false);
+}
+
+void UIMenu::Update() {
+  if (!_lbTime || !FrameWork::gGame || FrameWork::gGame->GetGameState() != eGameState::Playing) return;
+  int seconds = PlayTime();
+  if (seconds == shownTime_) return;
+  shownTime_ = seconds;
+  char buf[16];
+  auto res = std::to_chars(buf, buf + sizeof buf, seconds);
+  _lbTime->SetText(std::string_view(buf, static_cast<size_t>(res.ptr - buf)));
+}
+
+// ---- counters
+
+void UIMenu::Pulse(engine::Transform& t, float s) {
+  engine::Tween::LocalScale(t, engine::Vector3::One() * s, 0.2f);
+  engine::Tween::LocalScale(t, engine::Vector3::One(), 0.2f).SetDelay(0.3f);
+}
+
+std::string UIMenu::ShortFloat(float value) {
+  char buf[32];
+  auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general);
+  return std::string(buf, res.ptr);
+}
+
+void UIMenu::UpdatePoint(int prePoint, int curPoint) {
+  if (prePoint != curPoint && _spPoint) Pulse(_spPoint->GetTransform());
+  if (!_lbPoint) return;
+  pointTween_.Kill();
+  engine::UILabel* label = _lbPoint;
+  auto shown = std::make_shared<int>(prePoint);
+  label->SetText(engine::FormatN0(prePoint));
+  pointTween_ = engine::Tween::Int(
+                    *label, [shown] { return *shown; },
+                    [label, shown](int v) {
+                      *shown = v;
+                      label->SetText(engine::FormatN0(v));
+                    },
+                    curPoint, 0.7f)
+                    .SetFrom(prePoint);
+}
+
+void UIMenu::ShowPointEffect() {
+  if (_psPoint) _psPoint->Play();
+  if (FrameWork::gSound) FrameWork::gSound->Play("Gift_001");
+}
+
+void UIMenu::UpdateScore(bool /*bBest*/) {
+  PlayerSystem* player = FrameWork::gPlayer;
+  if (!player) return;
+  if (_lbLastScore) _lbLastScore->SetText(engine::FormatText("SCORE\n{0}", {std::int64_t{player->LastScore()}}));
+  if (_lbBestScore) _lbBestScore->SetText(engine::FormatText("BEST\n{0}", {std::int64_t{player->BestScore()}}));
+}
+
+void UIMenu::UpdateExp() {
+  PlayerSystem* player = FrameWork::gPlayer;
+  if (!player) return;
+  const int level = player->Level();
+  const float exp = player->Exp();
+  if (_lbLevel) _lbLevel->SetText(engine::FormatText("LV.{0}", {std::int64_t{level}}));
+  float need = 0;
+  if (FrameWork::gTable)
+    if (gmTable* table = FrameWork::gTable->GetTable("exp")) need = table->ItemID2Value<float>(level, "_Exp");
+  // A level without a row (or a zero requirement) shows a full bar rather than a broken one.
+  float target = need > 0 ? exp / need : 1.0f;
+  if (_pbLevel) {
+    float current = _pbLevel->Value();
+    if (target != current && _spFishThumb) Pulse(_spFishThumb->GetTransform());
+    if (target <= current) _pbLevel->SetValue(0);
+    levelTween_.Kill();
+    engine::UIProgressBar* bar = _pbLevel;
+    levelTween_ = engine::Tween::Float(
+        *bar, [bar] { return bar->Value(); }, [bar](float v) { bar->SetValue(v); }, target, 0.7f);
+  }
+  if (_lbExp) _lbExp->SetText("(" + ShortFloat(exp) + "/" + ShortFloat(need) + ")");
+  UpdateLevelUpBonusState();
+}
+
+void UIMenu::UpdateLevelUpBonusState() {
+  PlayerSystem* player = FrameWork::gPlayer;
+  if (!player) return;
+  ShowLevelUpBonus(player->Level() + 1 <= 20, false);
+}
+
+void UIMenu::ShowLevelUpBonus(bool fish, bool point) {
+  if (_spLvFish) {
+    _spLvFish->GetGameObject().SetActive(fish);
+    Pulse(_spLvFish->GetTransform());
+  }
+  if (_spLvPoint) {
+    _spLvPoint->GetGameObject().SetActive(point);
+    Pulse(_spLvPoint->GetTransform());
+  }
+}
+
+void UIMenu::UpdateChallenge(int index, int curValue, int maxValue) {
+  int type = 0;
+  std::string text;
+  if (FrameWork::gTable)
+    if (gmTable* table = FrameWork::gTable->GetTable("challenge")) {
+      type = table->ItemID2Value<std::int32_t>(index, "_Type");
+      text = table->ItemID2Value<std::string>(index, "_Text");
+    }
+  if (_lbChallenge) {
+    if (type == static_cast<int>(eChallengeType::NewFish) || type == static_cast<int>(eChallengeType::SurviveRun))
+      _lbChallenge->SetText(engine::FormatText("{0}", {std::string_view(text)}));
+    else
+      _lbChallenge->SetText(engine::FormatText(
+          "{0} ({1}/{2})", {std::string_view(text), std::int64_t{curValue}, std::int64_t{maxValue}}));
+  }
+  if (_chalProgress) {
+    float fraction = maxValue > 0 ? static_cast<float>(curValue) / static_cast<float>(maxValue) : 1.0f;
+    challengeTween_.Kill();
+    engine::UIProgressBar* bar = _chalProgress;
+    challengeTween_ = engine::Tween::Float(
+        *bar, [bar] { return bar->Value(); }, [bar](float v) { bar->SetValue(v); }, fraction, 0.7f);
+  }
+  if (curValue >= maxValue && _lbChallenge) Pulse(_lbChallenge->GetTransform(), 1.2f);
+}
+
+void UIMenu::HideChallenge() { SetAlpha(_lbChallenge, 0); }
+
+void UIMenu::ChallengeCompleted() {
+  if (!_lbCCText) return;
+  engine::Transform& t = _lbCCText->GetTransform();
+  _lbCCText->GetGameObject().SetActive(true);
+  t.SetLocalScale(engine::Vector3::One() * 3.0f);
+  engine::Tween::LocalScale(t, engine::Vector3::One(), 0.3f);
+  engine::Tween::LocalScale(t, {1, 0, 1}, 0.3f).SetDelay(1.0f);
+}
+
+void UIMenu::ShowTest(int colType) {
+  HideTest();
+  engine::UILabel* label = nullptr;
+  eChallengeType kind = eChallengeType::None;
+  switch (colType) {
+    case 0:
+      label = _lbGood;
+      kind = eChallengeType::NearGood;
+      break;
+    case 1:
+      label = _lbExcellent;
+      kind = eChallengeType::NearExcellent;
+      break;
+    case 2:
+      label = _lbGreat;
+      kind = eChallengeType::NearGreat;
+      break;
+    default:
+      return;
+  }
+  if (label) label->GetGameObject().SetActive(true);
+  if (PlayerSystem* player = FrameWork::gPlayer; player && player->IsChallenge(kind)) player->challengeCurValue += 1;
+}
+
+void UIMenu::HideTest() {
+  for (engine::UILabel* l : {_lbGood, _lbExcellent, _lbGreat})
+    if (l) l->GetGameObject().SetActive(false);
+}
+
+void UIMenu::ShowTutorial() {
+  if (_finger) _finger->SetActive(true);
+}
+
+// ---- keyboard: Enter or Space presses Start while the title group is up and no panel covers it
+
+bool UIMenu::IsTopPanel() const {
+  if (!panel) return false;
+  for (engine::UIPanel* other : UIBase::Panels()) {
+    if (other == panel || !other->GetGameObject().ActiveInHierarchy()) continue;
+    if (other->Depth() > panel->Depth() && !other->GetTransform().IsChildOf(GetTransform())) return false;
+  }
+  return true;
+}
+
+void UIMenu::OnKey(engine::PlatformEvent& e) {
+  const SDL_Event& s = e.sdl;
+  if (e.handled || s.type != SDL_KEYDOWN || s.key.repeat) return;
+  SDL_Keycode k = s.key.keysym.sym;
+  if (k != SDLK_RETURN && k != SDLK_KP_ENTER && k != SDLK_SPACE) return;
+  if (!btnStart || !btnStart->IsEnabled() || !btnStart->GetGameObject().ActiveInHierarchy() || !IsTopPanel()) return;
+  e.handled = true;
+  btnStart->onClick.Raise();
+}
+
+ENGINE_REGISTER_COMPONENT(UIMenu, t) {
+  UIBase::PanelFields(t);
+  t.Reference("btnStart", &UIMenu::btnStart);
+  t.Reference("btnRank", &UIMenu::btnRank);
+  t.Reference("btnStore", &UIMenu::btnStore);
+  t.Reference("btnOption", &UIMenu::btnOption);
+  t.Reference("btnRate", &UIMenu::btnRate);
+  t.Reference("btnAds", &UIMenu::btnAds);
+}
+
+}  // namespace reef

@@ -1,0 +1,112 @@
+#pragma once
+// UIMenu: the "_Menu" panel, shown from the first Prepare on and never hidden: the title group
+// with the start, ranking, store and options buttons between runs, the survival time during a
+// run, and at all times points, level and experience, the current challenge and the scores.
+// The player system, the game states and the fish drive it through its public operations.
+#include <string>
+
+#include "engine/core/Event.h"
+#include "engine/tween/Tween.h"
+#include "ui/UIBase.h"
+
+namespace engine {
+class UILabel;
+class UISprite;
+class UIProgressBar;
+class UIButton;
+class ParticleSystem;
+struct PlatformEvent;
+}  // namespace engine
+
+namespace reef {
+
+class UIMenu : public UIBase {
+  ENGINE_COMPONENT(UIMenu)
+ public:
+  UIMenu() = default;
+  UIMenu(const UIMenu& o);
+
+  // Button handlers (bound to the template's buttons when the panel is created).
+  void OnStart();
+  void OnRank();
+  void OnStore();
+  void OnOption();
+  void OnRate();
+  void OnAds();
+
+  // Game-state listeners (subscribed while the panel object is active).
+  void OnPrepareState();
+  void OnPlayingState();
+
+  void UpdatePoint(int prePoint, int curPoint);
+  void ShowPointEffect();
+  void UpdateScore(bool bBest);
+  void UpdateExp();
+  void UpdateLevelUpBonusState();
+  void ShowLevelUpBonus(bool fish, bool point);
+  void UpdateChallenge(int index, int curValue, int maxValue);
+  void HideChallenge();
+  void ChallengeCompleted();
+  void ShowTest(int colType);
+  void HideTest();
+  void ShowTutorial();
+
+  // Two scale tweens: to uniform scale s over 0.2 s, back to 1 over 0.2 s after 0.3 s.
+  static void Pulse(engine::Transform& t, float s = 1.3f);
+  // A float in its shortest general form ("130", "12.5").
+  static std::string ShortFloat(float value);
+
+  void OnEnable() override;
+  void OnDisable() override;
+  void Update() override;
+  void RemapReferences(const engine::ObjectMap& map) override;
+
+  // Buttons, set in the template.
+  engine::UIButton* btnStart = nullptr;
+  engine::UIButton* btnRank = nullptr;
+  engine::UIButton* btnStore = nullptr;
+  engine::UIButton* btnOption = nullptr;
+  engine::UIButton* btnRate = nullptr;
+  engine::UIButton* btnAds = nullptr;
+
+  engine::UILabel* _lbPoint = nullptr;
+  engine::GameObject* _rateUs = nullptr;
+  engine::GameObject* _ads = nullptr;
+  engine::UILabel* _lbTime = nullptr;
+  engine::UILabel* _lbLevel = nullptr;
+  engine::UIProgressBar* _pbLevel = nullptr;
+  engine::UISprite* _spFishThumb = nullptr;
+  engine::UISprite* _spPoint = nullptr;
+  engine::GameObject* _transPre = nullptr;
+  engine::GameObject* _finger = nullptr;
+  engine::ParticleSystem* _psPoint = nullptr;
+  engine::UISprite* _spLvFish = nullptr;
+  engine::UISprite* _spLvPoint = nullptr;
+  engine::UILabel* _lbChallenge = nullptr;
+  engine::UILabel* _lbGood = nullptr;
+  engine::UILabel* _lbExcellent = nullptr;
+  engine::UILabel* _lbGreat = nullptr;
+  engine::UILabel* _lbExp = nullptr;
+  engine::UILabel* _lbLastScore = nullptr;
+  engine::UILabel* _lbBestScore = nullptr;
+  engine::UIProgressBar* _chalProgress = nullptr;
+  engine::UILabel* _lbCCText = nullptr;
+
+ protected:
+  void Awake() override;
+
+ private:
+  void BindButtons();
+  void OnKey(engine::PlatformEvent& e);
+  // True when no other shown panel is drawn above this one.
+  bool IsTopPanel() const;
+  engine::Tween pointTween_;
+  engine::Tween levelTween_;
+  engine::Tween challengeTween_;
+  engine::EventToken prepareToken_ = 0, playingToken_ = 0, keyToken_ = 0;
+  bool listening_ = false;
+  bool buttonsBound_ = false;
+  int shownTime_ = -1;
+};
+
+}  // namespace reef

@@ -1,0 +1,61 @@
+#pragma once
+// UIRevive: the "_Revive" panel, shown one second into GameOver. It offers to continue the run
+// for a rewarded video (long enough run, a revive left, a video ready) with a five-second ring,
+// or closes by itself; closing continues the run or returns to the menu with an interstitial.
+#include "engine/core/Event.h"
+#include "engine/task/Task.h"
+#include "ui/UIBase.h"
+
+namespace engine {
+class UILabel;
+class UISprite;
+class UIButton;
+struct PlatformEvent;
+}  // namespace engine
+
+namespace reef {
+
+class UIRevive : public UIBase {
+  ENGINE_COMPONENT(UIRevive)
+ public:
+  static constexpr int kMinPlayTime = 20;       // the offer needs a run longer than this (s)
+  static constexpr float kCountDown = 5.0f;     // seconds of game clock to decide
+  static constexpr float kBackFade = 0.7f;      // the backdrop's fade
+  static constexpr float kCloseWait = 0.3f;     // the closing step's wait before it acts
+
+  UIRevive() = default;
+  UIRevive(const UIRevive& o);
+
+  engine::Task Show(float delay) override;
+  engine::Task Hide(float delay) override;
+  engine::Task CoRevive();
+  void OnRevive();
+  void OnSkip();
+
+  void OnEnable() override;
+  void OnDisable() override;
+  void RemapReferences(const engine::ObjectMap& map) override;
+
+  engine::UILabel* _lbTime = nullptr;
+  engine::UISprite* _spTime = nullptr;
+  engine::UISprite* _back = nullptr;
+  engine::GameObject* button = nullptr;  // the offer: revive button and ring (template)
+  engine::UIButton* btnRevive = nullptr;  // template
+  engine::UIButton* btnSkip = nullptr;    // template
+  engine::TaskHandle coRevive{};
+  bool isRevive = false;
+
+ protected:
+  void Awake() override;
+
+ private:
+  void FadeBack(float to);
+  void OnKey(engine::PlatformEvent& e);
+  bool countDownStarted_ = false;
+  bool insideCountDown_ = false;
+  bool buttonsBound_ = false;
+  engine::EventToken keyToken_ = 0;
+  bool listening_ = false;
+};
+
+}  // namespace reef
