@@ -81,7 +81,7 @@ void Autopilot::FrameTook(double seconds) {
 }
 
 void Autopilot::Tick() {
-  if (done_) return;
+  if (done_ || hold_) return;
   GameSystem* game = FrameWork::gGame;
   if (!game || !FrameWork::gPlayer || !FrameWork::gUI) return;
   const eGameState state = game->GetGameState();

@@ -36,6 +36,9 @@ class Autopilot {
   // (loading) are not counted.
   void FrameTook(double seconds);
 
+  // While held the bot keeps its hands off (the tour's own pictures).
+  void SetHold(bool hold) { hold_ = hold; }
+
   bool Done() const { return done_; }
   // 0 when every run kept the invariants, 1 when one failed.
   int ExitCode() const { return failed_ ? 1 : 0; }
@@ -68,6 +71,7 @@ class Autopilot {
   engine::Subscription tick_;
 
   bool loaded_ = false;
+  bool hold_ = false;
   bool done_ = false;
   bool failed_ = false;
   eGameState lastState_ = eGameState::None;

@@ -14,6 +14,7 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& out) {
   cli.add_option("--screenshot", out.screenshot, "Write a PNG of the last frame");
   cli.add_option("--autopilot", out.autopilot, "Let a bot play this many runs through the interface, then quit")
       ->check(CLI::PositiveNumber);
+  cli.add_option("--tour", out.tour, "Write a PNG of every screen into this folder (headless), then quit");
   cli.add_option("--seed", out.seed, "Seed of the autopilot's own choices");
   cli.add_option("--config", out.config, "Settings file (default config/reefdash.json)");
   cli.add_option("--set", out.settings, "Override a setting: key=value (dotted key, JSON or text value)");

@@ -6,6 +6,7 @@
 
 #include "app/Autopilot.h"
 #include "app/EngineModules.h"
+#include "app/Tour.h"
 #include "app/Options.h"
 #include "engine/asset/DefaultAssets.h"
 #include "engine/asset/SceneLoader.h"
@@ -63,6 +64,24 @@ int RunAutopilot(const Options& options, engine::Engine& engine, engine::Headles
   return pilot.Done() ? pilot.ExitCode() : 1;
 }
 
+// The screens one by one while the bot plays, each picture taken after its frame is drawn.
+int RunTour(const Options& options, engine::Engine& engine, engine::HeadlessDriver& driver,
+            engine::RenderDevice& device) {
+  Tour tour(engine, options.tour, [&](const std::filesystem::path& file) { return device.SaveScreenshot(file.string()); });
+  const long long limit = static_cast<long long>(30 * 60 / options.dt);  // half an hour of play
+  for (long long frame = 0; !tour.Done() && !engine.QuitRequested(); ++frame) {
+    if (frame >= limit) {
+      engine::Log::Error("Tour: the screens did not all come up within {} frames", limit);
+      return 1;
+    }
+    const Clock::time_point start = Clock::now();
+    driver.Step();
+    tour.FrameTook(Seconds(Clock::now() - start));
+    tour.AfterFrame();
+  }
+  return tour.ExitCode();
+}
+
 // Headless: the software renderer into an offscreen surface, a manual clock, and a PNG of the
 // last frame when asked.
 int RunHeadless(const Options& options) {
@@ -75,7 +94,9 @@ int RunHeadless(const Options& options) {
     InstallEngineModules(engine, *device, true);
     LoadFirstScene(options, engine, engine::Assets());
     engine::HeadlessDriver driver(engine, options.dt);
-    if (options.autopilot > 0) {
+    if (!options.tour.empty()) {
+      code = RunTour(options, engine, driver, *device);
+    } else if (options.autopilot > 0) {
       code = RunAutopilot(options, engine, driver);
     } else {
       int ran = driver.Run(options.frames > 0 ? options.frames : 600);
@@ -129,7 +150,7 @@ int RunGame(const Options& options) {
     return 1;
   }
   if (!LoadSettings(options)) return 1;
-  int code = options.headless ? kNoWindow : RunWindow(options);
+  int code = options.headless || !options.tour.empty() ? kNoWindow : RunWindow(options);
   if (code == kNoWindow) {
     if (!options.headless) engine::Log::Warning("no window can be opened here: running headless instead");
     code = RunHeadless(options);

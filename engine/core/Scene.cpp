@@ -5,10 +5,23 @@
 #include "engine/core/Behaviour.h"
 #include "engine/core/Engine.h"
 #include "engine/core/HookCall.h"
+#include "engine/core/Log.h"
 
 namespace engine {
 
-Scene::Scene(Engine& engine, const Clock& clock) : engine_(engine), tasks_(clock) {}
+namespace {
+void ReportTaskError(const std::string& task, std::exception_ptr error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const std::exception& e) {
+    Log::Error("Task '{}' ended by an exception: {}", task, e.what());
+  } catch (...) {
+    Log::Error("Task '{}' ended by an unknown exception", task);
+  }
+}
+}  // namespace
+
+Scene::Scene(Engine& engine, const Clock& clock) : engine_(engine), tasks_(clock, &ReportTaskError) {}
 
 Scene::~Scene() { Clear(); }
 

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "engine/core/Log.h"
 
 namespace engine {
 
@@ -64,15 +63,7 @@ void TaskScheduler::Resume(size_t index, Task::Handle leaf) {
 void TaskScheduler::Finish(size_t index) {
   Entry& e = entries_[index];
   if (!e.root) return;
-  if (e.root.done() && e.root.promise().error) {
-    try {
-      std::rethrow_exception(e.root.promise().error);
-    } catch (const std::exception& ex) {
-      Log::Error("Task '{}' ended by an exception: {}", e.name, ex.what());
-    } catch (...) {
-      Log::Error("Task '{}' ended by an unknown exception", e.name);
-    }
-  }
+  if (e.root.done() && e.root.promise().error && report_) report_(e.name, e.root.promise().error);
   Task::Handle root = std::exchange(e.root, {});
   e.owner = nullptr;
   dirty_ = true;

@@ -3,6 +3,7 @@
 // and resumes them at their steps of the frame (the next-frame pass and the end-of-frame pass).
 // A stopped task never resumes; its coroutine frame and nested tasks are destroyed.
 #include <cstdint>
+#include <exception>
 #include <string>
 #include <vector>
 
@@ -21,8 +22,10 @@ struct TaskHandle {
 
 class TaskScheduler {
  public:
+  // Told the name of a task that ended by an exception, and the exception (the scene logs it).
+  using ErrorReport = void (*)(const std::string& task, std::exception_ptr error);
   // Waits are measured on `clock` (the engine's).
-  explicit TaskScheduler(const Clock& clock) : clock_(clock) {}
+  TaskScheduler(const Clock& clock, ErrorReport report) : clock_(clock), report_(report) {}
   TaskScheduler(const TaskScheduler&) = delete;
   TaskScheduler& operator=(const TaskScheduler&) = delete;
   ~TaskScheduler();
@@ -67,6 +70,7 @@ class TaskScheduler {
   int depth_ = 0;      // nesting of passes and starts
   bool dirty_ = false;
   const Clock& clock_;
+  ErrorReport report_;
   std::uint64_t pass_ = 1;
 };
 
