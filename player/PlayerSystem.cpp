@@ -169,6 +169,10 @@ void PlayerSystem::OnCompleteScore(std::string res) { engine::Log::Info("OnCompl
 // ---- levels and challenges -----------------------------------------------------------------------
 
 engine::Task PlayerSystem::CoLevelUp() {
+  struct Running {
+    int& count;
+    ~Running() { --count; }
+  } running{++levelUpTasks_};
   gmTable* expTable = Table("exp");
   while (true) {
     // At the top level the experience only accumulates: nothing more to take away or to grant.

@@ -150,10 +150,10 @@ TEST_F(StoreTest, ARandomPurchaseWithExactlyThePriceLeavesNoPointsAndCentresTheN
   EXPECT_EQ(store->lbRandomPrice->Text(), std::to_string(price + 200));
   const int bought = Player().CurrentFishId();
   EXPECT_NE(bought, 1);
+  EXPECT_FALSE(store->btnBuyRand->IsEnabled()) << "not while the draw effect plays";
   Rest();
   EXPECT_EQ(Centred(), bought);
   EXPECT_EQ(Entries()[bought - 1]->Icon()->GetColor(), reef::FishItem::kOwnedColor);
-  EXPECT_FALSE(store->btnBuyRand->IsEnabled()) << "not while the draw effect plays";
   ASSERT_TRUE(RunUntil([&] { return store->btnBuyRand->IsEnabled(); }, 5)) << "back after the effect";
   // Short of points now: the button only clicks.
   Click(WidgetOf(*store->btnBuyRand));
