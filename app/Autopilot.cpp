@@ -194,6 +194,8 @@ void Autopilot::Menu() {
   }
   if (now_ - stateSince_ < kSettle) return;
   if (runEnded_) {
+    // The profile is compared once the run's credit is done: a level-up writes "Exp" at its end.
+    if (FrameWork::gPlayer && FrameWork::gPlayer->LevelingUp()) return;
     runEnded_ = false;
     CheckInvariants();
     if (static_cast<int>(runSeconds_.size()) >= config_.runs) {

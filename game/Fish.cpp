@@ -1,4 +1,6 @@
 #include "game/Fish.h"
+#include "ui/UIMenu.h"
+#include "ui/UISystem.h"
 
 #include <algorithm>
 
@@ -76,8 +78,16 @@ engine::Task Fish::CoTest() {
 }
 
 // The menu shows the near-miss labels (and counts the near-miss challenges).
-void Fish::MenuShowTest(FishColTest::eColType) {}
-void Fish::MenuHideTest() {}
+namespace {
+UIMenu* Menu() { return FrameWork::gUI ? FrameWork::gUI->GetComponent<UIMenu>("_Menu") : nullptr; }
+}  // namespace
+
+void Fish::MenuShowTest(FishColTest::eColType kind) {
+  if (UIMenu* menu = Menu()) menu->ShowTest(static_cast<int>(kind));
+}
+void Fish::MenuHideTest() {
+  if (UIMenu* menu = Menu()) menu->HideTest();
+}
 
 ENGINE_REGISTER_COMPONENT(Fish, t) {}
 

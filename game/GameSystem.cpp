@@ -1,4 +1,5 @@
 #include "game/GameSystem.h"
+#include "ui/UIMenu.h"
 
 #include <cmath>
 #include <string>
@@ -353,8 +354,16 @@ void GameSystem::CreateNextArea() {
 }
 
 // The menu's part of a run (the tutorial finger, the challenge notice).
-void GameSystem::MenuShowTutorial() {}
-void GameSystem::MenuChallengeCompleted() {}
+namespace {
+UIMenu* Menu() { return FrameWork::gUI ? FrameWork::gUI->GetComponent<UIMenu>("_Menu") : nullptr; }
+}  // namespace
+
+void GameSystem::MenuShowTutorial() {
+  if (UIMenu* menu = Menu()) menu->ShowTutorial();
+}
+void GameSystem::MenuChallengeCompleted() {
+  if (UIMenu* menu = Menu()) menu->ChallengeCompleted();
+}
 
 ENGINE_REGISTER_COMPONENT(GameSystem, t) {
   t.Property("_speed", &GameSystem::Speed, &GameSystem::SetSpeed);

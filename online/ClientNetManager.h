@@ -51,6 +51,11 @@ class ClientNetManager : public gmSingleton<ClientNetManager> {
   void Score(int clearTime, Callback func);
   // Requests the ranking; `func` gets the raw reply. Nothing is sent when not signed in.
   void Rank(Callback func);
+  // Whether a request would be sent now (signed in, or the editor's identity).
+  bool CanRequest() const {
+    Identity id;
+    return ResolveIdentity(id);
+  }
 
   // One-line JSON object of string keys and string values, in the map's order, no spaces.
   static std::string Dictionary2Json(const OrderedMap& dic);

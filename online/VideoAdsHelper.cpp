@@ -1,4 +1,5 @@
 #include "online/VideoAdsHelper.h"
+#include "ui/UIRevive.h"
 
 #include "engine/asset/ComponentRegistry.h"
 #include "engine/core/Log.h"
@@ -59,8 +60,9 @@ void VideoAdsHelper::HandleShowResult(engine::AdShowResult result) {
 }
 
 void VideoAdsHelper::EndReviveOffer(bool revive) {
-  (void)revive;  // the revive panel's isRevive, once the panel is in
-  if (FrameWork::gUI) FrameWork::gUI->Command(UICommand("_Revive", eUICmd::Hide, 0.2f, 0));
+  if (!FrameWork::gUI) return;
+  if (auto* panel = FrameWork::gUI->GetComponent<UIRevive>("_Revive")) panel->isRevive = revive;
+  FrameWork::gUI->Command(UICommand("_Revive", eUICmd::Hide, 0.2f, 0));
 }
 
 void VideoAdsHelper::GrantReward() {

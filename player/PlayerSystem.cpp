@@ -1,4 +1,6 @@
 #include "player/PlayerSystem.h"
+#include "ui/UILevelUp.h"
+#include "ui/UIMenu.h"
 
 #include "engine/asset/ComponentRegistry.h"
 
@@ -167,6 +169,10 @@ void PlayerSystem::OnCompleteScore(std::string res) { engine::Log::Info("OnCompl
 // ---- levels and challenges -----------------------------------------------------------------------
 
 engine::Task PlayerSystem::CoLevelUp() {
+  struct Running {
+    int& count;
+    ~Running() { --count; }
+  } running{++levelUpTasks_};
   gmTable* expTable = Table("exp");
   while (true) {
     // At the top level the experience only accumulates: nothing more to take away or to grant.
@@ -355,15 +361,32 @@ engine::Task PlayerSystem::LoadingState() {
 // ranking client.
 
 // The main menu's refreshes are wired when the menu lands.
-void PlayerSystem::RefreshMenuScore(bool /*bBest*/) {}
+namespace {
+UIMenu* Menu() { return FrameWork::gUI ? FrameWork::gUI->GetComponent<UIMenu>("_Menu") : nullptr; }
+}  // namespace
 
-void PlayerSystem::RefreshMenuPoint(int /*prePoint*/, int /*curPoint*/) {}
+void PlayerSystem::RefreshMenuScore(bool bBest) {
+  if (UIMenu* menu = Menu()) menu->UpdateScore(bBest);
+}
 
-void PlayerSystem::RefreshMenuExp() {}
+void PlayerSystem::RefreshMenuPoint(int prePoint, int curPoint) {
+  UIMenu* menu = Menu();
+  if (!menu || !menu->GetGameObject().ActiveSelf()) return;
+  menu->UpdatePoint(prePoint, curPoint);
+  if (curPoint - prePoint >= 50) menu->ShowPointEffect();
+}
 
-void PlayerSystem::ShowMenuChallenge(int /*index*/, int /*curValue*/, int /*maxValue*/) {}
+void PlayerSystem::RefreshMenuExp() {
+  if (UIMenu* menu = Menu()) menu->UpdateExp();
+}
 
-void PlayerSystem::HideMenuChallenge() {}
+void PlayerSystem::ShowMenuChallenge(int index, int curValue, int maxValue) {
+  if (UIMenu* menu = Menu()) menu->UpdateChallenge(index, curValue, maxValue);
+}
+
+void PlayerSystem::HideMenuChallenge() {
+  if (UIMenu* menu = Menu()) menu->HideChallenge();
+}
 
 void PlayerSystem::SubmitBestScore(int clearTime) {
   // The reply may come after a long wait: it goes to whichever player system is there then.
@@ -393,7 +416,9 @@ void PlayerSystem::ShowLevelUpPanel() {
 }
 
 // Wired when the level-up panel lands: its GetRandomFish grants the fish and the points.
-void PlayerSystem::GrantLevelUpFish() {}
+void PlayerSystem::GrantLevelUpFish() {
+  if (auto* panel = FrameWork::gUI ? FrameWork::gUI->GetComponent<UILevelUp>(kLevelUpPanel) : nullptr) panel->GetRandomFish();
+}
 
 bool PlayerSystem::LevelUpPanelOpen() const {
   engine::GameObject* panel = FrameWork::gUI ? FrameWork::gUI->Find(kLevelUpPanel) : nullptr;

@@ -74,6 +74,8 @@ class PlayerSystem : public gmISystem {
   // ---- levels and challenges ------------------------------------------------------------
   // Turns experience into levels, one level (and one level-up panel) after the other.
   engine::Task CoLevelUp();
+  // Whether a level-up task is still running (experience is written when it ends).
+  bool LevelingUp() const { return levelUpTasks_ > 0; }
   // Starts CoUpdateChallenge as its own task and returns (the store and level-up panels close).
   void UpdateChallenge();
   // Shows the current challenge, and pays and moves on when its target is reached.
@@ -119,6 +121,7 @@ class PlayerSystem : public gmISystem {
   engine::ObscuredInt _challengeMaxValue = 0; // target of the current challenge
 
  private:
+  int levelUpTasks_ = 0;
   static engine::SecurePrefs& Store();
   static gmTable* Table(std::string_view name);
   void RestoreFishList();

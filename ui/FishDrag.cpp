@@ -5,6 +5,9 @@
 #include "engine/widgets/UIEventListener.h"
 #include "framework/FrameWork.h"
 #include "player/PlayerSystem.h"
+#include "ui/FishItem.h"
+#include "ui/UIStore.h"
+#include "ui/UISystem.h"
 
 namespace reef {
 
@@ -28,10 +31,14 @@ void FishDrag::OnDragA(engine::GameObject* /*go*/, engine::Vector2 delta) {
                                 engine::Transform::Space::World);
 }
 
-// The store's centred entry comes first once the store panel is there; otherwise (the level-up
-// panel) the selected fish.
 engine::GameObject* FishDrag::Target() const {
-  return FrameWork::gPlayer ? FrameWork::gPlayer->GetPlayer() : nullptr;
+  PlayerSystem* player = FrameWork::gPlayer;
+  if (!player) return nullptr;
+  if (!uiStore && FrameWork::gUI) uiStore = FrameWork::gUI->GetComponent<UIStore>("_Store");
+  // The store's centred fish; else the selected fish (the level-up panel's view).
+  if (uiStore)
+    if (FishItem* item = uiStore->GetSelectedFishItem()) return player->GetFish(item->GetID());
+  return player->GetPlayer();
 }
 
 ENGINE_REGISTER_COMPONENT(FishDrag, t) {}

@@ -7,6 +7,8 @@
 
 namespace reef {
 
+class UIStore;
+
 class FishDrag : public engine::Behaviour {
   ENGINE_COMPONENT(FishDrag)
  public:
@@ -24,6 +26,8 @@ class FishDrag : public engine::Behaviour {
   engine::GameObject* Target() const;
 
  private:
+  // The store panel, looked up on first use.
+  mutable UIStore* uiStore = nullptr;
   engine::GameObject* listenerObject_ = nullptr;
   engine::EventToken token_ = 0;
 };

@@ -165,7 +165,7 @@ bool BoxBox(const WorldShape& p, const WorldShape& q) {
 
 WorldShape MakeSphere(Vector3 center, float radius) {
   WorldShape s;
-  s.kind = ShapeKind::Sphere;
+  s.kind = ColliderShape::Sphere;
   s.center = center;
   s.radius = radius;
   V r{radius, radius, radius};
@@ -176,7 +176,7 @@ WorldShape MakeSphere(Vector3 center, float radius) {
 
 WorldShape MakeBox(Vector3 center, Quaternion rotation, Vector3 half) {
   WorldShape s;
-  s.kind = ShapeKind::Box;
+  s.kind = ColliderShape::Box;
   s.center = center;
   s.half = half;
   WorldPose::Axes(rotation, s.axis);
@@ -191,7 +191,7 @@ WorldShape MakeBox(Vector3 center, Quaternion rotation, Vector3 half) {
 
 WorldShape MakeCapsule(Vector3 a, Vector3 b, float radius) {
   WorldShape s;
-  s.kind = ShapeKind::Capsule;
+  s.kind = ColliderShape::Capsule;
   s.a = a;
   s.b = b;
   s.center = (a + b) * 0.5f;
@@ -205,16 +205,16 @@ WorldShape MakeCapsule(Vector3 a, Vector3 b, float radius) {
 bool Overlaps(const WorldShape& s, const WorldShape& t) {
   if (s.kind > t.kind) return Overlaps(t, s);  // order: sphere < box < capsule
   switch (s.kind) {
-    case ShapeKind::Sphere:
+    case ColliderShape::Sphere:
       switch (t.kind) {
-        case ShapeKind::Sphere: return SphereSphere(s, t);
-        case ShapeKind::Box: return SphereBox(s, t);
-        case ShapeKind::Capsule: return SphereCapsule(s, t);
+        case ColliderShape::Sphere: return SphereSphere(s, t);
+        case ColliderShape::Box: return SphereBox(s, t);
+        case ColliderShape::Capsule: return SphereCapsule(s, t);
       }
       break;
-    case ShapeKind::Box:
-      return t.kind == ShapeKind::Box ? BoxBox(s, t) : CapsuleBox(t, s);
-    case ShapeKind::Capsule:
+    case ColliderShape::Box:
+      return t.kind == ColliderShape::Box ? BoxBox(s, t) : CapsuleBox(t, s);
+    case ColliderShape::Capsule:
       return CapsuleCapsule(s, t);
   }
   return false;

@@ -7,10 +7,10 @@
 
 namespace engine {
 
-enum class ShapeKind : std::uint8_t { Sphere, Box, Capsule };
+enum class ColliderShape : std::uint8_t { Sphere, Box, Capsule };
 
 struct WorldShape {
-  ShapeKind kind = ShapeKind::Sphere;
+  ColliderShape kind = ColliderShape::Sphere;
   Vector3 center{};                      // sphere, box
   Vector3 axis[3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};  // box: its unit axes in the world
   Vector3 half{};                        // box: half extents along its axes

@@ -88,7 +88,7 @@ WorldShape Moved(WorldShape s, Vector3 d) {
 }
 
 WorldShape Grown(WorldShape s, float by) {
-  if (s.kind == engine::ShapeKind::Box) {
+  if (s.kind == engine::ColliderShape::Box) {
     s.half += Vector3{by, by, by};
   } else {
     s.radius += by;
@@ -533,7 +533,7 @@ TEST_F(CourseTest, EveryAreaCanBeCrossedByTheLargestFish) {
   course.speed = SceneCourseSpeed();
   ASSERT_GT(course.speed, 0) << "the first scene sets the course speed";
   const WorldShape body = BigBody();
-  ASSERT_TRUE(body.kind == engine::ShapeKind::Sphere || body.kind == engine::ShapeKind::Capsule)
+  ASSERT_TRUE(body.kind == engine::ColliderShape::Sphere || body.kind == engine::ColliderShape::Capsule)
       << "the check grows a round body";
   std::vector<Volume> bounds = Bounds();
   Crossing crossing(course, field, body, bounds);

@@ -1,0 +1,143 @@
+// The ranking panel in the whole game: the collection progress shown at once, the rows filled
+// from a reply, the player's own row, and the best time kept when the server knows less.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/prefs/SecurePrefs.h"
+#include "engine/widgets/UIButton.h"
+#include "engine/widgets/UILabel.h"
+#include "engine/widgets/UISprite.h"
+#include "online/ClientNetManager.h"
+#include "tests/ui/GameBoot.h"
+#include "ui/UIMenu.h"
+#include "ui/UIRanking.h"
+#include "ui/UIRankingItem.h"
+
+namespace {
+
+class RankingTest : public uitest::GameBoot {
+ protected:
+  void SetUp() override {
+    GameBoot::SetUp();
+    Boot();
+    ranking = Panel<reef::UIRanking>("_Ranking");
+    ASSERT_NE(ranking, nullptr);
+  }
+  void Open() {
+    Click(*Panel<reef::UIMenu>("_Menu")->btnRank->GetGameObject().GetComponent<engine::UIWidget>());
+    ASSERT_TRUE(RunUntil([&] { return ranking->GetGameObject().ActiveInHierarchy(); }, 5));
+    Seconds(0.3f);
+  }
+  std::string Name(int row) const { return ranking->rankingItems[row]->lbName->Text(); }
+  std::string Time(int row) const { return ranking->rankingItems[row]->lbTime->Text(); }
+  static std::string Entry(int rank, const std::string& name, int time) {
+    return R"({"rank":)" + std::to_string(rank) + R"(,"nickName":")" + name + R"(","clearTime":)" +
+           std::to_string(time) + "}";
+  }
+  // A reply with `n` entries, ranks 1..n, and the player's own entry.
+  static std::string Reply(int n, const std::string& mine, int result = 1) {
+    std::string top;
+    for (int i = 1; i <= n; ++i) top += (i > 1 ? "," : "") + Entry(i, "Fish" + std::to_string(i), 200 - i);
+    return R"({"result":)" + std::to_string(result) + R"(,"topTen":[)" + top + R"(],"myRank":)" + mine + "}";
+  }
+  reef::UIRanking* ranking = nullptr;
+};
+
+TEST_F(RankingTest, TheCollectionProgressCountsFishAndChallengesDone) {
+  struct Case {
+    int fish, challengeIndex;
+    const char *fishText, *challengeText, *percent;
+    float amount;
+  };
+  // In rising order: fish once owned stay owned.
+  const Case cases[] = {{1, 1, "1/30", "0/27", "1%", 1.0f / 57}, {3, 5, "3/30", "4/27", "12%", 7.0f / 57}, {30, 28, "30/30", "27/27", "100%", 1.0f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fishText);
+    for (int id = 2; id <= c.fish; ++id)
+      if (!Player().IsMyFish(id)) Player().AddMyFish(id);
+    Player().ChallengeIndex = c.challengeIndex;
+    Open();
+    EXPECT_EQ(ranking->lbFish->Text(), c.fishText);
+    EXPECT_EQ(ranking->lbChallenge->Text(), c.challengeText);
+    EXPECT_EQ(ranking->lbProgress->Text(), c.percent);
+    EXPECT_NEAR(ranking->spProgressBar->FillAmount(), c.amount, 1e-4);
+    EXPECT_EQ(ranking->lbRank->Text(), "");
+    ranking->OnClose();
+    Seconds(0.4f);
+  }
+}
+
+TEST_F(RankingTest, RepliesFillAtMostTenRowsAndLeaveRankZeroRowsEmpty) {
+  Open();
+  ASSERT_EQ(ranking->rankingItems.size(), 10u);
+  ranking->OnCompleteRank(Reply(4, Entry(3, "Fish3", 197)));
+  EXPECT_EQ(Name(0), "Fish1");
+  EXPECT_EQ(Time(3), "196");
+  EXPECT_EQ(Name(4), "") << "rows 5 to 10 stay empty";
+  EXPECT_EQ(ranking->lbRank->Text(), "3");
+  EXPECT_EQ(ranking->lbBest->Text(), "197");
+  EXPECT_TRUE(ranking->rankingItems[2]->Highlighted()) << "the player's own row";
+  EXPECT_FALSE(ranking->rankingItems[0]->Highlighted());
+
+  ranking->OnClose();
+  Seconds(0.4f);
+  Open();
+  EXPECT_EQ(Name(0), "") << "each opening starts empty";
+  EXPECT_FALSE(ranking->rankingItems[2]->Highlighted());
+  ranking->OnCompleteRank(Reply(12, Entry(0, "", 0)));
+  EXPECT_EQ(Name(9), "Fish10");
+  EXPECT_EQ(ranking->lbRank->Text(), "0");
+
+  ranking->OnClose();
+  Seconds(0.4f);
+  Open();
+  ranking->OnCompleteRank(R"({"result":1,"topTen":[)" + Entry(1, "A", 50) + "," + Entry(0, "Ghost", 40) + "," +
+                          Entry(3, "C", 30) + R"(],"myRank":)" + Entry(0, "", 0) + "}");
+  EXPECT_EQ(Name(0), "A");
+  EXPECT_EQ(Name(1), "") << "an entry of rank 0 leaves its row empty";
+  EXPECT_EQ(Name(2), "C");
+}
+
+TEST_F(RankingTest, AFailedOrUnreadableReplyLeavesEverythingEmptyAndTheBestAlone) {
+  Player().SetBestScore(42);
+  Open();
+  for (const std::string& reply : {Reply(3, Entry(1, "Fish1", 199), 0), std::string("not json"), std::string("[1,2]")}) {
+    SCOPED_TRACE(reply);
+    ranking->OnCompleteRank(reply);
+    EXPECT_EQ(Name(0), "");
+    EXPECT_EQ(ranking->lbRank->Text(), "");
+    EXPECT_EQ(Player().BestScore(), 42);
+    EXPECT_EQ(ranking->lbStatus->Text(), "Offline");
+  }
+}
+
+TEST_F(RankingTest, TheServersBestIsTakenOnlyWhenHigherAndALowerOneIsSentAgain) {
+  ASSERT_TRUE(reef::ClientNetManager::HasInstance());
+  reef::ClientNetManager* net = reef::ClientNetManager::I();
+  ASSERT_NE(net, nullptr);
+  Player().SetBestScore(60);
+  Open();
+  ranking->OnCompleteRank(Reply(2, Entry(5, "Me", 75)));
+  EXPECT_EQ(Player().BestScore(), 75) << "the server knows a better time (another device)";
+  EXPECT_EQ(engine::SecurePrefs::Default().GetInt("BestScore", 0), 75);
+
+  ranking->OnCompleteRank(Reply(2, Entry(5, "Me", 30)));
+  EXPECT_EQ(Player().BestScore(), 75) << "a lower time on the server does not lower ours";
+  EXPECT_EQ(net->PendingBest(), 75) << "ours is handed back to be sent again";
+
+  ranking->OnCompleteRank(Reply(2, Entry(0, "", 0)));
+  EXPECT_EQ(Player().BestScore(), 75) << "unknown to the server: kept";
+  EXPECT_EQ(ranking->lbBest->Text(), "0") << "the rows show what the server said";
+}
+
+TEST_F(RankingTest, NotSignedInTheRankingSaysOfflineInThePlayersLanguage) {
+  Open();
+  // Not signed in, nothing is sent; signed in with no server to answer, the exchange fails.
+  ASSERT_TRUE(RunUntil([&] { return ranking->lbStatus->Text() == "Offline"; }, 15));
+  EXPECT_EQ(Name(0), "");
+  Key(SDLK_ESCAPE);
+  ASSERT_TRUE(RunUntil([&] { return !ranking->GetGameObject().ActiveInHierarchy(); }, 5)) << "Escape closes it";
+}
+
+}  // namespace

@@ -1,0 +1,39 @@
+#include "ui/FishItem.h"
+
+#include <string>
+
+#include "data/gmTableSystem.h"
+#include "engine/asset/ComponentRegistry.h"
+#include "engine/widgets/UISprite.h"
+#include "framework/FrameWork.h"
+#include "framework/gmUtility.h"
+#include "player/PlayerSystem.h"
+
+namespace reef {
+
+void FishItem::Awake() { FindIcon(); }
+
+void FishItem::FindIcon() {
+  if (!spIcon) spIcon = gmUtility::GetComponentInChildren<engine::UISprite>(&GetGameObject());
+}
+
+void FishItem::SetData(int fishId) {
+  id = fishId;
+  FindIcon();
+  if (!spIcon) return;
+  if (FrameWork::gTable)
+    if (gmTable* table = FrameWork::gTable->GetTable("fish"))
+      spIcon->SetSpriteName(table->ItemID2Value<std::string>(id, "_Icon"));
+  spIcon->MarkAsChanged();
+  spIcon->SetColor(IsBought() ? kOwnedColor : kLockedColor);
+}
+
+bool FishItem::IsBought() const { return FrameWork::gPlayer && FrameWork::gPlayer->IsMyFish(id); }
+
+void FishItem::Bought() {
+  if (spIcon) spIcon->SetColor(kOwnedColor);
+}
+
+ENGINE_REGISTER_COMPONENT(FishItem, t) {}
+
+}  // namespace reef

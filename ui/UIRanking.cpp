@@ -1,0 +1,201 @@
+#include "ui/UIRanking.h"
+
+#include <SDL2/SDL.h>
+
+#include <cmath>
+#include <string>
+
+#include "data/gmSoundSystem.h"
+#include "engine/asset/ComponentRegistry.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/platform/PlatformEvents.h"
+#include "engine/widgets/NumberFormat.h"
+#include "engine/widgets/UIButton.h"
+#include "engine/widgets/UILabel.h"
+#include "engine/widgets/UISprite.h"
+#include "framework/FrameWork.h"
+#include "framework/gmUtility.h"
+#include "online/ClientNetManager.h"
+#include "online/RankRes.h"
+#include "player/PlayerSystem.h"
+#include "ui/LocalizedLabel.h"
+#include "ui/UICommand.h"
+#include "ui/UIRankingItem.h"
+#include "ui/UISystem.h"
+
+namespace reef {
+
+namespace {
+// Message ids of the status line.
+constexpr int kMidLoading = 9;
+constexpr int kMidOffline = 60;
+
+// The ranking client when there is one (asking for it must not make one at teardown).
+ClientNetManager* Net() { return ClientNetManager::HasInstance() ? ClientNetManager::I() : nullptr; }
+}  // namespace
+
+UIRanking::UIRanking(const UIRanking& o) : UIBase(o), rankingItems(o.rankingItems) {}
+
+void UIRanking::RemapReferences(const engine::ObjectMap& map) {
+  UIBase::RemapReferences(map);
+  for (UIRankingItem*& item : rankingItems) item = map.Map(item);
+}
+
+void UIRanking::Awake() {
+  UIBase::Awake();
+  engine::GameObject* go = &GetGameObject();
+  lbRank = gmUtility::GetComponentInChildren<engine::UILabel>(go, "Rank", true);
+  lbBest = gmUtility::GetComponentInChildren<engine::UILabel>(go, "Best", true);
+  lbFish = gmUtility::GetComponentInChildren<engine::UILabel>(go, "Fish", true);
+  lbChallenge = gmUtility::GetComponentInChildren<engine::UILabel>(go, "Challenge", true);
+  spProgressBar = gmUtility::GetComponentInChildren<engine::UISprite>(go, "ProgressBar", true);
+  lbProgress = gmUtility::GetComponentInChildren<engine::UILabel>(go, "lbProgress", true);
+  lbStatus = gmUtility::GetComponentInChildren<engine::UILabel>(go, "Status", true);
+  btnClose = gmUtility::GetComponentInChildren<engine::UIButton>(go, "Close", true);
+  if (static_cast<int>(rankingItems.size()) != kRows)
+    engine::Log::Warning("UIRanking: the template gives {} rows, not {}", rankingItems.size(), kRows);
+  if (!buttonBound_ && btnClose) {
+    buttonBound_ = true;
+    btnClose->onClick.Subscribe([this] { OnClose(); });
+  }
+}
+
+void UIRanking::SetStatus(int messageId) {
+  if (!lbStatus) return;
+  auto* localized = lbStatus->GetGameObject().GetComponent<LocalizedLabel>();
+  if (messageId == 0 || !localized) {
+    lbStatus->SetText("");
+    if (localized) localized->mid = 0;
+    return;
+  }
+  localized->mid = messageId;
+  localized->Refresh();
+}
+
+engine::Task UIRanking::Show(float delay) {
+  PlayerSystem* player = FrameWork::gPlayer;
+  if (lbRank) lbRank->SetText("");
+  if (lbBest) lbBest->SetText("");
+  const int fish = player ? player->MyFishCount() : 0;
+  const int challengesDone = player ? static_cast<int>(player->ChallengeIndex) - 1 : 0;
+  if (lbFish) lbFish->SetText(engine::FormatText("{0}/30", {std::int64_t{fish}}));
+  if (lbChallenge) lbChallenge->SetText(engine::FormatText("{0}/27", {std::int64_t{challengesDone}}));
+  const float amount = static_cast<float>(fish + challengesDone) / static_cast<float>(kFishTotal + kChallengeTotal);
+  if (spProgressBar) spProgressBar->SetFillAmount(amount);
+  if (lbProgress)
+    lbProgress->SetText(engine::FormatText("{0}%", {std::int64_t{static_cast<int>(std::floor(amount * 100.0f))}}));
+  for (UIRankingItem* item : rankingItems)
+    if (item) item->SetInit();
+  SetStatus(0);
+  co_await UIBase::Show(delay);
+  RequestRanking();
+}
+
+void UIRanking::RequestRanking() {
+  ClientNetManager* net = Net();
+  if (!net || !net->CanRequest()) {
+    SetStatus(kMidOffline);
+    return;
+  }
+  SetStatus(kMidLoading);
+  waiting_ = true;
+  replied_ = false;
+  net->Rank([this](const std::string& reply) { OnCompleteRank(reply); });
+}
+
+void UIRanking::OnExchangeEnded() {
+  if (!waiting_) return;
+  waiting_ = false;
+  // An error or a time-out never reaches OnCompleteRank.
+  if (!replied_) SetStatus(kMidOffline);
+}
+
+void UIRanking::OnCompleteRank(const std::string& res) {
+  replied_ = true;
+  std::string error;
+  std::optional<RankRes> parsed = RankRes::CreateFromJSON(res, &error);
+  if (!parsed) {
+    engine::Log::Error("UIRanking: the ranking reply cannot be read: {}", error);
+    SetStatus(kMidOffline);
+    return;
+  }
+  if (parsed->result != 1) {
+    SetStatus(kMidOffline);
+    return;
+  }
+  SetStatus(0);
+  const RankRes& rank = *parsed;
+  const size_t rows = std::min(rank.topTen.size(), rankingItems.size());
+  for (size_t i = 0; i < rows; ++i)
+    if (rankingItems[i]) {
+      rankingItems[i]->SetData(&rank.topTen[i]);
+      // The player's own place, when it is among the ten.
+      if (rank.myRank.rank > 0 && rank.topTen[i].rank == rank.myRank.rank &&
+          rank.topTen[i].nickName == rank.myRank.nickName)
+        rankingItems[i]->SetHighlight(true);
+    }
+  if (lbRank) lbRank->SetText(engine::FormatText("{0}", {std::int64_t{rank.myRank.rank}}));
+  if (lbBest) lbBest->SetText(engine::FormatText("{0}", {std::int64_t{rank.myRank.clearTime}}));
+  PlayerSystem* player = FrameWork::gPlayer;
+  if (!player) return;
+  const int localBest = player->BestScore();
+  if (rank.myRank.rank == 0 || rank.myRank.clearTime < localBest) {
+    // The server has not got our best time (it was never sent, or it was lost): keep ours and
+    // send it again rather than lower it on the server's word.
+    if (localBest > 0)
+      if (ClientNetManager* net = Net()) {
+        engine::Log::Info("UIRanking: the server knows {} s, the local best is {} s; sending it again",
+                          rank.myRank.clearTime, localBest);
+        net->KeepPendingBest(localBest);
+        net->SendPendingBest();
+      }
+    return;
+  }
+  if (rank.myRank.clearTime > localBest) player->SetBestScore(rank.myRank.clearTime);
+}
+
+void UIRanking::OnClose() {
+  if (FrameWork::gSound) FrameWork::gSound->Play("Ui_Btn001");
+  if (!FrameWork::gUI) return;
+  UICommand cmd;
+  cmd.name = "_Ranking";
+  cmd.cmd = eUICmd::Hide;
+  cmd.cmdValue = 0.2f;
+  FrameWork::gUI->Command(cmd);
+}
+
+// ---- the exchange's end (for the offline line) and Escape, while the panel is shown
+
+void UIRanking::OnEnable() {
+  UIBase::OnEnable();
+  if (listening_) return;
+  keyToken_ = GetEngine().Events().Sdl().Subscribe([this](engine::PlatformEvent& e) { OnKey(e); });
+  if (ClientNetManager* net = Net())
+    exchangeToken_ = net->ExchangeEnded.Subscribe([this] { OnExchangeEnded(); });
+  listening_ = true;
+}
+
+void UIRanking::OnDisable() {
+  if (listening_) {
+    GetEngine().Events().Sdl().Unsubscribe(keyToken_);
+    if (ClientNetManager* net = Net()) net->ExchangeEnded.Unsubscribe(exchangeToken_);
+    listening_ = false;
+  }
+  waiting_ = false;
+  UIBase::OnDisable();
+}
+
+void UIRanking::OnKey(engine::PlatformEvent& e) {
+  const SDL_Event& s = e.sdl;
+  if (e.handled || s.type != SDL_KEYDOWN || s.key.repeat || s.key.keysym.sym != SDLK_ESCAPE) return;
+  e.handled = true;
+  if (btnClose) btnClose->onClick.Raise();
+}
+
+ENGINE_REGISTER_COMPONENT(UIRanking, t) {
+  UIBase::PanelFields(t);
+  t.Reference("rankingItems", &UIRanking::rankingItems);
+}
+
+}  // namespace reef

@@ -1,0 +1,150 @@
+#include "ui/UISetting.h"
+
+#include <SDL2/SDL.h>
+
+#include <string>
+
+#include "data/gmSoundSystem.h"
+#include "engine/asset/ComponentRegistry.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/core/Settings.h"
+#include "engine/platform/PlatformEvents.h"
+#include "engine/prefs/SecurePrefs.h"
+#include "engine/services/Url.h"
+#include "engine/widgets/UIButton.h"
+#include "engine/widgets/UISlider.h"
+#include "engine/widgets/UIToggle.h"
+#include "framework/FrameWork.h"
+#include "framework/gmUtility.h"
+#include "player/PlayerSystem.h"
+#include "ui/UICommand.h"
+#include "ui/UISystem.h"
+
+namespace reef {
+
+namespace {
+
+void PlayClick() {
+  if (FrameWork::gSound) FrameWork::gSound->Play("Ui_Btn001");
+}
+
+// Applies one mute switch: the option, its saved value and the sounds already playing.
+void ApplyMute(bool gmSoundSystem::*option, std::string_view key) {
+  engine::UIToggle* toggle = engine::UIToggle::Current();
+  if (!toggle) return;
+  PlayClick();
+  gmSoundSystem* sound = FrameWork::gSound;
+  if (!sound) return;
+  sound->*option = toggle->Value();
+  engine::SecurePrefs::Default().SetBool(key, toggle->Value());
+  sound->SetMute();
+}
+
+}  // namespace
+
+void UISetting::Awake() {
+  UIBase::Awake();
+  engine::GameObject* go = &GetGameObject();
+  // The panel's own children are all active in its template; they are searched inactive ones
+  // included because the creation step runs before the children count as active.
+  tgBGM = gmUtility::GetComponentInChildren<engine::UIToggle>(go, "BGM", true);
+  tgSound = gmUtility::GetComponentInChildren<engine::UIToggle>(go, "Sound", true);
+  controller = gmUtility::GetComponentInChildren<engine::UISlider>(go, "Control", true);
+  if (bound_) return;
+  bound_ = true;
+  if (controller) controller->onDragFinished.Subscribe([this] { OnControlValueChange(); });
+  if (tgBGM) tgBGM->onChange.Subscribe([this] { OnBGM(); });
+  if (tgSound) tgSound->onChange.Subscribe([this] { OnSound(); });
+  auto bind = [this, go](std::string_view name, void (UISetting::*handler)()) -> engine::UIButton* {
+    auto* b = gmUtility::GetComponentInChildren<engine::UIButton>(go, name, true);
+    if (b) b->onClick.Subscribe([this, handler] { (this->*handler)(); });
+    return b;
+  };
+  btnClose_ = bind("Close", &UISetting::OnClose);
+  bind("Review", &UISetting::OnReview);
+  bind("Facebook", &UISetting::OnFacebook);
+  bind("Tweeter", &UISetting::OnTweeter);
+  bind("Tidewick", &UISetting::OnTidewick);
+}
+
+engine::Task UISetting::Show(float delay) {
+  // The switches show the saved options without raising their change handlers.
+  if (gmSoundSystem* sound = FrameWork::gSound) {
+    if (tgBGM) tgBGM->Set(sound->optMuteBGM, false);
+    if (tgSound) tgSound->Set(sound->optMuteSound, false);
+  }
+  if (controller && FrameWork::gPlayer) controller->SetValue(FrameWork::gPlayer->ControlValue());
+  co_await UIBase::Show(delay);
+}
+
+void UISetting::OnClose() {
+  PlayClick();
+  if (!FrameWork::gUI) return;
+  UICommand cmd;
+  cmd.name = "_Setting";
+  cmd.cmd = eUICmd::Hide;
+  cmd.cmdValue = 0.2f;
+  FrameWork::gUI->Command(cmd);
+}
+
+void UISetting::OnBGM() { ApplyMute(&gmSoundSystem::optMuteBGM, "Opt_Mute_BGM"); }
+void UISetting::OnSound() { ApplyMute(&gmSoundSystem::optMuteSound, "Opt_Mute_Sound"); }
+
+void UISetting::OnControlValueChange() {
+  if (controller && FrameWork::gPlayer) FrameWork::gPlayer->SetControlValue(controller->Value());
+}
+
+void UISetting::OpenLink(const char* setting) {
+  const std::string link = engine::Settings::Get().String(setting, "");
+  if (link.empty()) {
+    engine::Log::Warning("UISetting: no link is set ({})", setting);
+    return;
+  }
+  if (!engine::Url::Open(link)) engine::Log::Warning("UISetting: the link of {} was not opened", setting);
+}
+
+void UISetting::OnReview() {
+  PlayClick();
+  OpenLink(kReviewLinkSetting);
+}
+
+void UISetting::OnFacebook() {
+  PlayClick();
+  OpenLink(kSocialLinkSetting);
+}
+
+void UISetting::OnTweeter() { PlayClick(); }
+
+void UISetting::OnTidewick() {
+  PlayClick();
+  OpenLink(kDeveloperLinkSetting);
+}
+
+// ---- Escape closes the panel like its close button
+
+void UISetting::OnEnable() {
+  UIBase::OnEnable();
+  if (listening_) return;
+  keyToken_ = GetEngine().Events().Sdl().Subscribe([this](engine::PlatformEvent& e) { OnKey(e); });
+  listening_ = true;
+}
+
+void UISetting::OnDisable() {
+  if (listening_) {
+    GetEngine().Events().Sdl().Unsubscribe(keyToken_);
+    listening_ = false;
+  }
+  UIBase::OnDisable();
+}
+
+void UISetting::OnKey(engine::PlatformEvent& e) {
+  const SDL_Event& s = e.sdl;
+  if (e.handled || s.type != SDL_KEYDOWN || s.key.repeat || s.key.keysym.sym != SDLK_ESCAPE) return;
+  e.handled = true;
+  if (btnClose_) btnClose_->onClick.Raise();
+}
+
+ENGINE_REGISTER_COMPONENT(UISetting, t) { UIBase::PanelFields(t); }
+
+}  // namespace reef

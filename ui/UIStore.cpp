@@ -1,0 +1,414 @@
+#include "ui/UIStore.h"
+
+#include <SDL2/SDL.h>
+
+#include <string>
+
+#include "data/gmSoundSystem.h"
+#include "data/gmTableSystem.h"
+#include "engine/asset/ComponentRegistry.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/platform/PlatformEvents.h"
+#include "engine/render/Camera.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/widgets/TweenAlpha.h"
+#include "engine/widgets/NumberFormat.h"
+#include "engine/widgets/UIButton.h"
+#include "engine/widgets/UICenterOnChild.h"
+#include "engine/widgets/UIGrid.h"
+#include "engine/widgets/UILabel.h"
+#include "engine/widgets/UIPanel.h"
+#include "engine/widgets/UIScrollView.h"
+#include "engine/widgets/UISprite.h"
+#include "framework/FrameWork.h"
+#include "framework/gmUtility.h"
+#include "game/CameraMng.h"
+#include "player/PlayerSystem.h"
+#include "ui/FishItem.h"
+#include "ui/UICommand.h"
+#include "ui/UISystem.h"
+
+namespace reef {
+
+namespace {
+
+void Play(const char* sound) {
+  if (FrameWork::gSound) FrameWork::gSound->Play(sound);
+}
+
+template <typename T>
+T* Child(engine::GameObject& root, std::string_view name) {
+  return gmUtility::GetComponentInChildren<T>(&root, name, true);
+}
+
+void EnableButton(engine::UIButton* button, bool on) {
+  if (button) button->SetIsEnabled(on);
+}
+
+void ColourBody(engine::GameObject* fish, engine::Color colour) {
+  if (auto* renderer = gmUtility::GetComponent<engine::MeshRenderer>(fish)) renderer->GetMaterial().SetColor("_Color", colour);
+}
+
+void ResetAndHide(engine::GameObject* fish) {
+  if (!fish) return;
+  fish->GetTransform().SetLocalRotation({});
+  fish->SetActive(false);
+}
+
+int FishPrice(int fishId) {
+  gmTable* table = FrameWork::gTable ? FrameWork::gTable->GetTable("fish") : nullptr;
+  return table ? table->ItemID2Value<int>(fishId, "_Point") : 0;
+}
+
+}  // namespace
+
+UIStore::UIStore(const UIStore& o)
+    : UIBase(o), fishItem(o.fishItem), scrollView(o.scrollView), centerOnChild(o.centerOnChild), grid(o.grid) {}
+
+void UIStore::RemapReferences(const engine::ObjectMap& map) {
+  UIBase::RemapReferences(map);
+  fishItem = map.Map(fishItem);
+  scrollView = map.Map(scrollView);
+  centerOnChild = map.Map(centerOnChild);
+  grid = map.Map(grid);
+}
+
+void UIStore::Awake() {
+  UIBase::Awake();
+  engine::GameObject& go = GetGameObject();
+  lbCount = Child<engine::UILabel>(go, "Count");
+  lbFishName = Child<engine::UILabel>(go, "FishName");
+  btnClose = Child<engine::UIButton>(go, "Close");
+  btnBuyRand = Child<engine::UIButton>(go, "BuyRand");
+  btnRandSelect = Child<engine::UIButton>(go, "RandomSelect");
+  lbRandomPrice = Child<engine::UILabel>(go, "RandomPrice");
+  spArrowL = Child<engine::UISprite>(go, "ArrowL");
+  spArrowR = Child<engine::UISprite>(go, "ArrowR");
+  randomFx = Child<engine::UIPanel>(go, "Random_Fx");
+  btnBuy = Child<engine::UIButton>(go, "Buy");
+  lbBuyPrice = Child<engine::UILabel>(go, "BuyPrice");
+  lbMyPoint = Child<engine::UILabel>(go, "MyPoint");
+  if (buttonsBound_) return;
+  buttonsBound_ = true;
+  auto bind = [this](engine::UIButton* b, auto handler) {
+    if (b) b->onClick.Subscribe([this, handler] { (this->*handler)(); });
+  };
+  bind(btnClose, &UIStore::OnClose);
+  bind(btnBuyRand, &UIStore::OnBuyRandom);
+  bind(btnRandSelect, &UIStore::OnRandomSelect);
+  bind(btnBuy, &UIStore::OnBuy);
+  // The arrows step the carousel by one entry.
+  if (spArrowL)
+    if (auto* b = spArrowL->GetGameObject().GetComponent<engine::UIButton>()) b->onClick.Subscribe([this] { Step(-1); });
+  if (spArrowR)
+    if (auto* b = spArrowR->GetGameObject().GetComponent<engine::UIButton>()) b->onClick.Subscribe([this] { Step(+1); });
+}
+
+// The store's view covers the screen between its bands: the menu below it would show through
+// over the fish, so it is faded out while the store is open.
+void UIStore::SetMenuVisible(bool on) {
+  if (!FrameWork::gUI) return;
+  if (UIBase* menu = FrameWork::gUI->GetPanel("_Menu"))
+    if (engine::UIPanel* p = menu->Panel()) p->SetAlpha(on ? 1.0f : 0.0f);
+}
+
+void UIStore::SetStoreCamera(bool on) {
+  if (CameraMng* cameras = CameraMng::I())
+    if (cameras->CameraStore) cameras->CameraStore->GetGameObject().SetActive(on);
+}
+
+std::vector<FishItem*> UIStore::Items() const {
+  std::vector<FishItem*> out;
+  if (!grid) return out;
+  std::vector<engine::Transform*> children;
+  grid->GetChildList(children);
+  for (engine::Transform* child : children)
+    if (auto* item = child->GetGameObject().GetComponent<FishItem>()) out.push_back(item);
+  return out;
+}
+
+FishItem* UIStore::FindItem(int fishId) const {
+  for (FishItem* item : Items())
+    if (item->GetID() == fishId) return item;
+  return nullptr;
+}
+
+void UIStore::RefreshCounters() {
+  PlayerSystem* player = FrameWork::gPlayer;
+  if (!player) return;
+  if (lbCount) lbCount->SetText(engine::FormatText("{0}/30", {std::int64_t{player->MyFishCount()}}));
+  if (lbRandomPrice) lbRandomPrice->SetText(engine::FormatText("{0}", {std::int64_t{player->GetRandomPrice()}}));
+  if (lbMyPoint) lbMyPoint->SetText(engine::FormatText("{0:n0}", {std::int64_t{player->Point()}}));
+}
+
+engine::Task UIStore::Show(float delay) {
+  PlayerSystem* player = FrameWork::gPlayer;
+  SetStoreCamera(true);
+  SetMenuVisible(false);
+  RefreshCounters();
+  FishItem* remembered = nullptr;
+  const int currentId = player ? player->CurrentFishId() : 0;
+  std::vector<FishItem*> items = Items();
+  if (items.empty() && grid && fishItem) {
+    // First opening: one entry per fish, in the table's row order.
+    gmTable* table = FrameWork::gTable ? FrameWork::gTable->GetTable("fish") : nullptr;
+    if (table) {
+      for (std::int32_t id : std::vector<std::int32_t>(table->GetTableIDList())) {
+        engine::GameObject* entry = grid->AddChild(*fishItem);
+        entry->SetActive(true);
+        auto* item = entry->GetComponent<FishItem>();
+        if (!item) continue;
+        item->SetData(id);
+        if (id == currentId) remembered = item;
+      }
+    }
+    grid->Reposition();
+  } else {
+    for (FishItem* item : items) {
+      if (item->GetID() == currentId) {
+        item->Bought();
+        remembered = item;
+      } else if (item->IsBought()) {
+        item->Bought();
+      }
+    }
+  }
+  co_await UIBase::Show(delay);
+  if (player) {
+    if (engine::GameObject* fish = player->GetPlayer()) fish->SetActive(false);
+    player->SetFishViewStore(true);
+  }
+  Subscribe(true);
+  if (centerOnChild && remembered) centerOnChild->CenterOn(&remembered->GetTransform());
+  if (scrollView) scrollView->SetEnabled(true);
+  SetControls(true);
+}
+
+void UIStore::SetControls(bool enabled) {
+  EnableButton(btnClose, enabled);
+  EnableButton(btnBuyRand, enabled && !randomFxPlaying_);
+  EnableButton(btnRandSelect, enabled);
+  if (enabled) {
+    RefreshBuyButton();
+  } else {
+    EnableButton(btnBuy, false);
+  }
+}
+
+void UIStore::Subscribe(bool on) {
+  if (!centerOnChild || on == carouselSubscribed_) return;
+  carouselSubscribed_ = on;
+  if (on) {
+    centerToken_ = centerOnChild->onCenter.Subscribe([this](engine::GameObject* go) { OnCenterCallback(go); });
+    finishedToken_ = centerOnChild->onFinished.Subscribe([this] { OnFinishedCallback(); });
+  } else {
+    centerOnChild->onCenter.Unsubscribe(centerToken_);
+    centerOnChild->onFinished.Unsubscribe(finishedToken_);
+  }
+}
+
+void UIStore::Update() {
+  if (scrollView && scrollView->IsDragging()) EnableButton(btnClose, false);
+}
+
+void UIStore::OnCenterCallback(engine::GameObject* centeredObject) {
+  EnableButton(btnClose, false);
+  PlayerSystem* player = FrameWork::gPlayer;
+  if (selectedFishItem && player) ResetAndHide(player->GetFish(selectedFishItem->GetID()));
+  FishItem* item = centeredObject ? centeredObject->GetComponent<FishItem>() : nullptr;
+  if (!item && centeredObject) item = centeredObject->GetComponentInChildren<FishItem>(true);
+  if (!item) return;
+  if (item != selectedFishItem) Play("Drag_001");
+  selectedFishItem = item;
+  if (lbFishName && FrameWork::gTable)
+    if (gmTable* table = FrameWork::gTable->GetTable("fish")) lbFishName->SetText(table->ItemID2Value<std::string>(item->GetID(), "_Name"));
+  if (player) {
+    if (engine::GameObject* fish = player->GetFish(item->GetID())) {
+      fish->SetActive(true);
+      if (auto* bubbles = fish->GetComponentInChildren<engine::ParticleSystem>()) bubbles->GetGameObject().SetActive(false);
+      ColourBody(fish, item->IsBought() ? kOwnedBody : kLockedBody);
+    }
+  }
+  const int id = item->GetID();
+  if (spArrowL) spArrowL->SetAlpha(id == 1 ? 0.0f : 1.0f);
+  if (spArrowR) spArrowR->SetAlpha(id == 30 ? 0.0f : 1.0f);
+  RefreshBuyButton();
+}
+
+void UIStore::OnFinishedCallback() {
+  if (selectedFishItem && selectedFishItem->IsBought()) lastFishItem = selectedFishItem;
+  EnableButton(btnClose, true);
+}
+
+void UIStore::OnClose() {
+  Play("Ui_Btn001");
+  if (scrollView) scrollView->SetEnabled(false);
+  SetControls(false);
+  Subscribe(false);
+  PlayerSystem* player = FrameWork::gPlayer;
+  if (player) {
+    if (selectedFishItem) ResetAndHide(player->GetFish(selectedFishItem->GetID()));
+    player->SetFishViewStore(false);
+    player->SetCurrentFishId(lastFishItem ? lastFishItem->GetID() : player->CurrentFishId());
+  }
+  selectedFishItem = nullptr;
+  if (FrameWork::gUI) {
+    UICommand cmd;
+    cmd.name = "_Store";
+    cmd.cmd = eUICmd::Hide;
+    cmd.cmdValue = 0.2f;
+    FrameWork::gUI->Command(cmd);
+  }
+  SetStoreCamera(false);
+  SetMenuVisible(true);
+  if (player) player->UpdateChallenge();
+}
+
+void UIStore::OnBuyRandom() {
+  Play("Ui_Btn001");
+  PlayerSystem* player = FrameWork::gPlayer;
+  if (!player || player->MyFishCount() >= PlayerSystem::kFishCount) return;
+  const int price = player->GetRandomPrice();
+  if (player->Point() < price) return;
+  player->SetPoint(player->Point() - price);
+  BuyRandomFish();
+  RefreshBuyButton();
+}
+
+void UIStore::BuyRandomFish() {
+  StartTask(CoRandomFx(), "UIStore.CoRandomFx");
+  PlayerSystem* player = FrameWork::gPlayer;
+  if (!player) return;
+  const int id = player->BuyRandomFish();
+  player->AddMyFish(id);
+  if (FishItem* item = FindItem(id)) {
+    item->Bought();
+    if (centerOnChild) centerOnChild->CenterOn(&item->GetTransform());
+  }
+  RefreshCounters();
+  if (player->IsChallenge(eChallengeType::NewFish)) player->challengeCurValue += 1;
+}
+
+engine::Task UIStore::CoRandomFx() {
+  engine::ParticleSystem* particle = nullptr;
+  randomFxPlaying_ = true;
+  if (randomFx) {
+    engine::GameObject* fx = &randomFx->GetGameObject();
+    fx->SetActive(true);
+    Play("Random_001");
+    for (engine::TweenAlpha* tween : gmUtility::GetComponentsInChildren<engine::TweenAlpha>(fx, std::nullopt, true)) {
+      tween->ResetToBeginning();
+      tween->PlayForward();
+    }
+    particle = gmUtility::GetComponentInChildren<engine::ParticleSystem>(fx, std::nullopt, true);
+  }
+  for (;;) {
+    if (!particle || !particle->IsAlive(true)) {
+      if (randomFx) randomFx->GetGameObject().SetActive(false);
+      randomFxPlaying_ = false;
+      EnableButton(btnBuyRand, FrameWork::gPlayer && FrameWork::gPlayer->MyFishCount() < PlayerSystem::kFishCount);
+      co_return;
+    }
+    EnableButton(btnBuyRand, false);
+    co_await engine::NextFrame{};
+  }
+}
+
+void UIStore::OnRandomSelect() {
+  PlayerSystem* player = FrameWork::gPlayer;
+  if (!player) return;
+  const int id = player->GetRandomFish(selectedFishItem ? selectedFishItem->GetID() : 0);
+  if (id == -1) return;
+  CenterOnFish(id);
+}
+
+void UIStore::RefreshBuyButton() {
+  if (!btnBuy) return;
+  PlayerSystem* player = FrameWork::gPlayer;
+  const bool locked = selectedFishItem && !selectedFishItem->IsBought();
+  btnBuy->GetGameObject().SetActive(locked);
+  if (!locked || !player) return;
+  const int price = FishPrice(selectedFishItem->GetID());
+  if (lbBuyPrice) lbBuyPrice->SetText(engine::FormatText("{0}", {std::int64_t{price}}));
+  btnBuy->SetIsEnabled(player->Point() >= price);
+}
+
+void UIStore::OnBuy() {
+  Play("Ui_Btn001");
+  PlayerSystem* player = FrameWork::gPlayer;
+  if (!player || !selectedFishItem || selectedFishItem->IsBought()) return;
+  const int price = FishPrice(selectedFishItem->GetID());
+  if (player->Point() < price) return;
+  player->SetPoint(player->Point() - price);
+  player->AddMyFish(selectedFishItem->GetID());
+  lastFishItem = selectedFishItem;
+  selectedFishItem->Bought();
+  ColourBody(player->GetFish(selectedFishItem->GetID()), kOwnedBody);
+  RefreshCounters();
+  RefreshBuyButton();
+}
+
+void UIStore::CenterOnFish(int fishId) {
+  if (FishItem* item = FindItem(fishId))
+    if (centerOnChild) centerOnChild->CenterOn(&item->GetTransform());
+}
+
+void UIStore::Step(int direction) {
+  if (!selectedFishItem || !btnRandSelect || !btnRandSelect->IsEnabled()) return;
+  const int id = selectedFishItem->GetID() + direction;
+  if (id < 1 || id > PlayerSystem::kFishCount) return;
+  CenterOnFish(id);
+}
+
+// ---- keyboard: Escape closes like the close button; the arrow keys step the carousel
+
+void UIStore::OnEnable() {
+  UIBase::OnEnable();
+  if (listening_) return;
+  keyToken_ = GetEngine().Events().Sdl().Subscribe([this](engine::PlatformEvent& e) { OnKey(e); });
+  listening_ = true;
+}
+
+void UIStore::OnDisable() {
+  if (listening_) {
+    GetEngine().Events().Sdl().Unsubscribe(keyToken_);
+    listening_ = false;
+  }
+  UIBase::OnDisable();
+}
+
+void UIStore::OnKey(engine::PlatformEvent& e) {
+  const SDL_Event& s = e.sdl;
+  if (e.handled || s.type != SDL_KEYDOWN) return;
+  switch (s.key.keysym.sym) {
+    case SDLK_ESCAPE:
+      if (s.key.repeat || !btnClose || !btnClose->IsEnabled()) return;
+      e.handled = true;
+      btnClose->onClick.Raise();
+      break;
+    case SDLK_LEFT:
+    case SDLK_a:
+      e.handled = true;
+      Step(-1);
+      break;
+    case SDLK_RIGHT:
+    case SDLK_d:
+      e.handled = true;
+      Step(+1);
+      break;
+    default:
+      break;
+  }
+}
+
+ENGINE_REGISTER_COMPONENT(UIStore, t) {
+  UIBase::PanelFields(t);
+  t.Reference("fishItem", &UIStore::fishItem);
+  t.Reference("scrollView", &UIStore::scrollView);
+  t.Reference("centerOnChild", &UIStore::centerOnChild);
+  t.Reference("grid", &UIStore::grid);
+}
+
+}  // namespace reef
