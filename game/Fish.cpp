@@ -78,15 +78,11 @@ engine::Task Fish::CoTest() {
 }
 
 // The menu shows the near-miss labels (and counts the near-miss challenges).
-namespace {
-UIMenu* Menu() { return FrameWork::gUI ? FrameWork::gUI->GetComponent<UIMenu>("_Menu") : nullptr; }
-}  // namespace
-
 void Fish::MenuShowTest(FishColTest::eColType kind) {
-  if (UIMenu* menu = Menu()) menu->ShowTest(static_cast<int>(kind));
+  if (UIMenu* menu = UIMenu::Get()) menu->ShowTest(static_cast<int>(kind));
 }
 void Fish::MenuHideTest() {
-  if (UIMenu* menu = Menu()) menu->HideTest();
+  if (UIMenu* menu = UIMenu::Get()) menu->HideTest();
 }
 
 ENGINE_REGISTER_COMPONENT(Fish, t) {}

@@ -354,15 +354,11 @@ void GameSystem::CreateNextArea() {
 }
 
 // The menu's part of a run (the tutorial finger, the challenge notice).
-namespace {
-UIMenu* Menu() { return FrameWork::gUI ? FrameWork::gUI->GetComponent<UIMenu>("_Menu") : nullptr; }
-}  // namespace
-
 void GameSystem::MenuShowTutorial() {
-  if (UIMenu* menu = Menu()) menu->ShowTutorial();
+  if (UIMenu* menu = UIMenu::Get()) menu->ShowTutorial();
 }
 void GameSystem::MenuChallengeCompleted() {
-  if (UIMenu* menu = Menu()) menu->ChallengeCompleted();
+  if (UIMenu* menu = UIMenu::Get()) menu->ChallengeCompleted();
 }
 
 ENGINE_REGISTER_COMPONENT(GameSystem, t) {

@@ -361,31 +361,27 @@ engine::Task PlayerSystem::LoadingState() {
 // ranking client.
 
 // The main menu's refreshes are wired when the menu lands.
-namespace {
-UIMenu* Menu() { return FrameWork::gUI ? FrameWork::gUI->GetComponent<UIMenu>("_Menu") : nullptr; }
-}  // namespace
-
 void PlayerSystem::RefreshMenuScore(bool bBest) {
-  if (UIMenu* menu = Menu()) menu->UpdateScore(bBest);
+  if (UIMenu* menu = UIMenu::Get()) menu->UpdateScore(bBest);
 }
 
 void PlayerSystem::RefreshMenuPoint(int prePoint, int curPoint) {
-  UIMenu* menu = Menu();
+  UIMenu* menu = UIMenu::Get();
   if (!menu || !menu->GetGameObject().ActiveSelf()) return;
   menu->UpdatePoint(prePoint, curPoint);
   if (curPoint - prePoint >= 50) menu->ShowPointEffect();
 }
 
 void PlayerSystem::RefreshMenuExp() {
-  if (UIMenu* menu = Menu()) menu->UpdateExp();
+  if (UIMenu* menu = UIMenu::Get()) menu->UpdateExp();
 }
 
 void PlayerSystem::ShowMenuChallenge(int index, int curValue, int maxValue) {
-  if (UIMenu* menu = Menu()) menu->UpdateChallenge(index, curValue, maxValue);
+  if (UIMenu* menu = UIMenu::Get()) menu->UpdateChallenge(index, curValue, maxValue);
 }
 
 void PlayerSystem::HideMenuChallenge() {
-  if (UIMenu* menu = Menu()) menu->HideChallenge();
+  if (UIMenu* menu = UIMenu::Get()) menu->HideChallenge();
 }
 
 void PlayerSystem::SubmitBestScore(int clearTime) {

@@ -68,6 +68,8 @@ void SetAlpha(engine::UILabel* label, float alpha) {
 }
 }  // namespace
 
+UIMenu* UIMenu::Get() { return FrameWork::gUI ? FrameWork::gUI->GetComponent<UIMenu>("_Menu") : nullptr; }
+
 UIMenu::UIMenu(const UIMenu& o)
     : UIBase(o),
       btnStart(o.btnStart),

@@ -25,6 +25,8 @@ class UIMenu : public UIBase {
  public:
   UIMenu() = default;
   UIMenu(const UIMenu& o);
+  // The registered "_Menu" panel's UIMenu, or nullptr (no UI system or no menu yet).
+  static UIMenu* Get();
 
   // Button handlers (bound to the template's buttons when the panel is created).
   void OnStart();
