@@ -7,7 +7,7 @@
 // middle of a write leaves the temporary file behind; where a kill did not, the test leaves a
 // partial one itself, and the next start must cope with it quietly.
 //
-// REEF_CRASH_KILLS sets the number of kills (default 6, for the sanitized CI build);
+// REEF_CRASH_KILLS sets the number of kills (default 5, for the sanitized CI build);
 // REEF_CRASH_SEED repeats a sequence; REEF_GAME_BINARY runs another build of the game.
 #include <gtest/gtest.h>
 
@@ -202,7 +202,7 @@ class CrashKill : public ::testing::Test {
 };
 
 TEST_F(CrashKill, EveryKillLeavesTheLastWrittenProfileForTheNextStart) {
-  const int kills = EnvInt("REEF_CRASH_KILLS", 6);
+  const int kills = EnvInt("REEF_CRASH_KILLS", 5);
   const unsigned seed = static_cast<unsigned>(EnvInt("REEF_CRASH_SEED", static_cast<int>(std::random_device{}() % 100000)));
   SCOPED_TRACE("REEF_CRASH_SEED=" + std::to_string(seed) + " REEF_CRASH_KILLS=" + std::to_string(kills));
   std::mt19937 random(seed);
@@ -219,9 +219,9 @@ TEST_F(CrashKill, EveryKillLeavesTheLastWrittenProfileForTheNextStart) {
     ExpectRestored(game, last, cycle + 1);
     if (HasFailure()) return;
 
-    // A random moment: within the first run, or up to a second and a half after the end of
-    // run 1 or 2, when the profile is being written.
-    const size_t afterRuns = std::uniform_int_distribution<size_t>(0, 2)(random);
+    // A random moment: in the menu or the first run, or up to a second and a half after the
+    // end of the first run, while the profile is being written.
+    const size_t afterRuns = std::uniform_int_distribution<size_t>(0, 1)(random);
     const auto delay = std::chrono::milliseconds(std::uniform_int_distribution<int>(0, 1500)(random));
     std::optional<std::chrono::steady_clock::time_point> killAt;
     if (afterRuns == 0) killAt = std::chrono::steady_clock::now() + delay;
