@@ -248,6 +248,11 @@ UIAtlas::UIAtlas() {
   a.Fill([](Vector2 p) { return Circle(p, 94); }, white);
   a.Begin("ring_large", 288, 288);
   a.Fill([](Vector2 p) { return std::fabs(Circle(p, 121.5f)) - 18.0f; }, white);
+
+  // Opaque to its edge, for filled bars: a fill a few pixels long is drawn from the sprite's
+  // first texels, which in "white" are its soft rim.
+  a.Begin("solid", 8, 8);
+  a.Fill([](Vector2 p) { return RoundBox(p, {4, 4}, 0) - 4.0f; }, white);
 }
 
 UIAtlas::~UIAtlas() = default;
