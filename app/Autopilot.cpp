@@ -14,6 +14,7 @@
 #include "engine/platform/PlatformEvents.h"
 #include "engine/prefs/SecurePrefs.h"
 #include "engine/widgets/UIButton.h"
+#include "engine/widgets/UILabel.h"
 #include "engine/widgets/UIRoot.h"
 #include "engine/widgets/UIWidget.h"
 #include "framework/FrameWork.h"
@@ -27,10 +28,22 @@
 namespace reef::app {
 namespace {
 
-constexpr double kSettle = 1.2;         // seconds in the menu before the bot acts (credits, level-up)
-constexpr double kFallbackWait = 3.0;   // seconds without the expected panel before doing its part
-constexpr int kMaxDragPixels = 90;      // one frame's drag at most (a quick flick)
+constexpr double kSettle = 1.2;       // seconds in the menu before the bot acts (credits, level-up)
+constexpr double kStuck = 60.0;       // seconds outside a run with nothing to press: the game is stuck
+constexpr double kRetryLeave = 3.0;   // seconds before trying again to leave a panel that stays
+constexpr int kMaxDragPixels = 90;    // one frame's drag at most (a quick flick)
 constexpr const char* kLabels[3] = {"Good", "Excellent", "Great"};
+
+// The panels the menu opens: name, the menu's button, the panel's close button.
+struct VisitPanel {
+  const char* name;
+  const char* open;
+  const char* close;
+};
+constexpr VisitPanel kVisits[3] = {{"_Store", "Prepare/Store", "Corner/Close"},
+                                   {"_Ranking", "Prepare/Rank", "Close"},
+                                   {"_Setting", "Prepare/Corner/Option", "Close"}};
+constexpr int kStore = 0;
 
 bool Shown(const engine::GameObject* o) { return o && o->ActiveInHierarchy(); }
 
@@ -48,15 +61,25 @@ engine::UIButton* Pressable(engine::GameObject* root, std::string_view path) {
   return b && b->IsEnabled() && b->Enabled() ? b : nullptr;
 }
 
-// The first pressable button below `root` whose object's name contains `word` (any case).
-engine::UIButton* PressableNamed(engine::GameObject* root, std::string_view word) {
-  if (!Shown(root)) return nullptr;
-  for (engine::UIButton* b : root->GetComponentsInChildren<engine::UIButton>()) {
-    std::string name = b->GetGameObject().Name();
-    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
-    if (name.find(word) != std::string::npos && b->IsEnabled() && b->Enabled()) return b;
+// The number a shown label at `path` below `root` reads ("1,250" is 1250), -1 when it shows
+// none. Of siblings with the label's name (a sprite and its label), the one with the label.
+long long Reads(engine::GameObject* root, std::string_view path) {
+  const size_t slash = path.rfind('/');
+  engine::GameObject* parent = slash == std::string_view::npos ? root : Below(root, path.substr(0, slash));
+  const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+  if (!Shown(parent)) return -1;
+  for (engine::Transform* child : parent->GetTransform().Children()) {
+    engine::GameObject& o = child->GetGameObject();
+    const engine::UILabel* label = o.GetComponent<engine::UILabel>();
+    if (o.Name() != name || !label || !Shown(&o)) continue;
+    long long v = -1;
+    for (char c : label->Text()) {
+      if (c == '/') break;  // "7/30": the first number
+      if (c >= '0' && c <= '9') v = (v < 0 ? 0 : v * 10) + (c - '0');
+    }
+    return v;
   }
-  return nullptr;
+  return -1;
 }
 
 engine::GameObject* Panel(std::string_view name) { return FrameWork::gUI ? FrameWork::gUI->Find(name) : nullptr; }
@@ -66,6 +89,15 @@ double Median(std::vector<int> v) {
   std::sort(v.begin(), v.end());
   const size_t n = v.size();
   return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2.0;
+}
+
+const char* StateName(eGameState s) {
+  switch (s) {
+    case eGameState::Prepare: return "Prepare";
+    case eGameState::Playing: return "Playing";
+    case eGameState::GameOver: return "GameOver";
+    default: return "another state";
+  }
 }
 
 }  // namespace
@@ -86,19 +118,25 @@ void Autopilot::Tick() {
   if (!game || !FrameWork::gPlayer || !FrameWork::gUI) return;
   const eGameState state = game->GetGameState();
   if (!loaded_ && state != eGameState::Prepare) return;  // still loading
-  loaded_ = true;
   now_ = engine_.GetClock().RealTime();
+  if (!loaded_) lastProgress_ = now_;
+  loaded_ = true;
   if (state != lastState_) {
     OnStateChange(lastState_, state);
     lastState_ = state;
-    stateSince_ = now_;
+    stateSince_ = lastProgress_ = now_;
   }
   if (inRun_) CountNearMisses();
+  if (state != eGameState::Playing && now_ - lastProgress_ > kStuck) {
+    Fail(std::string("nothing to press for a minute in ") + StateName(state));
+    return;
+  }
 
   // Whatever sits on top takes the hand first: the ads, then the popups.
   engine::GameObject* video = engine_.GetScene().Find("House Video");
   if (Shown(video)) {
     ReleaseFinger();  // watched to the end for the reward
+    lastProgress_ = now_;
     return;
   }
   if (engine::UIButton* close = Pressable(engine_.GetScene().Find("House Interstitial"), "Card/Close")) {
@@ -112,23 +150,14 @@ void Autopilot::Tick() {
     return;
   }
   if (Shown(Panel("_Revive"))) {
-    sawRevivePanel_ = true;
     ReleaseFinger();
     Revive();
     return;
   }
   switch (state) {
     case eGameState::Playing: Steer(); break;
-    case eGameState::GameOver:
-      ReleaseFinger();
-      if (!sawRevivePanel_ && now_ - stateSince_ > kFallbackWait) {
-        if (!warnedNoRevive_) engine::Log::Warning("Autopilot: no revive panel after a crash; going back to the menu");
-        warnedNoRevive_ = true;
-        game->SetGameState(eGameState::Prepare);
-      }
-      break;
     case eGameState::Prepare: Menu(); break;
-    default: break;
+    default: ReleaseFinger(); break;  // the crash: the revive panel comes
   }
 }
 
@@ -143,7 +172,6 @@ void Autopilot::OnStateChange(eGameState from, eGameState to) {
   }
   if (to == eGameState::GameOver) {
     runTime_ = game.GetPlayTime();
-    sawRevivePanel_ = false;
     reviveThisTime_ = std::uniform_real_distribution<float>(0, 1)(random_) < 0.4f;
     hit_.clear();
     if (engine::GameObject* fish = FrameWork::gPlayer->GetPlayer())
@@ -152,12 +180,15 @@ void Autopilot::OnStateChange(eGameState from, eGameState to) {
         for (Area* a : game.ActiveAreaList()) areas_.push_back(&a->GetGameObject());
         if (game.StartArea()) areas_.push_back(&game.StartArea()->GetGameObject());
         if (game.Ground()) areas_.push_back(game.Ground());
-        pilot_.See(areas_);
+        pilot_.See(areas_, game.Speed());
         hit_ = pilot_.Touching(body->ComputeWorldShape());
       }
     runPoints_ = game.Point;
   }
-  if (to == eGameState::Prepare && inRun_) EndRun();
+  if (to == eGameState::Prepare) {
+    visitDecided_ = false;
+    if (inRun_) EndRun();
+  }
 }
 
 void Autopilot::EndRun() {
@@ -188,7 +219,7 @@ void Autopilot::Revive() {
 
 void Autopilot::Menu() {
   ReleaseFinger();
-  if (!visiting_.empty()) {
+  if (visiting_ >= 0) {
     Visit();
     return;
   }
@@ -202,66 +233,93 @@ void Autopilot::Menu() {
       Finish();
       return;
     }
-    // Now and then a look at the other panels: each once early on, then one every fourth run.
-    const size_t played = runSeconds_.size();
-    static constexpr const char* kVisits[3][2] = {
-        {"_Store", "Prepare/Store"}, {"_Ranking", "Prepare/Rank"}, {"_Setting", "Prepare/Corner/Option"}};
+  }
+  if (!visitDecided_) {
+    // Before a run: each panel once early on, the store whenever the points shown reach the
+    // price last seen there, and now and then one of them.
+    visitDecided_ = true;
+    const long long points = Reads(Panel("_Menu"), "TopRight/PointBox/Point");
     int pick = -1;
     if (visitsDone_ < 3) pick = visitsDone_;
-    else if (played % 4 == 0) pick = static_cast<int>(random_() % 3);
+    else if (!collectionFull_ && randomPrice_ >= 0 && points >= randomPrice_) pick = kStore;
+    else if (runSeconds_.size() % 4 == 0) pick = static_cast<int>(random_() % 3);
     if (pick >= 0) {
       ++visitsDone_;
-      if (Pressable(Panel("_Menu"), kVisits[pick][1])) {
-        visiting_ = kVisits[pick][0];
-        visitUntil_ = 0;
-        bought_ = false;
-        escapeSent_ = false;
-        pendingVisitButton_ = kVisits[pick][1];
-        Visit();
-        return;
-      }
+      StartVisit(pick);
+      return;
     }
   }
-  engine::GameObject* menu = Panel("_Menu");
-  if (engine::UIButton* start = Pressable(menu, "Prepare/Start")) {
-    ClickWhenReady(start);
-    return;
-  }
-  if (now_ - stateSince_ > kSettle + kFallbackWait) {
-    if (!warnedNoStart_) engine::Log::Warning("Autopilot: the menu shows no start button; starting runs as it would");
-    warnedNoStart_ = true;
-    if (engine::GameObject* fish = FrameWork::gPlayer->GetPlayer()) fish->SetActive(false);
-    FrameWork::gGame->SetGameState(eGameState::Playing, false);
-  }
+  ClickWhenReady(Pressable(Panel("_Menu"), "Prepare/Start"));
+}
+
+void Autopilot::StartVisit(int panel) {
+  visiting_ = panel;
+  visitOpen_ = false;
+  visitUntil_ = leaveAt_ = 0;
+  shopped_ = false;
+  browseSteps_ = static_cast<int>(random_() % 4);
+  leaveByKey_ = random_() % 3 == 0;
+  Visit();
 }
 
 void Autopilot::Visit() {
-  engine::GameObject* panel = Panel(visiting_);
+  const VisitPanel& v = kVisits[visiting_];
+  engine::GameObject* panel = Panel(v.name);
   if (!Shown(panel)) {
-    if (visitUntil_ > 0) {  // it was open and has closed
-      visiting_.clear();
-      stateSince_ = now_ - kSettle;  // back in the menu, ready
+    if (visitOpen_) {  // it was open and has closed: back in the menu, ready
+      visiting_ = -1;
+      stateSince_ = now_ - kSettle;
+      lastProgress_ = now_;
       return;
     }
-    if (!ClickWhenReady(Pressable(Panel("_Menu"), pendingVisitButton_)) && now_ - stateSince_ > 30) visiting_.clear();
+    ClickWhenReady(Pressable(Panel("_Menu"), v.open));
     return;
   }
-  if (visitUntil_ == 0) visitUntil_ = now_ + 1.0 + std::uniform_real_distribution<double>(0, 1.5)(random_);
-  PlayerSystem& player = *FrameWork::gPlayer;
-  if (visiting_ == "_Store" && !bought_ && player.MyFishCount() < PlayerSystem::kFishCount &&
-      player.Point() >= player.GetRandomPrice()) {
-    if (engine::UIButton* buy = PressableNamed(panel, "buy")) {
-      if (ClickWhenReady(buy)) bought_ = true;
-      return;
-    }
+  if (!visitOpen_) {
+    visitOpen_ = true;
+    lastProgress_ = now_;
+    visitUntil_ = now_ + 1.0 + std::uniform_real_distribution<double>(0, 1.5)(random_);
+  }
+  if (visiting_ == kStore && !shopped_) {
+    Shop(*panel);
+    return;
   }
   if (now_ < visitUntil_) return;
-  if (now_ < visitUntil_ + 2.0) {
-    if (!escapeSent_) PressKey(SDLK_ESCAPE);
-    escapeSent_ = true;
+  if (leaveAt_ > 0 && now_ < leaveAt_ + kRetryLeave) return;  // on its way out
+  if (leaveAt_ == 0 && leaveByKey_) {
+    PressKey(SDLK_ESCAPE);  // a keyboard player
+    leaveAt_ = now_;
     return;
   }
-  ClickWhenReady(PressableNamed(panel, "close"));  // Escape did nothing: the close button
+  if (ClickWhenReady(Pressable(panel, v.close))) leaveAt_ = now_;
+}
+
+// In the store: a look at a few fish of the carousel, then a fish bought when the points shown
+// reach a price shown: the centred locked fish's own, or a random new one's.
+void Autopilot::Shop(engine::GameObject& store) {
+  const long long points = Reads(&store, "Points/MyPoint");
+  const long long randomPrice = Reads(&store, "BuyRand/RandomPrice");
+  if (randomPrice >= 0) randomPrice_ = randomPrice;
+  collectionFull_ = Reads(&store, "Owned/Count") >= PlayerSystem::kFishCount;
+  if (browseSteps_ > 0) {
+    if (ClickWhenReady(Pressable(&store, browseSteps_ % 2 ? "ArrowR" : "ArrowL"))) --browseSteps_;
+    return;
+  }
+  if (engine::UIButton* buy = Pressable(&store, "Buy")) {
+    const long long price = Reads(&store, "Buy/BuyPrice");
+    if (price >= 0 && points >= price) {
+      if (ClickWhenReady(buy)) shopped_ = true;
+      return;
+    }
+  }
+  if (!collectionFull_ && randomPrice >= 0 && points >= randomPrice) {
+    if (engine::UIButton* buy = Pressable(&store, "BuyRand")) {
+      if (ClickWhenReady(buy)) shopped_ = true;
+      return;
+    }
+    if (now_ < visitUntil_ + 5.0) return;  // the button comes back once the draw's effect is over
+  }
+  if (now_ >= visitUntil_) shopped_ = true;
 }
 
 void Autopilot::Steer() {
@@ -278,7 +336,7 @@ void Autopilot::Steer() {
   areas_.clear();
   for (Area* a : game.ActiveAreaList()) areas_.push_back(&a->GetGameObject());
   if (game.StartArea()) areas_.push_back(&game.StartArea()->GetGameObject());
-  pilot_.See(areas_);
+  pilot_.See(areas_, game.Speed());
   const engine::Vector3 position = fish->GetTransform().Position();
   const engine::Vector3 heading = position + steer->RemainingDelta();
   const float lag = steer->Dampening > 0 ? 1.0f / steer->Dampening : 0.0f;
@@ -366,6 +424,12 @@ void Autopilot::CheckInvariants() {
     failed_ = true;
     Finish();
   }
+}
+
+void Autopilot::Fail(const std::string& why) {
+  engine::Log::Error("Autopilot: {} (after {} runs)", why, runSeconds_.size());
+  failed_ = true;
+  Finish();
 }
 
 void Autopilot::Finish() {

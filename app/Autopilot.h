@@ -50,8 +50,11 @@ class Autopilot {
   void OnStateChange(eGameState from, eGameState to);
   void Menu();
   void Revive();
+  void StartVisit(int panel);
   void Visit();
+  void Shop(engine::GameObject& store);
   void Steer();
+  void Fail(const std::string& why);
   void CountNearMisses();
   void EndRun();
   void CheckInvariants();
@@ -86,22 +89,25 @@ class Autopilot {
   std::string hit_;
   bool reviveThisTime_ = false;
   bool labelShown_[3] = {};
-  double gameOverSince_ = -1;
-  bool sawRevivePanel_ = false;
 
   // The session.
   std::vector<int> runSeconds_;
   int maxLastScore_ = 0;
   double longestFrame_ = 0;
-  bool warnedNoStart_ = false, warnedNoRevive_ = false;
+  double lastProgress_ = 0;  // the last click, key or change of state (a stuck game shows as none)
 
-  // A visit to a panel from the menu: which one, and until when.
-  std::string visiting_;
-  double visitUntil_ = 0;
-  bool bought_ = false;
-  bool escapeSent_ = false;
+  // A visit to a panel from the menu (-1: none), and what the bot has seen of the store.
+  int visiting_ = -1;
+  bool visitDecided_ = false;  // whether to look at a panel before the next run
   int visitsDone_ = 0;
-  std::string pendingVisitButton_;
+  bool visitOpen_ = false;     // the panel came up
+  double visitUntil_ = 0;      // then: when to leave it
+  double leaveAt_ = 0;         // when the last attempt to leave was made (0: none yet)
+  bool leaveByKey_ = false;    // Escape first rather than the close button
+  int browseSteps_ = 0;        // the store: carousel steps still to look at
+  bool shopped_ = false;       // the store: bought or decided not to this visit
+  long long randomPrice_ = -1; // the store: the random fish's price last seen (-1: never looked)
+  bool collectionFull_ = false;
 
   // The pending click: which button and when the hand gets there.
   const engine::UIButton* pending_ = nullptr;

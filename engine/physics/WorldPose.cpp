@@ -5,10 +5,12 @@
 namespace engine {
 
 WorldPose WorldPose::Child(const Transform& t) const {
+  return Child(t.LocalPosition(), t.LocalRotation(), t.LocalScale());
+}
+
+WorldPose WorldPose::Child(Vector3 localPosition, Quaternion r, Vector3 s) const {
   WorldPose p;
-  const Quaternion r = t.LocalRotation();
-  const Vector3 s = t.LocalScale();
-  p.position = Point(t.LocalPosition());
+  p.position = Point(localPosition);
   if (r == Quaternion{} && s == Vector3::One()) {  // most pieces: only placed, not turned or scaled
     p.column[0] = column[0];
     p.column[1] = column[1];

@@ -26,6 +26,8 @@ struct WorldPose {
   }
   // The pose of a transform whose parent has this pose.
   WorldPose Child(const Transform& t) const;
+  // The pose of a child placed at these local values (a transform's, or ones it will have).
+  WorldPose Child(Vector3 localPosition, Quaternion localRotation, Vector3 localScale) const;
   // The pose of a transform, walking up to the root.
   static WorldPose Of(const Transform& t);
 };

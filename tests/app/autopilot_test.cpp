@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <memory>
 #include <random>
+#include <set>
 #include <string>
 
 #include "app/Autopilot.h"
@@ -15,6 +16,7 @@
 #include "engine/asset/DefaultAssets.h"
 #include "engine/asset/SceneLoader.h"
 #include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Settings.h"
 #include "engine/platform/HeadlessDriver.h"
@@ -23,6 +25,7 @@
 #include "framework/FrameWork.h"
 #include "game/GameSystem.h"
 #include "player/PlayerSystem.h"
+#include "ui/UISystem.h"
 
 namespace {
 
@@ -40,6 +43,7 @@ class AutopilotGame : public ::testing::Test {
           ("reef-autopilot-" + std::to_string(std::random_device{}()) + "-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     engine::SecurePrefs::SetDefault(std::make_unique<engine::SecurePrefs>(dir / "prefs.bin", kKey));
+    Profile(engine::SecurePrefs::Default());
     device = engine::RenderDevice::CreateOffscreen(320, 180);
     ASSERT_NE(device, nullptr);
     eng = std::make_unique<engine::Engine>();
@@ -61,9 +65,19 @@ class AutopilotGame : public ::testing::Test {
     engine::Settings::Get().LoadFile(std::string(std::getenv("REEF_SOURCE_DIR")) + "/config/reefdash.json");
     engine::Log::StopCapture();
   }
-  // Frames until the bot is done (or a bound of game minutes runs out).
+  // The saved profile the game starts from (none: a first start).
+  virtual void Profile(engine::SecurePrefs&) {}
+
+  // Frames until the bot is done (or a bound of game minutes runs out), noting the panels that
+  // came up on the way.
   bool Play(reef::app::Autopilot& pilot, double minutes) {
-    for (int f = 0; f < minutes * 60 * 30 && !pilot.Done(); ++f) driver->Step();
+    for (int f = 0; f < minutes * 60 * 30 && !pilot.Done(); ++f) {
+      driver->Step();
+      if (reef::FrameWork::gUI)
+        for (const char* name : {"_Store", "_Ranking", "_Setting", "_Revive"})
+          if (engine::GameObject* panel = reef::FrameWork::gUI->Find(name); panel && panel->ActiveInHierarchy())
+            shown.insert(name);
+    }
     return pilot.Done();
   }
   std::vector<std::string> Lines(engine::LogLevel level, std::string_view with) const {
@@ -77,14 +91,14 @@ class AutopilotGame : public ::testing::Test {
   std::unique_ptr<engine::RenderDevice> device;
   std::unique_ptr<engine::Engine> eng;
   std::unique_ptr<engine::HeadlessDriver> driver;
+  std::set<std::string> shown;
 };
 
 TEST_F(AutopilotGame, PlaysFiveRunsKeepingTheProfileSound) {
   reef::app::Autopilot pilot(*eng, {5, 3});
   ASSERT_TRUE(Play(pilot, 30)) << "the bot did not finish its runs";
   EXPECT_EQ(pilot.ExitCode(), 0);
-  for (const std::string& e : Lines(engine::LogLevel::Error, ""))
-    if (e.find("no panel") == std::string::npos) ADD_FAILURE() << e;  // panels still to come are dropped
+  for (const std::string& e : Lines(engine::LogLevel::Error, "")) ADD_FAILURE() << e;
   const auto runs = Lines(engine::LogLevel::Info, "Autopilot run ");
   ASSERT_EQ(runs.size(), 5u);
   EXPECT_NE(runs[0].find("Autopilot run 1: "), std::string::npos) << runs[0];
@@ -97,6 +111,34 @@ TEST_F(AutopilotGame, PlaysFiveRunsKeepingTheProfileSound) {
   int best = 0;
   for (int s : pilot.RunSeconds()) best = std::max(best, s);
   EXPECT_EQ(reef::FrameWork::gPlayer->BestScore(), best);
+  // On the way it looked into every panel of the menu, and every crash brought the revive panel.
+  EXPECT_EQ(shown, (std::set<std::string>{"_Store", "_Ranking", "_Setting", "_Revive"}));
+}
+
+// A player with points to spend looks into the store before the first run and buys a fish there.
+class RichAutopilotGame : public AutopilotGame {
+ protected:
+  void Profile(engine::SecurePrefs& prefs) override { prefs.SetInt("Point", 5000); }
+};
+
+TEST_F(RichAutopilotGame, BuysAFishWithThePointsItHas) {
+  reef::app::Autopilot pilot(*eng, {1, 7});
+  // The store comes before the first run; what it bought shows when the run starts.
+  auto playing = [] { return reef::FrameWork::gGame && reef::FrameWork::gGame->GetGameState() == reef::eGameState::Playing; };
+  for (int f = 0; f < 2 * 60 * 30 && !playing(); ++f) {
+    driver->Step();
+    if (engine::GameObject* store = reef::FrameWork::gUI ? reef::FrameWork::gUI->Find("_Store") : nullptr)
+      if (store->ActiveInHierarchy()) shown.insert("_Store");
+  }
+  ASSERT_TRUE(playing()) << "no run started";
+  EXPECT_TRUE(shown.count("_Store"));
+  const reef::PlayerSystem& player = *reef::FrameWork::gPlayer;
+  EXPECT_EQ(player.MyFishCount(), 2) << "one fish bought";
+  EXPECT_LT(player.Point(), 5000);
+  EXPECT_EQ(engine::SecurePrefs::Default().GetInt("Point", 0), player.Point());
+  ASSERT_TRUE(Play(pilot, 10)) << "the bot did not finish its run";
+  EXPECT_EQ(pilot.ExitCode(), 0);
+  for (const std::string& e : Lines(engine::LogLevel::Error, "")) ADD_FAILURE() << e;
 }
 
 TEST_F(AutopilotGame, AStoreThatDisagreesWithPlayFailsTheSession) {
