@@ -333,9 +333,14 @@ void Autopilot::Steer() {
   auto* steer = fish->GetComponent<MyManualTranslate2D>();
   if (!body || !steer) return;
   GameSystem& game = *FrameWork::gGame;
+  if (config_.giveUpAfter > 0 && game.GetPlayTime() >= config_.giveUpAfter) {
+    ReleaseFinger();  // tired: the fish swims on where it is until something meets it
+    return;
+  }
   areas_.clear();
   for (Area* a : game.ActiveAreaList()) areas_.push_back(&a->GetGameObject());
   if (game.StartArea()) areas_.push_back(&game.StartArea()->GetGameObject());
+  if (game.Ground()) areas_.push_back(game.Ground());
   pilot_.See(areas_, game.Speed());
   const engine::Vector3 position = fish->GetTransform().Position();
   const engine::Vector3 heading = position + steer->RemainingDelta();

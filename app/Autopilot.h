@@ -26,6 +26,9 @@ class Autopilot {
   struct Config {
     int runs = 20;
     std::uint32_t seed = 1;
+    // Seconds of a run after which the bot lets go of the fish (0: it plays each run out). Keeps
+    // long sessions (the soak, the tests) within their time.
+    int giveUpAfter = 0;
   };
   // Acts at the start of every frame of `engine` (its poll step) from now on.
   Autopilot(engine::Engine& engine, Config config);
