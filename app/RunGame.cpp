@@ -75,7 +75,7 @@ int RunTour(const Options& options, engine::Engine& engine, engine::HeadlessDriv
       return 1;
     }
     const Clock::time_point start = Clock::now();
-    driver.Step();
+    driver.Step(tour.FrameSeconds(driver.Dt()));
     tour.FrameTook(Seconds(Clock::now() - start));
     tour.AfterFrame();
   }

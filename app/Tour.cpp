@@ -1,20 +1,34 @@
 #include "app/Tour.h"
 
+#include <SDL2/SDL.h>
+
+#include <algorithm>
+
 #include "data/gmStringSystem.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/input/DragRecognizer.h"
+#include "engine/platform/PlatformEvents.h"
+#include "engine/widgets/UIButton.h"
+#include "engine/widgets/UIRoot.h"
+#include "engine/widgets/UIWidget.h"
 #include "framework/FrameWork.h"
 #include "game/GameSystem.h"
+#include "player/PlayerSystem.h"
+#include "ui/FishItem.h"
+#include "ui/UIStore.h"
 #include "ui/UISystem.h"
 
 namespace reef::app {
 namespace {
 
-// The screens a run of the game shows by itself, in the order they come up.
-const char* const kScreens[] = {"logo", "loading", "menu", "run", "nearmiss", "revive", "levelup",
-                                "store", "ranking", "settings"};
-constexpr int kTourRuns = 4;  // enough for each panel to come up at least once
+constexpr int kTourRuns = 5;           // runs the bot may play before the scripted part starts anyway
+constexpr int kCrashAfter = 45;        // seconds: long enough for a revive offer and a level-up
+constexpr double kStartupStep = 1.0 / 20;  // a slow device's frame during start-up
+constexpr double kStepTimeout = 30;    // seconds a scripted screen may take to come up
+constexpr double kRetry = 2.0;         // seconds before the hand tries a click or a key again
+
 struct LanguageShot {
   const char* file;
   gmStringSystem::eLANGUAGE language;
@@ -22,16 +36,38 @@ struct LanguageShot {
 constexpr LanguageShot kLanguages[] = {{"menu-ko", gmStringSystem::eLANGUAGE::Korean},
                                        {"menu-ja", gmStringSystem::eLANGUAGE::Japanese},
                                        {"menu-zh", gmStringSystem::eLANGUAGE::Chinese1}};
+constexpr const char* kNearMissLabels[] = {"Good", "Excellent", "Great"};
+constexpr const char* kPopups[] = {"_LevelUp", "_Store", "_Ranking", "_Setting", "_Revive", "_Loading"};
 
-bool Shown(std::string_view panel) {
-  engine::GameObject* o = FrameWork::gUI ? FrameWork::gUI->Find(panel) : nullptr;
-  return o && o->ActiveInHierarchy();
+engine::GameObject* Panel(std::string_view name) { return FrameWork::gUI ? FrameWork::gUI->Find(name) : nullptr; }
+bool Shown(const engine::GameObject* o) { return o && o->ActiveInHierarchy(); }
+bool Shown(std::string_view panel) { return Shown(Panel(panel)); }
+
+engine::GameObject* Below(engine::GameObject* o, std::string_view path) {
+  if (!o) return nullptr;
+  engine::Transform* t = o->GetTransform().Find(path);
+  return t ? &t->GetGameObject() : nullptr;
+}
+
+// The button at `path` below `root` when a player could press it now.
+engine::UIButton* Pressable(engine::GameObject* root, std::string_view path) {
+  engine::GameObject* o = Below(root, path);
+  if (!Shown(o)) return nullptr;
+  engine::UIButton* b = o->GetComponent<engine::UIButton>();
+  return b && b->IsEnabled() && b->Enabled() ? b : nullptr;
 }
 
 }  // namespace
 
+const std::vector<std::string_view>& Tour::Screens() {
+  static const std::vector<std::string_view> screens = {
+      "logo",  "loading",      "run",     "nearmiss", "revive",  "levelup", "menu",
+      "store", "store-locked", "ranking", "settings", "menu-ko", "menu-ja", "menu-zh"};
+  return screens;
+}
+
 Tour::Tour(engine::Engine& engine, std::filesystem::path dir, std::function<bool(const std::filesystem::path&)> shoot)
-    : engine_(engine), dir_(std::move(dir)), shoot_(std::move(shoot)), pilot_(engine, {kTourRuns, 11}) {
+    : engine_(engine), dir_(std::move(dir)), shoot_(std::move(shoot)), pilot_(engine, {kTourRuns + 3, 11}) {
   std::error_code ec;
   std::filesystem::create_directories(dir_, ec);
   if (ec) {
@@ -39,6 +75,8 @@ Tour::Tour(engine::Engine& engine, std::filesystem::path dir, std::function<bool
     failed_ = done_ = true;
   }
 }
+
+double Tour::FrameSeconds(double dt) const { return loaded_ ? dt : std::max(dt, kStartupStep); }
 
 void Tour::Take(const std::string& name) {
   if (!taken_.insert(name).second) return;
@@ -67,44 +105,227 @@ void Tour::AfterFrame() {
   ++frames_;
   GameSystem* game = FrameWork::gGame;
   const eGameState state = game ? game->GetGameState() : eGameState::None;
-  if (frames_ == 20) Take("logo");
-  if (Held("loading", state == eGameState::Loading, 0.4)) Take("loading");
-  const bool menu = state == eGameState::Prepare && !Shown("_LevelUp") && !Shown("_Store") && !Shown("_Ranking") &&
-                    !Shown("_Setting") && !Shown("_Revive");
-  if (Held("menu", menu, 1.5)) Take("menu");
-  if (state == eGameState::Playing && game->GetPlayTime() >= 6) Take("run");
-  if (engine::GameObject* m = FrameWork::gUI ? FrameWork::gUI->Find("_Menu") : nullptr)
-    for (const char* label : {"Good", "Excellent", "Great"})
-      if (engine::Transform* t = m->GetTransform().Find(label); t && t->GetGameObject().ActiveInHierarchy())
-        if (Held("nearmiss", true, 0.15)) Take("nearmiss");
-  if (Held("revive", Shown("_Revive"), 0.7)) Take("revive");
-  if (Held("levelup", Shown("_LevelUp"), 1.2)) Take("levelup");
-  if (Held("store", Shown("_Store"), 0.8)) Take("store");
-  if (Held("ranking", Shown("_Ranking"), 1.5)) Take("ranking");
-  if (Held("settings", Shown("_Setting"), 0.8)) Take("settings");
-
-  bool all = true;
-  for (const char* s : kScreens) all = all && taken_.count(s);
-  if (language_ < 0 && (all || pilot_.Done()) && menu && FrameWork::gString) {
-    language_ = 0;
-    pilot_.SetHold(true);
-    original_ = static_cast<int>(FrameWork::gString->Language());
+  if (state != lastState_) {
+    if (state == eGameState::Prepare && lastState_ == eGameState::GameOver) ++runsEnded_;
+    lastState_ = state;
   }
-  if (language_ < 0) return;
-  // The menu in each language: switched as the settings panel does, then a moment to redraw.
-  if (language_ < static_cast<int>(std::size(kLanguages))) {
-    if (languageFrames_++ == 0) FrameWork::gString->SetLanguage(kLanguages[language_].language);
-    if (languageFrames_ == 30) {
-      Take(kLanguages[language_].file);
-      ++language_;
-      languageFrames_ = 0;
-    }
+  if (state == eGameState::Prepare) loaded_ = true;
+  if (scripted_) {
+    Script();
     return;
   }
-  FrameWork::gString->SetLanguage(static_cast<gmStringSystem::eLANGUAGE>(original_));
-  for (const char* s : kScreens)
-    if (!taken_.count(s)) engine::Log::Warning("Tour: the {} screen did not come up; no {}.png", s, s);
-  done_ = true;
+  Play(state);
+
+  // The menu with nothing over it, the ads included, and the run's credit done.
+  bool quiet = state == eGameState::Prepare && Shown("_Menu") && !engine_.GetScene().Find("House Interstitial") &&
+               !engine_.GetScene().Find("House Video") &&
+               !(FrameWork::gPlayer && FrameWork::gPlayer->LevelingUp());
+  for (const char* popup : kPopups) quiet = quiet && !Shown(popup);
+  bool played = true;
+  for (const char* s : {"run", "nearmiss", "revive", "levelup"}) played = played && Taken(s);
+  if (Held("quiet", quiet && (played || runsEnded_ >= kTourRuns), 1.0)) {
+    scripted_ = true;
+    pilot_.SetHold(true);
+    Next(Step::Menu);
+  }
+}
+
+// While the bot plays: each screen as it comes up, the bot held while its picture is due.
+void Tour::Play(eGameState state) {
+  GameSystem* game = FrameWork::gGame;
+  if (frames_ == 20) Take("logo");
+  const bool logoUp = engine_.GetScene().Find("Logo") != nullptr;
+  if (Held("loading", state == eGameState::Loading && !logoUp && Shown("_Load"), 0.2)) Take("loading");
+
+  bool label = false;
+  engine::GameObject* menu = Panel("_Menu");
+  for (const char* name : kNearMissLabels) label = label || Shown(Below(menu, name));
+  const bool playing = state == eGameState::Playing;
+  if (playing && game->GetPlayTime() >= 6 && !label) Take("run");
+  if (Held("nearmiss", playing && label, 0.15)) Take("nearmiss");
+
+  holdForShot_ = false;
+  if (!Taken("revive") && Shown(Below(Panel("_Revive"), "Offer"))) {
+    holdForShot_ = true;  // the count-down runs on; the bot decides once the picture is taken
+    if (Held("revive", true, 1.5)) Take("revive");
+  }
+  // The reward comes under the interstitial of a run that ended without a revive: the bot
+  // closes the card first.
+  if (!Taken("levelup") && Shown("_LevelUp") && !engine_.GetScene().Find("House Interstitial")) {
+    holdForShot_ = true;
+    if (Held("levelup", Pressable(Panel("_LevelUp"), "OK_Btn") != nullptr, 0.6)) Take("levelup");
+  }
+  // A run that has shown what it can ends: the bot lets go and the course catches the fish.
+  holdForCrash_ = playing && game->GetPlayTime() >= kCrashAfter;
+  pilot_.SetHold(holdForShot_ || holdForCrash_);
+}
+
+void Tour::Next(Step step) {
+  step_ = step;
+  stepSince_ = engine_.GetClock().RealTime();
+  lastAction_ = -1;
+  leaving_ = false;
+  clicks_ = 0;
+  since_.clear();
+}
+
+// From the menu, by the tour's own hand: one screen after another.
+void Tour::Script() {
+  const double now = engine_.GetClock().RealTime();
+  auto giveUp = [&](const char* screen, Step next) {
+    if (now - stepSince_ < kStepTimeout) return false;
+    engine::Log::Warning("Tour: the {} screen did not come up", screen);
+    Escape();
+    Next(next);
+    return true;
+  };
+  switch (step_) {
+    case Step::Menu: {
+      bool quiet = Shown("_Menu");
+      for (const char* popup : kPopups) quiet = quiet && !Shown(popup);
+      if (Held("menu", quiet, 1.5)) {
+        Take("menu");
+        Next(Step::Store);
+      } else {
+        giveUp("menu", Step::Store);
+      }
+      return;
+    }
+    case Step::Store:
+      if (Held("store", Open("_Store", "Prepare/Store"), 1.2)) {
+        Take("store");
+        Next(Step::StoreLocked);
+      } else {
+        giveUp("store", Step::Ranking);
+      }
+      return;
+    case Step::StoreLocked: {
+      if (leaving_) {
+        if (Leave("_Store")) Next(Step::Ranking);
+        return;
+      }
+      auto* store = FrameWork::gUI ? FrameWork::gUI->GetComponent<UIStore>("_Store") : nullptr;
+      FishItem* item = store ? store->GetSelectedFishItem() : nullptr;
+      const bool locked = item && !item->IsBought();
+      if (Held("store-locked", locked, 1.0)) {
+        Take("store-locked");
+        leaving_ = true;
+      } else if (!locked && now - lastAction_ > 0.6) {
+        // Step along the carousel to the next fish not owned yet.
+        engine::UIButton* right = Pressable(Panel("_Store"), "ArrowR");
+        if (right && clicks_ < PlayerSystem::kFishCount) {
+          Click(*right);
+          ++clicks_;
+        } else {
+          engine::Log::Warning("Tour: no fish left to show locked in the store");
+          leaving_ = true;
+        }
+        lastAction_ = now;
+      }
+      if (!leaving_) giveUp("store-locked", Step::Ranking);
+      return;
+    }
+    case Step::Ranking:
+      if (leaving_) {
+        if (Leave("_Ranking")) Next(Step::Settings);
+      } else if (Held("ranking", Open("_Ranking", "Prepare/Rank") && !Shown("_Loading"), 1.5)) {
+        Take("ranking");
+        leaving_ = true;
+      } else {
+        giveUp("ranking", Step::Settings);
+      }
+      return;
+    case Step::Settings:
+      if (leaving_) {
+        if (Leave("_Setting")) Next(Step::Languages);
+      } else if (Held("settings", Open("_Setting", "Prepare/Corner/Option"), 1.0)) {
+        Take("settings");
+        leaving_ = true;
+      } else {
+        giveUp("settings", Step::Languages);
+      }
+      return;
+    case Step::Languages:
+      // The menu in each language: switched as the settings panel does, then a moment to redraw.
+      if (!FrameWork::gString) {
+        Next(Step::Finish);
+        return;
+      }
+      if (languageFrames_ == 0 && language_ == 0) original_ = static_cast<int>(FrameWork::gString->Language());
+      if (language_ < static_cast<int>(std::size(kLanguages))) {
+        if (languageFrames_++ == 0) FrameWork::gString->SetLanguage(kLanguages[language_].language);
+        if (languageFrames_ == 30) {
+          Take(kLanguages[language_].file);
+          ++language_;
+          languageFrames_ = 0;
+        }
+        return;
+      }
+      FrameWork::gString->SetLanguage(static_cast<gmStringSystem::eLANGUAGE>(original_));
+      Next(Step::Finish);
+      return;
+    case Step::Finish:
+      for (std::string_view s : Screens())
+        if (!Taken(s)) engine::Log::Warning("Tour: the {} screen did not come up; no {}.png", s, s);
+      pilot_.SetHold(false);
+      done_ = true;
+      return;
+  }
+}
+
+// True once `panel` is shown; until then the hand presses the menu's `button` now and then.
+bool Tour::Open(std::string_view panel, std::string_view button) {
+  if (Shown(panel)) return true;
+  const double now = engine_.GetClock().RealTime();
+  if (lastAction_ >= 0 && now - lastAction_ < kRetry) return false;
+  if (engine::UIButton* b = Pressable(Panel("_Menu"), button)) Click(*b);
+  lastAction_ = now;
+  return false;
+}
+
+// True once `panel` has closed; until then the hand presses Escape now and then.
+bool Tour::Leave(std::string_view panel) {
+  if (!Shown(panel)) return true;
+  const double now = engine_.GetClock().RealTime();
+  if (lastAction_ >= 0 && now - lastAction_ < kRetry) return false;
+  Escape();
+  lastAction_ = now;
+  return false;
+}
+
+void Tour::Click(engine::UIButton& button) {
+  auto* widget = button.GetGameObject().GetComponent<engine::UIWidget>();
+  if (!widget) return;
+  const engine::UIRoot* root = button.GetGameObject().GetComponentInParent<engine::UIRoot>();
+  const float s = root ? root->Scale() : 1.0f;
+  const float h = root ? root->ScreenSize().y : engine_.Drags().ViewSize().y;
+  const engine::Rect& r = widget->WorldRect();
+  SDL_Event e{};
+  e.type = SDL_MOUSEMOTION;
+  e.motion.x = static_cast<int>((r.x + r.width * 0.5f) * s);
+  e.motion.y = static_cast<int>(h - (r.y + r.height * 0.5f) * s);
+  const int x = e.motion.x, y = e.motion.y;
+  engine_.Events().Dispatch(e);
+  for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
+    e = SDL_Event{};
+    e.type = type;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+    e.button.clicks = 1;
+    e.button.x = x;
+    e.button.y = y;
+    engine_.Events().Dispatch(e);
+  }
+}
+
+void Tour::Escape() {
+  SDL_Event e{};
+  e.type = SDL_KEYDOWN;
+  e.key.keysym.sym = SDLK_ESCAPE;
+  e.key.keysym.scancode = SDL_SCANCODE_ESCAPE;
+  engine_.Events().Dispatch(e);
+  e.type = SDL_KEYUP;
+  engine_.Events().Dispatch(e);
 }
 
 }  // namespace reef::app

@@ -24,7 +24,9 @@ void GMAdsHelper::Start() {
 
 void GMAdsHelper::RequestBanner() {
   bannerView = Ads().CreateBanner(engine::Settings::Get().String(kBannerUnitSetting));
-  if (bannerView) bannerView->LoadAd();
+  if (!bannerView) return;
+  bannerView->LoadAd();
+  if (!bannerWanted_) bannerView->Hide();
 }
 
 void GMAdsHelper::RequestInterstitial() {
@@ -33,10 +35,12 @@ void GMAdsHelper::RequestInterstitial() {
 }
 
 void GMAdsHelper::ShowBanner() {
+  bannerWanted_ = true;
   if (bannerView) bannerView->Show();
 }
 
 void GMAdsHelper::HideBanner() {
+  bannerWanted_ = false;
   if (bannerView) bannerView->Hide();
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // GMAdsHelper: the banner at the bottom of the screen and the one interstitial of a launch (one
-// scene component, GMAdsHelper::Instance). The game system hides the banner while loading and
-// shows it after; the revive panel shows the interstitial when a run ends without a revive.
+// scene component, GMAdsHelper::Instance). The banner is loaded at start but kept out of sight
+// until the game first shows it, when loading ends (the logo and the loading bar stay clear);
+// the revive panel shows the interstitial when a run ends without a revive.
 #include <memory>
 
 #include "engine/core/Behaviour.h"
@@ -28,6 +29,7 @@ class GMAdsHelper : public engine::Behaviour {
   // Destroys the banner and the interstitial.
   void OnDestroy() override;
 
+  // Loads the banner; it stays hidden until ShowBanner (also when that came first).
   void RequestBanner();
   void RequestInterstitial();
   void ShowBanner();
@@ -43,6 +45,7 @@ class GMAdsHelper : public engine::Behaviour {
 
  private:
   std::unique_ptr<engine::AdService> ads_;
+  bool bannerWanted_ = false;  // ShowBanner called and not hidden since
 };
 
 }  // namespace reef

@@ -417,9 +417,14 @@ HttpServer::HttpServer(RankService* service, HttpOptions options)
 HttpServer::~HttpServer() {
   Stop();
   // Replies still on their way (a commit that outlasted the drain) land in the stopped I/O
-  // context and go with it, instead of reaching a context that is gone.
-  if (impl_->service && !impl_->service->WaitIdle(std::chrono::seconds(60))) {
-    engine::Log::Warning("rankd: requests still unanswered at stop");
+  // context and go with it. One that came after the context is gone would post onto freed
+  // strands, so this waits for every one, however long the store takes: the store answers or
+  // fails each request in the end, and an operator who cannot wait kills the process.
+  if (RankService* service = impl_->service) {
+    for (auto wait = std::chrono::seconds(0); !service->WaitIdle(wait); wait = std::chrono::seconds(10)) {
+      engine::Log::Warning("rankd: stopping: waiting for the store to answer {} request(s)",
+                           service->InFlight());
+    }
   }
   impl_.reset();
 }

@@ -111,6 +111,11 @@ bool RankService::WaitIdle(std::chrono::milliseconds limit) {
   return idleCv_.wait_for(lock, limit, [&] { return inFlight_ == 0; });
 }
 
+int RankService::InFlight() {
+  std::lock_guard lock(idleMu_);
+  return inFlight_;
+}
+
 void RankService::HandleAsync(std::string_view body, std::string_view address, Done done) {
   {
     std::lock_guard lock(idleMu_);

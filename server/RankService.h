@@ -56,6 +56,8 @@ class RankService {
   // Waits until every request handed in has had its reply (the transport calls it before it
   // goes, so that no reply comes back to it afterwards); false when limit passed first.
   bool WaitIdle(std::chrono::milliseconds limit);
+  // Requests (and offloaded jobs) handed in and not answered yet.
+  int InFlight();
   // A refusal decided outside Handle (wrong path, method, oversize body): counted and written.
   Reply Refuse(Rejection r);
 

@@ -20,6 +20,7 @@
 #include "game/CameraMng.h"
 #include "player/PlayerSystem.h"
 #include "ui/UICommand.h"
+#include "ui/UIMenu.h"
 #include "ui/UISystem.h"
 
 namespace reef {
@@ -53,6 +54,7 @@ engine::Task UILevelUp::Show(float delay) {
   const int level = player ? player->Level() : 0;
   if (lbRewardPoint) lbRewardPoint->SetText(engine::FormatText("X {0}", {std::int64_t{level} * kPointsPerLevel}));
   SetStoreCamera(true);
+  if (UIMenu* menu = UIMenu::Get()) menu->SetCovered(true);
   if (player) {
     if (engine::GameObject* fish = player->GetPlayer()) fish->SetActive(false);
     player->SetFishViewStore(true);
@@ -115,6 +117,7 @@ void UILevelUp::OnClose() {
     FrameWork::gUI->Command(cmd);
   }
   SetStoreCamera(false);
+  if (UIMenu* menu = UIMenu::Get()) menu->SetCovered(false);
   if (player) player->UpdateChallenge();
 }
 

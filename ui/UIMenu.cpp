@@ -70,6 +70,10 @@ void SetAlpha(engine::UILabel* label, float alpha) {
 
 UIMenu* UIMenu::Get() { return FrameWork::gUI ? FrameWork::gUI->GetComponent<UIMenu>("_Menu") : nullptr; }
 
+void UIMenu::SetCovered(bool covered) {
+  if (engine::UIPanel* p = Panel()) p->SetAlpha(covered ? 0.0f : 1.0f);
+}
+
 UIMenu::UIMenu(const UIMenu& o)
     : UIBase(o),
       btnStart(o.btnStart),

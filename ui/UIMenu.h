@@ -52,6 +52,9 @@ class UIMenu : public UIBase {
   void ShowTest(int colType);
   void HideTest();
   void ShowTutorial();
+  // Out of sight (alpha 0) while a panel's fish view fills the screen between its bands (the
+  // store, the level-up reward): the offer buttons and captions would float over the fish.
+  void SetCovered(bool covered);
 
   // Two scale tweens: to uniform scale s over 0.2 s, back to 1 over 0.2 s after 0.3 s.
   static void Pulse(engine::Transform& t, float s = 1.3f);

@@ -24,6 +24,8 @@ void UIRankingItem::Find() {
   lbName = gmUtility::GetComponentInChildren<engine::UILabel>(go, "Id", true);
   lbTime = gmUtility::GetComponentInChildren<engine::UILabel>(go, "Score", true);
   back_ = gmUtility::GetComponentInChildren<engine::UISprite>(go, "Back", true);
+  place_ = gmUtility::GetComponentInChildren<engine::UILabel>(go, "Place", true);
+  if (place_) placeColour_ = place_->GetColor();
 }
 
 void UIRankingItem::SetData(const RankInfo* rankInfo) {
@@ -45,6 +47,8 @@ void UIRankingItem::SetHighlight(bool on) {
   if (back_) back_->SetColor(on ? kOwnRowColour : kRowColour);
   for (engine::UILabel* label : {lbName, lbTime})
     if (label) label->SetColor(on ? kOwnNameColour : kNameColour);
+  // The gold of the first places would vanish on the gold of the own row.
+  if (place_) place_->SetColor(on ? kOwnNameColour : placeColour_);
 }
 
 ENGINE_REGISTER_COMPONENT(UIRankingItem, t) {}

@@ -2,6 +2,7 @@
 // UIRankingItem: one row of the ranking panel: the entry's name and best time, and a highlight
 // for the player's own row.
 #include "engine/core/Behaviour.h"
+#include "engine/core/Math.h"
 
 namespace engine {
 class UILabel;
@@ -33,6 +34,8 @@ class UIRankingItem : public engine::Behaviour {
  private:
   void Find();
   engine::UISprite* back_ = nullptr;
+  engine::UILabel* place_ = nullptr;  // the row's place number, coloured by the template
+  engine::Color placeColour_{};
   bool highlighted_ = false;
 };
 

@@ -51,6 +51,7 @@ void UIRevive::Awake() {
   _lbTime = gmUtility::GetComponentInChildren<engine::UILabel>(go, "Time", true);
   _spTime = gmUtility::GetComponentInChildren<engine::UISprite>(go, "Time", true);
   _back = gmUtility::GetComponentInChildren<engine::UISprite>(go, "Back", true);
+  if (_back) backAlpha_ = _back->Alpha();
   if (button) button->SetActive(false);
   if (!buttonsBound_) {
     buttonsBound_ = true;
@@ -61,8 +62,8 @@ void UIRevive::Awake() {
 
 void UIRevive::FadeBack(float to) {
   if (!_back) return;
-  _back->SetAlpha(1.0f - to);
-  engine::TweenAlpha::Begin(_back->GetGameObject(), kBackFade, to);
+  _back->SetAlpha((1.0f - to) * backAlpha_);
+  engine::TweenAlpha::Begin(_back->GetGameObject(), kBackFade, to * backAlpha_);
 }
 
 engine::Task UIRevive::Show(float delay) {

@@ -49,8 +49,10 @@ class UIRevive : public UIBase {
   void Awake() override;
 
  private:
+  // Fades the backdrop to `to` of the strength its template gives it (it dims, not covers).
   void FadeBack(float to);
   void OnKey(engine::PlatformEvent& e);
+  float backAlpha_ = 1;  // the backdrop's own alpha in the template
   bool countDownStarted_ = false;
   bool insideCountDown_ = false;
   bool buttonsBound_ = false;

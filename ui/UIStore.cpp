@@ -28,6 +28,7 @@
 #include "player/PlayerSystem.h"
 #include "ui/FishItem.h"
 #include "ui/UICommand.h"
+#include "ui/UIMenu.h"
 #include "ui/UISystem.h"
 
 namespace reef {
@@ -106,14 +107,6 @@ void UIStore::Awake() {
     if (auto* b = spArrowR->GetGameObject().GetComponent<engine::UIButton>()) b->onClick.Subscribe([this] { Step(+1); });
 }
 
-// The store's view covers the screen between its bands: the menu below it would show through
-// over the fish, so it is faded out while the store is open.
-void UIStore::SetMenuVisible(bool on) {
-  if (!FrameWork::gUI) return;
-  if (UIBase* menu = FrameWork::gUI->GetPanel("_Menu"))
-    if (engine::UIPanel* p = menu->Panel()) p->SetAlpha(on ? 1.0f : 0.0f);
-}
-
 void UIStore::SetStoreCamera(bool on) {
   if (CameraMng* cameras = CameraMng::I())
     if (cameras->CameraStore) cameras->CameraStore->GetGameObject().SetActive(on);
@@ -146,7 +139,7 @@ void UIStore::RefreshCounters() {
 engine::Task UIStore::Show(float delay) {
   PlayerSystem* player = FrameWork::gPlayer;
   SetStoreCamera(true);
-  SetMenuVisible(false);
+  if (UIMenu* menu = UIMenu::Get()) menu->SetCovered(true);
   RefreshCounters();
   FishItem* remembered = nullptr;
   const int currentId = player ? player->CurrentFishId() : 0;
@@ -262,7 +255,7 @@ void UIStore::OnClose() {
     FrameWork::gUI->Command(cmd);
   }
   SetStoreCamera(false);
-  SetMenuVisible(true);
+  if (UIMenu* menu = UIMenu::Get()) menu->SetCovered(false);
   if (player) player->UpdateChallenge();
 }
 

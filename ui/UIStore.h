@@ -86,7 +86,6 @@ class UIStore : public UIBase {
   void RefreshCounters();
   void RefreshBuyButton();
   void SetStoreCamera(bool on);
-  void SetMenuVisible(bool on);
   void OnKey(engine::PlatformEvent& e);
 
   FishItem* selectedFishItem = nullptr;

@@ -241,6 +241,13 @@ UIAtlas::UIAtlas() {
     a.Begin(name, 96, 96);
     PaintFish(a, i);
   }
+
+  // The large round pieces (emblems, the revive button and its ring) at the size they are shown:
+  // the software renderer samples the nearest texel, so an enlarged small circle turns blocky.
+  a.Begin("circle_large", 192, 192);
+  a.Fill([](Vector2 p) { return Circle(p, 94); }, white);
+  a.Begin("ring_large", 288, 288);
+  a.Fill([](Vector2 p) { return std::fabs(Circle(p, 121.5f)) - 18.0f; }, white);
 }
 
 UIAtlas::~UIAtlas() = default;

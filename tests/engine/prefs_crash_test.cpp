@@ -70,9 +70,14 @@ TEST(PrefsCrashSafety, AKilledWriterLeavesACompleteStateNoOlderThanItsLastAcknow
   std::uniform_int_distribution<int> delayUs(0, 3000);
   std::bernoulli_distribution killWhileOpening(0.15);
 
+  // At least 100 rounds, and on until enough kills landed after writes and enough writes were
+  // acknowledged: a loaded disk manages fewer writes per round, so it takes more rounds there.
+  constexpr int kRounds = 100, kMaxRounds = 2000;
   int acknowledged = 0;
   int killsAfterWrites = 0;
-  for (int round = 0; round < 100; ++round) {
+  for (int round = 0; round < kRounds || killsAfterWrites <= 50 || acknowledged <= 100; ++round) {
+    ASSERT_LT(round, kMaxRounds) << "the writer hardly got a write done: " << acknowledged << " in "
+                                 << killsAfterWrites << " rounds that waited for one";
     SCOPED_TRACE("round " + std::to_string(round));
     int fds[2];
     ASSERT_EQ(::pipe(fds), 0);
@@ -116,8 +121,6 @@ TEST(PrefsCrashSafety, AKilledWriterLeavesACompleteStateNoOlderThanItsLastAcknow
     ASSERT_LE(state.Writes(), acknowledged + 1);
     acknowledged = state.Writes();
   }
-  EXPECT_GT(killsAfterWrites, 50);
-  EXPECT_GT(acknowledged, 100);
 }
 
 }  // namespace

@@ -56,18 +56,30 @@ class AdsTest : public testing::Test {
   reef::PlayerSystem* player = nullptr;
 };
 
-TEST_F(AdsTest, TheBannerShowsFromTheStartAndTheGameHidesAndShowsIt) {
+TEST_F(AdsTest, TheBannerLoadsAtStartButWaitsForTheGameToShowIt) {
   Provider("test");
   AddHelpers();
   auto& net = Test(ads->Ads());
   EXPECT_EQ(net.AppId(), "pub-0000000000000000~0000000000");
   ASSERT_TRUE(ads->bannerView);
+  EXPECT_TRUE(ads->bannerView->Loaded());
+  EXPECT_FALSE(net.BannerVisible()) << "nothing over the logo and the loading bar";
+  ads->ShowBanner();  // loading has ended
   EXPECT_TRUE(net.BannerVisible());
   ads->HideBanner();
   EXPECT_FALSE(net.BannerVisible());
   ads->ShowBanner();
   EXPECT_TRUE(net.BannerVisible());
   EXPECT_EQ(net.BannersCreated(), 1);
+}
+
+TEST_F(AdsTest, ABannerShownBeforeItWasRequestedAppearsWhenItLoads) {
+  Provider("test");
+  ads = scene.online->AddComponent<reef::GMAdsHelper>();
+  ads->ShowBanner();  // the game got there before the helper's first frame
+  scene.Frame();
+  ASSERT_TRUE(ads->bannerView);
+  EXPECT_TRUE(Test(ads->Ads()).BannerVisible());
 }
 
 TEST_F(AdsTest, OneInterstitialPerLaunchAndNoneWithoutFill) {
@@ -180,6 +192,9 @@ class HouseAdsTest : public AdsTest {
 };
 
 TEST_F(HouseAdsTest, TheBannerIsAStripAlongTheBottomClearOfTheMiddle) {
+  EXPECT_EQ(House(ads->Ads()).BannerStrip(), nullptr) << "hidden until loading ends";
+  ads->ShowBanner();
+  scene.Frame();
   engine::UIWidget* strip = House(ads->Ads()).BannerStrip();
   ASSERT_NE(strip, nullptr);
   const engine::Rect r = strip->WorldRect();

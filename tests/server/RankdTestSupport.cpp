@@ -134,20 +134,23 @@ std::unique_ptr<RedisServer> RedisServer::Start() {
         r->dir_ / "redis.log");
     const int port = r->port_;
     auto* proc = r->process_.get();
-    const bool up = Eventually(
-        [&] {
-          if (!proc->Running()) return true;
-          redisContext* c = redisConnect("127.0.0.1", port);
-          bool ok = false;
-          if (c && !c->err) {
-            auto* reply = static_cast<redisReply*>(redisCommand(c, "PING"));
-            ok = reply && reply->type == REDIS_REPLY_STATUS;
-            if (reply) freeReplyObject(reply);
-          }
-          if (c) redisFree(c);
-          return ok;
-        },
-        10);
+    // The port was free a moment ago; another test's server may have taken it since. Only an
+    // answer from the process started here counts.
+    const std::string mine = "process_id:" + std::to_string(proc->Pid()) + "\r\n";
+    const bool up = Eventually([&] {
+      if (!proc->Running()) return true;
+      const timeval wait{2, 0};
+      redisContext* c = redisConnectWithTimeout("127.0.0.1", port, wait);
+      bool ok = false;
+      if (c && !c->err && redisSetTimeout(c, wait) == REDIS_OK) {
+        auto* reply = static_cast<redisReply*>(redisCommand(c, "INFO server"));
+        ok = reply && reply->type == REDIS_REPLY_STRING &&
+             std::string_view(reply->str, reply->len).find(mine) != std::string_view::npos;
+        if (reply) freeReplyObject(reply);
+      }
+      if (c) redisFree(c);
+      return ok;
+    });
     if (up && proc->Running()) return r;
   }
   return nullptr;

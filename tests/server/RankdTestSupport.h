@@ -49,8 +49,9 @@ class ChildProcess {
 
 // A free TCP port on 127.0.0.1 (bound and released; the caller binds it right away).
 int FreePort();
-// Waits (polling, up to timeoutSeconds) until pred holds.
-bool Eventually(const std::function<bool()>& pred, double timeoutSeconds = 10);
+// Waits (polling, up to timeoutSeconds) until pred holds. The bound is generous: it only ends a
+// wait for something that will not happen, and a loaded machine may take many seconds.
+bool Eventually(const std::function<bool()>& pred, double timeoutSeconds = 30);
 
 // redis-server on a free loopback port with AOF in a scratch folder; null when not installed.
 class RedisServer {

@@ -44,7 +44,7 @@ class RankdProcess {
       std::ifstream in(portFile_);
       if (!(in >> port_)) return false;
       return Post(port_, "", "/healthz", "GET").status == 200;
-    }, 15) && process_->Running();
+    }) && process_->Running();
   }
   int Port() const { return port_; }
   ChildProcess& Process() { return *process_; }
@@ -97,7 +97,8 @@ TEST_P(CrashTest, AcknowledgedBestsSurviveKill9) {
         }
       });
     }
-    const bool streamed = Eventually([&] { return acks.load() >= 500; }, 15);
+    // Enough acknowledged bests that the kill lands in a stream of commits (bounded, not timed).
+    const bool streamed = Eventually([&] { return acks.load() >= 500; }, 120);
     server.Process().Signal(SIGKILL);
     EXPECT_EQ(server.Process().Wait(), -SIGKILL);
     stop = true;
@@ -150,11 +151,14 @@ TEST(RankdCommandLine, AdminHideReachesARunningServer) {
   ChildProcess admin({ServerBinary(), "admin", "--store", store, "hide", "--", cheat.UserId()},
                      dir / "admin.log");
   ASSERT_EQ(admin.Wait(), 0);
-  auto topName = [&] {
-    const auto j = nlohmann::json::parse(Post(server.Port(), RankBodyFor(fair.UserId())).body);
-    return j["topTen"][0]["nickName"].get<std::string>();
+  // An exchange that fails on a loaded machine is asked again, not read as an answer.
+  auto topName = [&]() -> std::string {
+    const HttpResult r = Post(server.Port(), RankBodyFor(fair.UserId()));
+    if (r.status != 200) return "";
+    const auto top = nlohmann::json::parse(r.body)["topTen"];
+    return top.empty() ? "" : top[0]["nickName"].get<std::string>();
   };
-  EXPECT_TRUE(Eventually([&] { return topName() == "Fair"; }, 10)) << "the hidden player is still listed";
+  EXPECT_TRUE(Eventually([&] { return topName() == "Fair"; })) << "the hidden player is still listed";
   server.Process().Signal(SIGTERM);
   EXPECT_EQ(server.Process().Wait(), 0);
 }

@@ -183,7 +183,7 @@ TEST_F(HttpLimitsTest, KeepAliveServesRequestsInTurnAndPipelined) {
   EXPECT_EQ(health.body, "ok\n");
   // Idle past the limit: the server closes the connection.
   pollfd p{fd, POLLIN, 0};
-  ASSERT_EQ(poll(&p, 1, 5000), 1);
+  ASSERT_EQ(poll(&p, 1, 30000), 1);
   char c;
   EXPECT_EQ(recv(fd, &c, 1, 0), 0);
   close(fd);
@@ -223,7 +223,16 @@ void CloseAll(std::vector<int>& fds) {
   fds.clear();
 }
 
-TEST_F(HttpLimitsTest, SlowAndIdleConnectionsNeitherBlockOthersNorStay) {
+// Deadlines long enough that every held connection is still open while a real client is served,
+// however slowly this machine runs the test; short enough that the test ends in seconds.
+class HeldConnectionsTest : public HttpLimitsTest {
+  void Configure(HttpOptions& h) override {
+    h.requestSeconds = 6;
+    h.idleSeconds = 8;
+  }
+};
+
+TEST_F(HeldConnectionsTest, SlowAndIdleConnectionsNeitherBlockOthersNorStay) {
   // Both ends of every connection live in this process.
   constexpr std::size_t kIdle = 2000, kSlow = 300;
   if (RaiseOpenFileLimit() < 2 * (kIdle + kSlow) + 256) {
@@ -235,27 +244,25 @@ TEST_F(HttpLimitsTest, SlowAndIdleConnectionsNeitherBlockOthersNorStay) {
   ASSERT_EQ(slow.size(), kSlow);
   // One more header byte each, as a slow client would.
   for (int fd : slow) SendAll(fd, "O");
-  ASSERT_TRUE(Eventually([&] { return server_->Http().OpenConnections() >= kIdle + kSlow; }, 10));
+  ASSERT_TRUE(Eventually([&] { return server_->Http().OpenConnections() >= kIdle + kSlow; }));
 
-  // A real client is served while they are held (the bound is generous: latency is benched).
+  // A real client is served while they are all held: a server that gave each connection a
+  // thread, or served them in turn, would answer only once deadlines had cut the held ones.
   const KeyPair k = GenerateKeyPair();
   for (int i = 0; i < 20; ++i) {
-    const auto start = std::chrono::steady_clock::now();
     const HttpResult r = i % 2 ? Post(Port(), RankBodyFor(k.UserId()))
                                : Post(Port(), SubmitBody(k, "Held", 10 + i, NowMillis() + i));
-    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     EXPECT_EQ(r.status, 200) << i;
-    EXPECT_LT(ms, 1000) << i;
   }
-  EXPECT_EQ(server_->Http().OpenConnections() >= kIdle + kSlow, true);
+  EXPECT_GE(server_->Http().OpenConnections(), kIdle + kSlow) << "served only after held ones went";
 
   // The slow ones are cut at the request deadline, the idle ones at the idle deadline.
-  EXPECT_TRUE(AllClosedByServer(slow, 10)) << "a slow request outlived its deadline";
-  EXPECT_TRUE(AllClosedByServer(idle, 10)) << "an idle connection outlived its deadline";
+  EXPECT_TRUE(AllClosedByServer(slow, 30)) << "a slow request outlived its deadline";
+  EXPECT_TRUE(AllClosedByServer(idle, 30)) << "an idle connection outlived its deadline";
   EXPECT_GE(Rejected(Rejection::RequestTimeout), kSlow);
   CloseAll(slow);
   CloseAll(idle);
-  EXPECT_TRUE(Eventually([&] { return server_->Http().OpenConnections() == 0; }, 10));
+  EXPECT_TRUE(Eventually([&] { return server_->Http().OpenConnections() == 0; }));
 }
 
 // The backlog of the listening TCP socket on port, as the kernel reports it (sock_diag); -1 when
@@ -312,6 +319,9 @@ class ConnectionCapTest : public HttpLimitsTest {
   void Configure(HttpOptions& h) override {
     h.maxConnections = 40;
     h.maxConnectionsPerAddress = 10;
+    // The held connections stay idle: the idle deadline must not close them while the test
+    // counts them, however slowly it runs.
+    h.idleSeconds = 120;
   }
 };
 
@@ -320,7 +330,7 @@ TEST_F(ConnectionCapTest, ConnectionsAreCappedPerAddressAndOverall) {
   std::vector<int> a = Hold(Port(), 10, "127.0.0.4", "");
   ASSERT_TRUE(Eventually([&] { return server_->Http().OpenConnections() == 10; }));
   std::vector<int> extra = Hold(Port(), 3, "127.0.0.4", "");
-  EXPECT_TRUE(AllClosedByServer(extra, 5)) << "an address went past its cap";
+  EXPECT_TRUE(AllClosedByServer(extra, 30)) << "an address went past its cap";
   // ...while another address is still served.
   EXPECT_EQ(Post(Port(), "", "/healthz", "GET").status, 200);
   // Then the overall cap.
@@ -329,7 +339,7 @@ TEST_F(ConnectionCapTest, ConnectionsAreCappedPerAddressAndOverall) {
   std::vector<int> d = Hold(Port(), 10, "127.0.0.7", "");
   ASSERT_TRUE(Eventually([&] { return server_->Http().OpenConnections() == 40; }));
   std::vector<int> over = Hold(Port(), 2, "127.0.0.8", "");
-  EXPECT_TRUE(AllClosedByServer(over, 5)) << "the server went past its connection cap";
+  EXPECT_TRUE(AllClosedByServer(over, 30)) << "the server went past its connection cap";
   EXPECT_TRUE(Eventually([&] { return Rejected(Rejection::TooManyConnections) == 5; }));
   // Closing some makes room again.
   CloseAll(a);

@@ -14,6 +14,7 @@
 #include "tests/ui/GameBoot.h"
 #include "ui/UICommand.h"
 #include "ui/UILevelUp.h"
+#include "ui/UIMenu.h"
 
 namespace {
 
@@ -36,6 +37,7 @@ class LevelUpTest : public uitest::GameBoot {
     levelUp->GetRandomFish();
   }
   bool Shown() const { return levelUp->GetGameObject().ActiveInHierarchy(); }
+  float MenuAlpha() const { return Panel<reef::UIMenu>("_Menu")->Panel()->Alpha(); }
   bool FxRunning() const { return levelUp->randomFx->GetGameObject().ActiveSelf(); }
   engine::UIWidget& Widget(engine::UIButton* b) const { return *b->GetGameObject().GetComponent<engine::UIWidget>(); }
   reef::UILevelUp* levelUp = nullptr;
@@ -45,6 +47,7 @@ TEST_F(LevelUpTest, ReachingLevelFiveGrantsANewFishAndPays250WhenTheRevealEnds) 
   const std::vector<int> ownedBefore(Player().MyFishList().begin(), Player().MyFishList().end());
   const int points = Player().Point();
   LevelUpTo(5);
+  EXPECT_FLOAT_EQ(MenuAlpha(), 0) << "the menu's buttons would float over the fish view";
   EXPECT_EQ(levelUp->lbRewardPoint->Text(), "X 250");
   ASSERT_TRUE(FxRunning());
   EXPECT_FALSE(levelUp->btnOK->IsEnabled());
@@ -62,6 +65,7 @@ TEST_F(LevelUpTest, ReachingLevelFiveGrantsANewFishAndPays250WhenTheRevealEnds) 
   EXPECT_TRUE(levelUp->btnOK->IsEnabled());
   Click(Widget(levelUp->btnOK));
   ASSERT_TRUE(StepUntil([&] { return !Shown(); }, 60));
+  EXPECT_FLOAT_EQ(MenuAlpha(), 1) << "the menu comes back";
   EXPECT_EQ(Player().CurrentFishId(), fish) << "the prize stays the selected fish in play";
 }
 

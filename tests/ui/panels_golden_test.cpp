@@ -105,6 +105,8 @@ TEST_F(PanelGolden, HudWithANearMiss) {
 TEST_F(PanelGolden, ReviveOffer) {
   auto* revive = Panel<reef::UIRevive>("_Revive");
   ASSERT_NE(revive, nullptr);
+  menu->OnPlayingState();  // the run's display under the dimmed crash
+  menu->_lbTime->SetText("34");
   reef::FrameWork::gUI->Command(UICommand("_Revive", eUICmd::Show, 0.2f, 0));
   Seconds(0.9f);  // faded in; the offer as it stands two seconds into its count-down
   revive->button->SetActive(true);

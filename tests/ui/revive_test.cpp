@@ -158,6 +158,22 @@ TEST_F(ReviveTest, TheRingFillsOverFiveSecondsOfGameClockThenTheRunEnds) {
   EXPECT_FALSE(revive->isRevive);
 }
 
+TEST_F(ReviveTest, TheBackdropDimsTheCrashAndFadesAwayAfterwards) {
+  Crash(30, 1);
+  Seconds(1.25f);
+  const float dim = revive->_back->Alpha();
+  EXPECT_GT(dim, 0.3f);
+  EXPECT_LT(dim, 0.95f) << "the crash stays visible behind the offer";
+  Click(revive->btnSkip);
+  Seconds(0.6f);
+  EXPECT_LT(revive->_back->Alpha(), dim);
+  Seconds(1.0f);
+  ASSERT_FALSE(PanelShown());
+  Crash(30, 1);  // the next crash dims just as much
+  Seconds(1.25f);
+  EXPECT_NEAR(revive->_back->Alpha(), dim, 0.01f);
+}
+
 TEST_F(ReviveTest, SkippingByClickEndsTheRunWithAnInterstitial) {
   Crash(30, 1);
   Seconds(1.25f);
