@@ -113,14 +113,22 @@ void Autopilot::FrameTook(double seconds) {
 }
 
 void Autopilot::Tick() {
+  ++frames_;
   if (done_ || hold_) return;
   GameSystem* game = FrameWork::gGame;
   if (!game || !FrameWork::gPlayer || !FrameWork::gUI) return;
   const eGameState state = game->GetGameState();
   if (!loaded_ && state != eGameState::Prepare) return;  // still loading
   now_ = engine_.GetClock().RealTime();
-  if (!loaded_) lastProgress_ = now_;
+  if (!loaded_) {
+    lastProgress_ = now_;
+    preparedAt_ = frames_;
+  }
   loaded_ = true;
+  if (readyAt_ == 0 && Pressable(Panel("_Menu"), "Prepare/Start")) {
+    readyAt_ = frames_;
+    engine::Log::Info("Autopilot: the menu came at frame {} and answers from frame {}", preparedAt_, readyAt_);
+  }
   if (state != lastState_) {
     OnStateChange(lastState_, state);
     lastState_ = state;
