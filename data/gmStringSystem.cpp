@@ -5,9 +5,11 @@
 #include <pugixml.hpp>
 
 #include <charconv>
+#include <utility>
 #include <stdexcept>
 
 #include "engine/asset/TextAsset.h"
+#include "engine/core/Log.h"
 #include "engine/prefs/SecurePrefs.h"
 #include "engine/services/Language.h"
 #include "framework/gmUtility.h"
@@ -60,12 +62,22 @@ void gmStringSystem::Init() {
 engine::Task gmStringSystem::SysRestore() {
   for (auto* m : {&_dicStringList_kor, &_dicStringList_en, &_dicStringList_jp, &_dicStringList_cn1, &_dicStringList_cn2})
     m->clear();
-  LoadXml(FileOf(eLANGUAGE::Korean), _dicStringList_kor);
-  LoadXml(FileOf(eLANGUAGE::English), _dicStringList_en);
-  LoadXml(FileOf(eLANGUAGE::Japanese), _dicStringList_jp);
-  LoadXml(FileOf(eLANGUAGE::Chinese1), _dicStringList_cn1);
-  LoadXml(FileOf(eLANGUAGE::Chinese2), _dicStringList_cn2);
-  isAvailable = true;
+  // A damaged file is logged and the other languages still load, so that the log names every
+  // damaged file; the system stays unavailable when one failed.
+  bool failed = false;
+  const std::pair<eLANGUAGE, std::map<std::int32_t, std::string>*> files[] = {
+      {eLANGUAGE::Korean, &_dicStringList_kor},     {eLANGUAGE::English, &_dicStringList_en},
+      {eLANGUAGE::Japanese, &_dicStringList_jp},    {eLANGUAGE::Chinese1, &_dicStringList_cn1},
+      {eLANGUAGE::Chinese2, &_dicStringList_cn2}};
+  for (const auto& [l, dic] : files) {
+    try {
+      LoadXml(FileOf(l), *dic);
+    } catch (const std::exception& e) {
+      engine::Log::Error("StringSystem: {}", e.what());
+      failed = true;
+    }
+  }
+  isAvailable = !failed;
   co_await engine::NextFrame{};
 }
 

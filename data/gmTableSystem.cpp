@@ -7,6 +7,7 @@
 #include <cctype>
 #include <stdexcept>
 
+#include "data/gmTableError.h"
 #include "engine/asset/TextAsset.h"
 #include "engine/core/Log.h"
 #include "framework/gmUtility.h"
@@ -44,6 +45,9 @@ engine::Task gmTableSystem::SysRestore() {
   pugi::xml_node root = doc.document_element();
   if (std::string_view(root.name()) != "TableList") co_return;
 
+  // A damaged table file is logged and left out, and the others still load, so that the log
+  // names every damaged file; the system stays unavailable when one failed.
+  bool failed = false;
   for (pugi::xpath_node node : root.select_nodes(".//Table")) {
     pugi::xml_node table = node.node();
     pugi::xml_attribute name = table.attribute("Name");
@@ -56,9 +60,18 @@ engine::Task gmTableSystem::SysRestore() {
     }
     auto t = std::make_unique<gmTable>();
     if (pugi::xml_attribute inverse = table.attribute("InverseSearchField")) t->SetInverseSearchField(inverse.value());
-    if (!t->Load(std::span<const std::uint8_t>(asset->Bytes()), asset->Name())) {
+    bool loaded = false;
+    try {
+      loaded = t->Load(std::span<const std::uint8_t>(asset->Bytes()), asset->Name());
+    } catch (const gmTableError& e) {
+      engine::Log::Error("Load Failed Table : {} ({}: {})", asset->Name(), fileName.value(), e.Problem());
+      failed = true;
+      continue;
+    }
+    if (!loaded) {
       engine::Log::Error("Load Failed Table : {}", asset->Name());
-      co_return;
+      failed = true;
+      continue;
     }
     std::string key = Lower(name.value());
     if (m_DicTables.contains(key)) throw std::runtime_error("Tables/TableList names the table '" + key + "' twice");
@@ -66,7 +79,7 @@ engine::Task gmTableSystem::SysRestore() {
     m_DicTables.emplace(std::move(key), std::move(t));
     co_await engine::NextFrame{};
   }
-  isAvailable = true;
+  isAvailable = !failed;
 }
 
 ENGINE_REGISTER_COMPONENT(gmTableSystem, t) {}

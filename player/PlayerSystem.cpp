@@ -78,6 +78,11 @@ engine::Task PlayerSystem::SysRestore() {
   _bestScore = prefs.GetInt(kBestScoreKey, 0);
   _lastScore = prefs.GetInt(kLastScoreKey, 0);
   RestoreFishList();
+  std::string fish;
+  for (const engine::ObscuredInt& id : myfishList) fish += (fish.empty() ? "" : ",") + std::to_string(static_cast<int>(id));
+  engine::Log::Info("PlayerSystem: profile restored: best {} s, points {}, level {}, challenge {}, fish {}",
+                    static_cast<int>(_bestScore), static_cast<int>(_point), static_cast<int>(_level),
+                    static_cast<int>(ChallengeIndex), fish);
 
   isAvailable = true;
   co_await engine::NextFrame{};

@@ -34,7 +34,10 @@ engine::Task UISystem::Add(std::string name, bool bActive) {
   // then takes the same frames on every machine (a headless run shows the same frames).
   std::shared_ptr<engine::Template> tpl = resources->Load()->LoadAsset<engine::Template>("UI/" + name);
   co_await engine::NextFrame{};
-  if (!tpl) co_return;  // no template: the panel stays unregistered
+  if (!tpl) {  // no template: the panel stays unregistered
+    engine::Log::Warning("UISystem::Add({}): the panel template 'UI/{}' is missing", name, name);
+    co_return;
+  }
 
   if (!UI_Root) UI_Root = engine::GameObject::Find("UI Root");
   if (!UI_Root) engine::Log::Warning("UISystem::Add({}): no 'UI Root' in the scene", name);

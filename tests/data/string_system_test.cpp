@@ -67,14 +67,24 @@ TEST_F(StringSystemTest, SetLanguageRaisesOnceAndDoesNotStore) {
   EXPECT_EQ(engine::SecurePrefs::Default().GetInt("Opt_Lang", 0), 1);
 }
 
-TEST_F(StringSystemTest, BadMidEndsTheRestoreWithTheLanguagesBeforeIt) {
+TEST_F(StringSystemTest, DamagedFilesAreEachLoggedAndTheOtherLanguagesStillLoad) {
   Write("Tables/UIString_kor.xml", R"(<messages><message mid="1">하나</message></messages>)");
   Write("Tables/UIString_en.xml", R"(<messages><message mid="x1">One</message></messages>)");
+  Write("Tables/UIString_jp.xml", R"(<messages><message mid="1">一</mess)");
+  Write("Tables/UIString_cn1.xml", R"(<messages><message>一</message></messages>)");
+  Write("Tables/UIString_cn2.xml", R"(<messages><message mid="1">壹</message></messages>)");
   engine::SecurePrefs::Default().SetInt("Opt_Lang", 1);
   auto* s = Make("ko");
   RunRestore(*s);
   EXPECT_FALSE(s->IsAvailable());
   EXPECT_EQ(s->GetString(0), "하나");
+  s->SetLanguage(Lang::Chinese2);
+  EXPECT_EQ(s->GetString(0), "壹") << "a language after the damaged files";
+  s->SetLanguage(Lang::English);
+  EXPECT_EQ(s->GetString(0), "STRINGCODE: #1");
+  EXPECT_EQ(ErrorCount(), 3);
+  for (const char* file : {"Tables/UIString_en", "Tables/UIString_jp", "Tables/UIString_cn1"})
+    EXPECT_TRUE(engine::Log::CapturedContains(file)) << file << " is not named";
 }
 
 }  // namespace

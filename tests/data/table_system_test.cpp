@@ -53,16 +53,26 @@ TEST_F(TableSystemTest, MissingFileIsLoggedAndSkippedWithoutAFrame) {
   EXPECT_NE(tables->GetTable("c"), nullptr);
 }
 
-TEST_F(TableSystemTest, FormatFlagStopsLoadingAndLeavesSystemUnavailable) {
+TEST_F(TableSystemTest, DamagedTablesAreEachLoggedAndTheOthersStillLoad) {
+  // b has a non-zero format flag, c is cut inside its row; a and d are sound.
   Write("Tables/TableList.xml",
-        R"(<TableList><Table Name="a" FileName="Tables/a"/><Table Name="b" FileName="Tables/b"/><Table Name="c" FileName="Tables/a"/></TableList>)");
+        R"(<TableList><Table Name="a" FileName="Tables/a"/><Table Name="b" FileName="Tables/b"/>)"
+        R"(<Table Name="c" FileName="Tables/c"/><Table Name="d" FileName="Tables/d"/></TableList>)");
   Write("Tables/a.bytes", OneRowTable(1));
   Write("Tables/b.bytes", OneRowTable(2, 1));
-  RunRestore(*tables);
+  const std::string cut = OneRowTable(3);
+  Write("Tables/c.bytes", cut.substr(0, cut.size() - 2));
+  Write("Tables/d.bytes", OneRowTable(4));
+  EXPECT_EQ(RunRestore(*tables), 2) << "a damaged table costs no frame";
   EXPECT_FALSE(tables->IsAvailable());
+  EXPECT_EQ(ErrorCount(), 2);
   EXPECT_TRUE(engine::Log::CapturedContains("Load Failed Table : b"));
-  EXPECT_NE(tables->GetTable("a"), nullptr);
+  EXPECT_TRUE(engine::Log::CapturedContains("Load Failed Table : c (Tables/c: data ends inside row 0"));
+  EXPECT_EQ(tables->GetTable("b"), nullptr);
   EXPECT_EQ(tables->GetTable("c"), nullptr);
+  ASSERT_NE(tables->GetTable("d"), nullptr);
+  EXPECT_EQ(tables->GetTable("d")->ItemID2Value<int>(1, "_Value"), 4);
+  EXPECT_EQ(tables->GetTable("a")->ItemID2Value<int>(1, "_Value"), 1);
 }
 
 TEST_F(TableSystemTest, WrongDocumentElementOrMissingListLoadsNothingSilently) {
