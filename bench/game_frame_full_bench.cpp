@@ -1,15 +1,22 @@
 // The whole game frame mid-run at 1280×720: the real first scene with the course, the fish, its
 // particles and the HUD, steered by the autopilot through the interface as a player would.
-// BM_GameFrameSim runs the frame without the render pipeline (the game's simulation, physics,
-// tweens, widgets' layout, input); BM_GameFrameSoftware runs the whole software-rendered frame.
-// Both report budget_ratio (frame time / 16.7 ms) and allocs_per_frame over steady frames of
-// play; the bot's own thinking and its allocations are left out of both figures.
+// BM_GameFrameSim is the simulation plus the render preparation: the frame without a drawing
+// surface (game code, physics, tweens, widgets' layout, input), then every rendering camera's
+// preparation (transform, light, fog, clip, sort) at 1280×720. BM_GameFrameSoftware is the
+// whole frame drawn by the software renderer. budget_ratio is the mean frame time / 16.7 ms over
+// every measured frame; allocs_per_frame counts heap allocations over the steady frames, those
+// in which no scene object was created or destroyed (the game makes each pickup and crash effect
+// from its template and lets it remove itself: effect_frames counts the frames that did, and
+// allocs_per_effect_frame what they cost). The bot's own thinking and allocations are left out.
+// REEF_BENCH_SCREENSHOT=file.png writes the last software-rendered frame.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "app/Autopilot.h"
 #include "bench/support/AllocCounter.h"
@@ -22,8 +29,10 @@
 #include "engine/input/Input.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/prefs/SecurePrefs.h"
+#include "engine/render/Camera.h"
 #include "engine/render/RenderDevice.h"
 #include "engine/render/RenderPipeline.h"
+#include "engine/render/RenderRegistry.h"
 #include "engine/services/Vibration.h"
 #include "engine/tween/TweenRunner.h"
 #include "engine/widgets/WidgetSystem.h"
@@ -39,6 +48,8 @@ constexpr double kBudget = 1.0 / 60;
 struct Session {
   std::unique_ptr<engine::RenderDevice> device;
   engine::Engine e;
+  // The simulation's own pipeline: prepares the cameras without drawing (not in the frame).
+  std::unique_ptr<engine::RenderPipeline> preparation;
   std::unique_ptr<reef::app::Autopilot> bot;
   engine::Subscription before, after;
   Clock::time_point botStart;
@@ -57,10 +68,9 @@ struct Session {
     engine::PhysicsWorld::Install(e);
     engine::TweenRunner::Install(e);
     engine::Audio::Install(e, true);
-    if (render) {
-      device = engine::RenderDevice::CreateOffscreen(1280, 720);
-      if (device) engine::RenderPipeline::Install(e, *device);
-    }
+    device = engine::RenderDevice::CreateOffscreen(1280, 720);
+    if (device && render) engine::RenderPipeline::Install(e, *device);
+    if (device && !render) preparation = std::make_unique<engine::RenderPipeline>(*device, e.Rendering());
     engine::WidgetSystem::Install(e);
     engine::Input::Install(e);
     // The bot acts in the poll step; the two brackets around it take its share out.
@@ -75,6 +85,7 @@ struct Session {
     });
   }
   ~Session() {
+    preparation.reset();
     e.Quit();
     e.GetScene().Clear();
     engine::Audio::Shutdown();
@@ -83,19 +94,37 @@ struct Session {
   reef::eGameState State() const {
     return reef::FrameWork::gGame ? reef::FrameWork::gGame->GetGameState() : reef::eGameState::None;
   }
+  // One frame; the simulation's frame also prepares every rendering camera, by depth.
+  void Frame() {
+    e.Frame(kDt);
+    if (!preparation) return;
+    cameras.clear();
+    for (engine::Camera* c : e.Rendering().Cameras())
+      if (c->IsRendering()) cameras.push_back(c);
+    for (size_t i = 1; i < cameras.size(); ++i)  // stable, and no buffer
+      for (size_t j = i; j > 0 && cameras[j]->Depth() < cameras[j - 1]->Depth(); --j) std::swap(cameras[j], cameras[j - 1]);
+    for (const engine::Camera* c : cameras) preparation->Prepare(*c, device->Width(), device->Height());
+  }
   // Frames until a run has been going for `seconds` (false when it does not come to that).
   bool IntoRun(double seconds) {
     for (int f = 0; f < 60 * 600; ++f) {
       if (State() == reef::eGameState::Playing && reef::FrameWork::gGame->PlayTime() >= seconds) return true;
-      e.Frame(kDt);
+      Frame();
     }
     return false;
   }
+  // What tells a frame that created or destroyed scene objects.
+  std::pair<size_t, const engine::GameObject*> SceneMark() {
+    const auto& objects = e.GetScene().Objects();
+    return {objects.size(), objects.empty() ? nullptr : objects.back().get()};
+  }
+  std::vector<engine::Camera*> cameras;
 };
 
 void GameFrame(benchmark::State& state, bool render) {
   Session s(render);
-  if (render && !s.device) {
+  s.cameras.reserve(16);
+  if (!s.device) {
     state.SkipWithError("no offscreen renderer");
     return;
   }
@@ -104,7 +133,7 @@ void GameFrame(benchmark::State& state, bool render) {
     return;
   }
   double frameSeconds = 0;
-  std::uint64_t allocs = 0, frames = 0;
+  std::uint64_t allocs = 0, frames = 0, steadyFrames = 0, effectAllocs = 0, effectFrames = 0;
   for (auto _ : state) {
     if (s.State() != reef::eGameState::Playing || reef::FrameWork::gGame->PlayTime() < 8) {
       state.PauseTiming();  // between runs: back into the next one, unmeasured
@@ -113,16 +142,28 @@ void GameFrame(benchmark::State& state, bool render) {
     }
     s.botTime = {};
     s.botAllocs = 0;
+    const auto mark = s.SceneMark();
     const std::uint64_t a0 = bench::AllocationCount();
     const Clock::time_point t0 = Clock::now();
-    s.e.Frame(kDt);
+    s.Frame();
     frameSeconds += std::chrono::duration<double>(Clock::now() - t0 - s.botTime).count();
-    allocs += bench::AllocationCount() - a0 - s.botAllocs;
+    const std::uint64_t made = bench::AllocationCount() - a0 - s.botAllocs;
     ++frames;
+    if (s.SceneMark() == mark) {
+      allocs += made;
+      ++steadyFrames;
+    } else {
+      effectAllocs += made;
+      ++effectFrames;
+    }
   }
   if (frames == 0) return;
+  auto per = [](std::uint64_t n, std::uint64_t d) { return d ? static_cast<double>(n) / static_cast<double>(d) : 0.0; };
   state.counters["budget_ratio"] = frameSeconds / static_cast<double>(frames) / kBudget;
-  state.counters["allocs_per_frame"] = static_cast<double>(allocs) / static_cast<double>(frames);
+  state.counters["allocs_per_frame"] = per(allocs, steadyFrames);
+  state.counters["effect_frames"] = static_cast<double>(effectFrames);
+  state.counters["allocs_per_effect_frame"] = per(effectAllocs, effectFrames);
+  if (const char* shot = std::getenv("REEF_BENCH_SCREENSHOT"); shot && render) s.device->SaveScreenshot(shot);
 }
 
 void BM_GameFrameSim(benchmark::State& state) { GameFrame(state, false); }

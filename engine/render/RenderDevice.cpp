@@ -68,6 +68,13 @@ int RenderDevice::Height() const {
   return h;
 }
 
+SDL_Surface* RenderDevice::SoftwareSurface() const {
+  if (surface_) return surface_;
+  SDL_RendererInfo info{};
+  if (!window_ || SDL_GetRendererInfo(renderer_, &info) != 0 || !(info.flags & SDL_RENDERER_SOFTWARE)) return nullptr;
+  return SDL_GetWindowSurface(window_);
+}
+
 const char* RenderDevice::DriverName() const {
   SDL_RendererInfo info{};
   if (SDL_GetRendererInfo(renderer_, &info) != 0 || !info.name) return "unknown";

@@ -27,6 +27,10 @@ class RenderDevice {
   int Width() const;
   int Height() const;
   bool IsOffscreen() const { return surface_ != nullptr; }
+  // The pixels the software renderer draws the output into (the offscreen surface, or the
+  // window's surface under a software renderer); nullptr for an accelerated renderer. The render
+  // pipeline writes some triangles straight into them.
+  SDL_Surface* SoftwareSurface() const;
   bool VSync() const { return vsync_; }
   const char* DriverName() const;
 

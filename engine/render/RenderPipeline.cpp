@@ -16,6 +16,7 @@
 #include "engine/render/RenderDevice.h"
 #include "engine/render/RenderRegistry.h"
 #include "engine/render/RenderSettings.h"
+#include "engine/render/SoftwareRaster.h"
 
 namespace engine {
 namespace {
@@ -205,6 +206,17 @@ void RenderPipeline::Prepare(const Camera& camera, int width, int height) {
   Rect v = camera.Viewport();
   viewport_ = {v.x * static_cast<float>(width), v.y * static_cast<float>(height),
                v.width * static_cast<float>(width), v.height * static_cast<float>(height)};
+  clip_ = {static_cast<int>(std::lround(viewport_.x)), static_cast<int>(std::lround(viewport_.y)),
+           static_cast<int>(std::lround(viewport_.w)), static_cast<int>(std::lround(viewport_.h))};
+  // Straight into the pixels only when the output itself is drawn on (not a blur target) at
+  // one pixel per unit.
+  rasterSurface_ = nullptr;
+  float scaleX = 1, scaleY = 1;
+  SDL_RenderGetScale(renderer_, &scaleX, &scaleY);
+  if (!SDL_GetRenderTarget(renderer_) && scaleX == 1.0f && scaleY == 1.0f) {
+    SDL_Surface* surface = device_.SoftwareSurface();
+    if (SoftwareRaster::Supports(surface) && surface->w == width && surface->h == height) rasterSurface_ = surface;
+  }
   float f = 1.0f / std::tan(std::clamp(camera.FieldOfView(), 1.0f, 179.0f) * kDeg2Rad * 0.5f);
   float aspect = viewport_.h > 0 ? viewport_.w / viewport_.h : 1.0f;
   focalX_ = f / aspect;
@@ -266,6 +278,16 @@ void RenderPipeline::Draw() {
   for (size_t i = 1; i <= keys_.size(); ++i) {
     if (i < keys_.size() && keys_[i].batch == keys_[start].batch) continue;
     const BatchKind& kind = batchKinds_[keys_[start].batch];
+    if (kind.raster && rasterSurface_) {
+      SDL_RenderFlush(renderer_);  // what SDL has queued lies behind
+      const std::vector<std::uint32_t>& texels = kind.raster->Texels();
+      SoftwareRaster::Fill({rasterSurface_, clip_, ToSdl(fogColor_)},
+                           {texels.data(), kind.raster->Width(), kind.raster->Height(), 2},
+                           std::span(sorted_).subspan(3 * start, 3 * (i - start)));
+      ++stats_.batches;
+      start = i;
+      continue;
+    }
     if (kind.texture) {
       SDL_SetTextureBlendMode(kind.texture, kind.blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
     } else {
@@ -278,11 +300,11 @@ void RenderPipeline::Draw() {
   }
 }
 
-std::uint16_t RenderPipeline::Batch(SDL_Texture* texture, bool blend) {
+std::uint16_t RenderPipeline::Batch(SDL_Texture* texture, bool blend, Texture* raster) {
   for (size_t i = 0; i < batchKinds_.size(); ++i)
-    if (batchKinds_[i].texture == texture && batchKinds_[i].blend == blend)
+    if (batchKinds_[i].texture == texture && batchKinds_[i].blend == blend && batchKinds_[i].raster == raster)
       return static_cast<std::uint16_t>(i);
-  batchKinds_.push_back({texture, blend});
+  batchKinds_.push_back({texture, blend, raster});
   return static_cast<std::uint16_t>(batchKinds_.size() - 1);
 }
 
@@ -331,8 +353,10 @@ void RenderPipeline::AddMesh(const MeshRenderer& r) {
   SDL_Texture* texture = m.mainTexture ? m.mainTexture->Get(renderer_) : nullptr;
   Vector2 uvScale = m.mainTextureScale, uvOffset = m.mainTextureOffset;
   bool blend = m.Transparent();
-  // Textured surfaces carry the fog in their alpha, so they blend while there is fog.
-  std::uint16_t batch = Batch(texture, texture ? blend || fog_ : blend);
+  // Textured surfaces carry the fog in their alpha, so they blend while there is fog; opaque
+  // ones on the software renderer's output are mixed with the fog colour pixel by pixel instead.
+  Texture* raster = rasterSurface_ && texture && !blend && m.mainTexture->Opaque() ? m.mainTexture.get() : nullptr;
+  std::uint16_t batch = raster ? Batch(texture, false, raster) : Batch(texture, texture ? blend || fog_ : blend);
 
   // Every vertex once: view position, light, fog, and the projected point when it is inside.
   const size_t count = mesh.vertices.size();
@@ -450,7 +474,8 @@ void RenderPipeline::Emit(const ScreenVertex* const* v, const Vector2* const* uv
   // eye can tell take their mean colour; on a textured surface the fog share (alpha) may differ
   // a little more, as the texture's own pattern hides the steps.
   SDL_Color colors[3] = {v[0]->color, v[1]->color, v[2]->color};
-  FlattenNearlyEqual(colors, kFlatColourSpread, uv ? kFlatFogSpread : kFlatColourSpread);
+  // (Filled straight into the pixels, differing corners cost nothing extra.)
+  if (!batchKinds_[batch].raster) FlattenNearlyEqual(colors, kFlatColourSpread, uv ? kFlatFogSpread : kFlatColourSpread);
   if (!uv) {
     for (int k = 0; k < 3; ++k) vertices_.push_back({v[k]->xy, colors[k], {0, 0}});
     return;

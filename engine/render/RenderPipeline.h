@@ -3,7 +3,10 @@
 // mesh, lights its vertices (one directional light + ambient), fogs them by depth, clips against
 // the near plane, sorts all triangles of the camera back to front and draws them with
 // SDL_RenderGeometry; particles join the same sort. Cameras with an enabled BlurEffect draw into
-// a texture that is blurred onto the output. Install() puts it into the engine's frame.
+// a texture that is blurred onto the output. On the software renderer the opaque textured
+// surfaces (the seabed and the walls) are filled straight into the output's pixels with the fog
+// at every pixel (SoftwareRaster); everything else goes through SDL. Install() puts it into the
+// engine's frame.
 #include <SDL2/SDL.h>
 
 #include <cstdint>
@@ -74,6 +77,7 @@ class RenderPipeline {
   struct BatchKind {
     SDL_Texture* texture;
     bool blend;
+    Texture* raster;  // drawn by SoftwareRaster from this texture's texels (else by SDL)
   };
 
   void AddMesh(const MeshRenderer& renderer);
@@ -82,7 +86,7 @@ class RenderPipeline {
   // One triangle; uv is null for untextured triangles.
   void Emit(const ScreenVertex* const* v, const Vector2* const* uv, float depth, std::uint16_t batch);
   void SortKeys();
-  std::uint16_t Batch(SDL_Texture* texture, bool blend);
+  std::uint16_t Batch(SDL_Texture* texture, bool blend, Texture* raster = nullptr);
   SDL_FPoint Project(Vector3 v) const;
   void ApplyBlur(int iterations, const SDL_Rect& viewport, bool opaque);
   SDL_Texture* Target(SDL_Texture*& slot, int w, int h);
@@ -101,6 +105,8 @@ class RenderPipeline {
   float focalX_ = 1, focalY_ = 1;  // projection scale per axis
   float guardX_ = 1, guardY_ = 1;  // x/z and y/z beyond which triangles are clipped
   SDL_FRect viewport_{};
+  SDL_Rect clip_{};                   // the viewport in whole pixels
+  SDL_Surface* rasterSurface_ = nullptr;  // the software renderer's output, when drawn into
   std::uint32_t cullingMask_ = 0xFFFFFFFFu;
   bool fog_ = false;
   Color fogColor_;

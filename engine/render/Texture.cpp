@@ -22,6 +22,7 @@ Uint8 Byte(float v) { return static_cast<Uint8>(std::lround(Clamp01(v) * 255.0f)
 Texture::Texture(int width, int height, std::vector<Color> pixels)
     : width_(std::max(1, width)), height_(std::max(1, height)), pixels_(std::move(pixels)) {
   pixels_.resize(static_cast<size_t>(width_ * height_), Color::White());
+  opaque_ = std::all_of(pixels_.begin(), pixels_.end(), [](const Color& c) { return Byte(c.a) == 255; });
   Live().push_back(this);
 }
 
@@ -46,15 +47,13 @@ SDL_Texture* Texture::Get(SDL_Renderer* renderer) {
   texture_ = nullptr;
   renderer_ = renderer;
   int w = width_ * 2, h = height_ * 2;
-  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+  const std::vector<std::uint32_t>& texels = Texels();
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
   if (!s) return nullptr;
   auto* row = static_cast<Uint8*>(s->pixels);
   for (int y = 0; y < h; ++y, row += s->pitch)
-    for (int x = 0; x < w; ++x) {
-      Color c = pixels_[static_cast<size_t>((y % height_) * width_ + (x % width_))];
-      Uint8* p = row + x * 4;
-      p[0] = Byte(c.r), p[1] = Byte(c.g), p[2] = Byte(c.b), p[3] = Byte(c.a);
-    }
+    for (int x = 0; x < w; ++x)
+      reinterpret_cast<std::uint32_t*>(row)[x] = texels[static_cast<size_t>((y % height_) * width_ + (x % width_))];
   texture_ = SDL_CreateTextureFromSurface(renderer, s);
   SDL_FreeSurface(s);
   if (!texture_) {
@@ -64,6 +63,17 @@ SDL_Texture* Texture::Get(SDL_Renderer* renderer) {
   SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_BLEND);
   SDL_SetTextureScaleMode(texture_, SDL_ScaleModeLinear);
   return texture_;
+}
+
+const std::vector<std::uint32_t>& Texture::Texels() {
+  if (!texels_.empty()) return texels_;
+  texels_.resize(pixels_.size());
+  for (size_t i = 0; i < pixels_.size(); ++i) {
+    Color c = pixels_[i];
+    texels_[i] = static_cast<std::uint32_t>(Byte(c.a)) << 24 | static_cast<std::uint32_t>(Byte(c.r)) << 16 |
+                 static_cast<std::uint32_t>(Byte(c.g)) << 8 | Byte(c.b);
+  }
+  return texels_;
 }
 
 std::shared_ptr<Texture> Texture::Caustics(int size, Color base, Color light, std::uint32_t seed) {

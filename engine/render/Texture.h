@@ -37,6 +37,10 @@ class Texture {
   // (TileScale() maps one image width to texture coordinates).
   SDL_Texture* Get(SDL_Renderer* renderer);
   static constexpr float TileScale() { return 0.5f; }
+  // The image (once, not doubled) as 0xAARRGGBB texels, rows from the top (made on first use),
+  // for drawing straight into the software renderer's pixels; and whether every texel is opaque.
+  const std::vector<std::uint32_t>& Texels();
+  bool Opaque() const { return opaque_; }
 
   // Drops every SDL texture of a renderer that is going away (called by RenderDevice).
   static void ReleaseAll(SDL_Renderer* renderer);
@@ -44,6 +48,8 @@ class Texture {
  private:
   int width_, height_;
   std::vector<Color> pixels_;
+  std::vector<std::uint32_t> texels_;
+  bool opaque_ = true;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
 };

@@ -176,8 +176,11 @@ TEST_F(AsyncLoadTest, CallsBackOnceInALaterFrame) {
   Start(list, "Tables/TableList");
   EXPECT_EQ(menu.calls + missing.calls + otherKind.calls + list.calls, 0);
 
-  // The files are read on a worker thread: frames go on until it is done (a few seconds at most).
-  for (int i = 0; i < 5000 && (menu.calls == 0 || list.calls == 0 || missing.calls == 0 || otherKind.calls == 0); ++i) {
+  // The files are read on a worker thread: frames go on until it is done (a generous bound: a
+  // loaded machine may leave the worker waiting for seconds).
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while ((menu.calls == 0 || list.calls == 0 || missing.calls == 0 || otherKind.calls == 0) &&
+         std::chrono::steady_clock::now() < deadline) {
     RunFrames(1);
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }

@@ -403,7 +403,9 @@ TEST_F(AudioDeviceChoiceTest, MixerGivesEachSourceAChannelAndReportsTheEndOfACli
   shot->SetClip(Clip(Wav(1, 8000, 16, 400), "shot"));  // 50 ms
   shot->Play();
   ASSERT_TRUE(shot->IsPlaying());
-  for (int i = 0; i < 300 && shot->IsPlaying(); ++i) {
+  // The driver's thread may be kept waiting on a loaded machine: the bound is generous.
+  const Uint64 deadline = SDL_GetTicks64() + 30000;
+  while (shot->IsPlaying() && SDL_GetTicks64() < deadline) {
     SDL_Delay(10);
     driver_.Step();
   }

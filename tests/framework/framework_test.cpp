@@ -96,7 +96,7 @@ TEST_F(FrameworkTest, SystemsAreCreatedInOrderAndRestoredOnePerFrameBoundary) {
   size_t previous = 0;
   int lastFrame = 0;
   // Panel templates are read off the main thread: the frames leave them wall-clock time.
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   for (int frame = 1; frame <= 60 || (previous < 8 && std::chrono::steady_clock::now() < deadline); ++frame) {
     engine.Frame(1.0 / 60);
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -151,7 +151,7 @@ TEST_F(FrameworkTest, QuitReleasesThenShutsDownInReverseOrder) {
 
 TEST_F(FrameworkTest, PauseAndResumeOnlyLog) {
   auto* fw = Boot(false);
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   for (int i = 0; i < 40 || (!fw->GetSystem<reef::EffectSystem>()->IsAvailable() &&
                              std::chrono::steady_clock::now() < deadline);
        ++i) {

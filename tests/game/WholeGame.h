@@ -1,7 +1,7 @@
 #pragma once
-// The real first scene booted headless with the real assets and the engine modules the app
-// installs, driven frame by frame: boot to the menu, start a run as the menu's start button
-// does, and helpers to place the fish (out of harm's way, onto a volume) and to read the course.
+// The booted game with the shipped settings and a profile in memory, and what the game tests do
+// to it: boot to the settled menu, start a run as the menu's start button does, place the fish
+// (out of harm's way, onto a volume) and read the course.
 #include <gtest/gtest.h>
 
 #include <SDL2/SDL.h>
@@ -27,36 +27,13 @@
 #include "game/GameSystem.h"
 #include "game/PointItem.h"
 #include "player/PlayerSystem.h"
+#include "tests/support/BootedGame.h"
 
 namespace gametest {
 
-class WholeGame : public ::testing::Test {
+class WholeGame : public reef::test::BootedGame {
  protected:
-  void SetUp() override {
-    engine::Log::StartCapture();
-    const char* source = std::getenv("REEF_SOURCE_DIR");
-    ASSERT_NE(source, nullptr);
-    ASSERT_TRUE(engine::Settings::Get().LoadFile(std::string(source) + "/config/reefdash.json"));
-    engine::SecurePrefs::SetDefault(std::make_unique<engine::SecurePrefs>(""));
-    device = engine::RenderDevice::CreateOffscreen(320, 180);
-    ASSERT_NE(device, nullptr);
-    eng = std::make_unique<engine::Engine>();
-    reef::app::InstallEngineModules(*eng, *device, true);
-    store = std::make_unique<engine::AssetStore>();
-    driver = std::make_unique<engine::HeadlessDriver>(*eng);
-  }
-  void TearDown() override {
-    if (eng) {
-      eng->Quit();
-      eng->GetScene().Clear();
-    }
-    eng.reset();
-    store.reset();
-    device.reset();
-    reef::app::ShutdownEngineModules();
-    engine::SecurePrefs::SetDefault(nullptr);
-    engine::Log::StopCapture();
-  }
+  WholeGame() : BootedGame({.savedPrefs = false, .appSettings = true}) {}
 
   reef::GameSystem* Game() const { return reef::FrameWork::gGame; }
   reef::PlayerSystem* Player() const { return reef::FrameWork::gPlayer; }
@@ -64,7 +41,6 @@ class WholeGame : public ::testing::Test {
   reef::eGameState State() const { return Game() ? Game()->GetGameState() : reef::eGameState::None; }
   engine::TouchInput* Touch() const { return eng->GetScene().FindObjectOfType<engine::TouchInput>(); }
 
-  void Frames(int n) { driver->Run(n); }
   // Frames of dt (default 1/60 s) until s seconds of game clock have passed.
   void Seconds(float s, double dt = 1.0 / 60) {
     const double end = engine::Time::GameTimeD() + s - 1e-4;
@@ -80,10 +56,10 @@ class WholeGame : public ::testing::Test {
     return cond();
   }
 
-  // Loads the first scene and runs until the menu's Prepare has settled.
+  // Boots to Prepare and lets the menu's Prepare settle.
   void BootToMenu() {
-    ASSERT_TRUE(engine::LoadScene(*store, "Scenes/Main", &eng->GetScene()));
-    ASSERT_TRUE(Until([&] { return State() == reef::eGameState::Prepare; }, 30)) << "no Prepare";
+    BootedGame::BootToMenu();
+    if (HasFatalFailure()) return;
     Seconds(0.5f);  // the player's part of Prepare (0.3 s)
     ASSERT_NE(Fish(), nullptr);
   }
@@ -121,10 +97,6 @@ class WholeGame : public ::testing::Test {
     return out;
   }
 
-  std::unique_ptr<engine::RenderDevice> device;
-  std::unique_ptr<engine::Engine> eng;
-  std::unique_ptr<engine::AssetStore> store;
-  std::unique_ptr<engine::HeadlessDriver> driver;
 };
 
 }  // namespace gametest

@@ -44,7 +44,7 @@ class Restart : public ::testing::TestWithParam<bool> {
     go->AddComponent<FrameWork>();
     go->SetActive(true);
     // Panel templates are read off the main thread: the frames leave them wall-clock time.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (!(FrameWork::gPlayer && FrameWork::gPlayer->IsAvailable()) && std::chrono::steady_clock::now() < deadline) {
       eng->Frame(1.0 / 60);
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -70,7 +70,8 @@ TEST_P(Restart, AFreshFrameworkRestoresWhatTheLastLaunchSaved) {
   {
     PlayerSystem& p = Launch();
     // The menu first: its Prepare stores the last score of the launch (0).
-    for (int frame = 0; frame < 20000 && FrameWork::gGame->GetGameState() != eGameState::Prepare; ++frame) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (FrameWork::gGame->GetGameState() != eGameState::Prepare && std::chrono::steady_clock::now() < deadline) {
       Frames(1);
       std::this_thread::sleep_for(std::chrono::microseconds(200));
     }

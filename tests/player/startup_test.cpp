@@ -7,10 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "BootedGame.h"
+#include "engine/core/Log.h"
 #include "engine/prefs/Obscured.h"
+#include "engine/prefs/SecurePrefs.h"
+#include "framework/FrameWork.h"
 #include "framework/gmPlayerPrefs.h"
 #include "player/PlayerSystem.h"
+#include "tests/support/BootedGame.h"
 #include "ui/UILoad.h"
 #include "ui/UISystem.h"
 

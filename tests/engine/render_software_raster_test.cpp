@@ -1,0 +1,141 @@
+// The software rasteriser that fills the seabed straight into the output's pixels: which pixels
+// a triangle covers, how texels, vertex colour and fog mix, and the clip rectangle.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/render/SoftwareRaster.h"
+
+namespace {
+
+using engine::SoftwareRaster;
+
+constexpr std::uint32_t kBackground = 0xFF000000u;
+
+struct Canvas {
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 16, 16, 32, SDL_PIXELFORMAT_ARGB8888);
+  Canvas() { SDL_FillRect(s, nullptr, kBackground); }
+  ~Canvas() { SDL_FreeSurface(s); }
+  std::uint32_t At(int x, int y) const {
+    return static_cast<const std::uint32_t*>(s->pixels)[y * (s->pitch / 4) + x];
+  }
+  int Written() const {
+    int n = 0;
+    for (int y = 0; y < s->h; ++y)
+      for (int x = 0; x < s->w; ++x) n += At(x, y) != kBackground;
+    return n;
+  }
+};
+
+SDL_Vertex V(float x, float y, float u, float v, SDL_Color c = {255, 255, 255, 255}) {
+  return {{x, y}, c, {u, v}};
+}
+
+// Two triangles that make the square [x0, x1) x [y0, y1) with texture coordinates 0..1.
+std::vector<SDL_Vertex> Square(float x0, float y0, float x1, float y1, SDL_Color c = {255, 255, 255, 255}) {
+  return {V(x0, y0, 0, 0, c), V(x1, y0, 1, 0, c), V(x1, y1, 1, 1, c),
+          V(x0, y0, 0, 0, c), V(x1, y1, 1, 1, c), V(x0, y1, 0, 1, c)};
+}
+
+TEST(SoftwareRasterTest, TrianglesSharingAnEdgeCoverEveryPixelCentreOnceAndNothingElse) {
+  const std::uint32_t white = 0xFFFFFFFFu;
+  struct Case {
+    float x0, y0, x1, y1;
+    int pixels;
+  } cases[] = {
+      {2, 2, 12, 12, 100},              // on pixel edges: exactly the 10 x 10 pixels
+      {2.4f, 2.4f, 12.4f, 12.4f, 100},  // shifted by less than half a pixel: still 10 x 10
+      {2.6f, 2.6f, 5.4f, 5.4f, 4},      // only the centres 3.5 and 4.5 lie inside: 2 x 2
+      {-8, -8, 40, 40, 256},            // far past the surface: clipped to it
+  };
+  for (const Case& c : cases) {
+    Canvas canvas;
+    auto tris = Square(c.x0, c.y0, c.x1, c.y1);
+    SoftwareRaster::Fill({canvas.s, {0, 0, 16, 16}, {}}, {&white, 1, 1}, tris);
+    EXPECT_EQ(canvas.Written(), c.pixels) << c.x0 << "," << c.y0 << " .. " << c.x1 << "," << c.y1;
+  }
+}
+
+TEST(SoftwareRasterTest, TheClipRectangleBoundsWhatIsWritten) {
+  const std::uint32_t white = 0xFFFFFFFFu;
+  Canvas canvas;
+  auto tris = Square(0, 0, 16, 16);
+  SoftwareRaster::Fill({canvas.s, {4, 5, 3, 2}, {}}, {&white, 1, 1}, tris);
+  EXPECT_EQ(canvas.Written(), 6);
+  EXPECT_NE(canvas.At(4, 5), kBackground);
+  EXPECT_NE(canvas.At(6, 6), kBackground);
+  EXPECT_EQ(canvas.At(7, 6), kBackground);
+  EXPECT_EQ(canvas.At(4, 7), kBackground);
+}
+
+TEST(SoftwareRasterTest, TexelsRepeatRowsFromTheTop) {
+  // A 2 x 2 image: red, green / blue, white; shown twice in each direction over 8 x 8 pixels.
+  const std::uint32_t texels[] = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0xFFFFFFFFu};
+  Canvas canvas;
+  auto tris = Square(0, 0, 8, 8);
+  SoftwareRaster::Fill({canvas.s, {0, 0, 16, 16}, {}}, {texels, 2, 2, 2}, tris);
+  EXPECT_EQ(canvas.At(0, 0) & 0xFFFFFFu, 0xFF0000u);
+  EXPECT_EQ(canvas.At(3, 0) & 0xFFFFFFu, 0x00FF00u);
+  EXPECT_EQ(canvas.At(0, 3) & 0xFFFFFFu, 0x0000FFu);
+  EXPECT_EQ(canvas.At(4, 4) & 0xFFFFFFu, 0xFF0000u);  // the second copy starts again
+  EXPECT_EQ(canvas.At(7, 7) & 0xFFFFFFu, 0xFFFFFFu);
+}
+
+TEST(SoftwareRasterTest, TheVertexColourModulatesAndItsAlphaMixesTowardsTheFog) {
+  const std::uint32_t texel = 0xFFC86432u;  // 200, 100, 50
+  const SDL_Color fog{0, 60, 240, 255};
+  struct Case {
+    SDL_Color vertex;
+    int r, g, b;
+  } cases[] = {
+      {{255, 255, 255, 255}, 200, 100, 50},  // own colour
+      {{128, 255, 0, 255}, 100, 100, 0},     // modulated
+      {{255, 255, 255, 0}, 0, 60, 240},      // wholly in the fog
+      {{255, 255, 255, 128}, 100, 80, 145},  // half way
+  };
+  for (const Case& c : cases) {
+    Canvas canvas;
+    auto tris = Square(0, 0, 4, 4, c.vertex);
+    SoftwareRaster::Fill({canvas.s, {0, 0, 16, 16}, fog}, {&texel, 1, 1}, tris);
+    const std::uint32_t p = canvas.At(1, 1);
+    EXPECT_NEAR(static_cast<int>(p >> 16 & 0xFF), c.r, 2) << int(c.vertex.r) << "/" << int(c.vertex.a);
+    EXPECT_NEAR(static_cast<int>(p >> 8 & 0xFF), c.g, 2) << int(c.vertex.r) << "/" << int(c.vertex.a);
+    EXPECT_NEAR(static_cast<int>(p & 0xFF), c.b, 2) << int(c.vertex.r) << "/" << int(c.vertex.a);
+    EXPECT_EQ(p >> 24, 0xFFu);  // opaque
+  }
+  // Corners that differ are interpolated across the triangle: fog at the left, own at the right.
+  Canvas canvas;
+  std::vector<SDL_Vertex> ramp = {V(0, 0, 0, 0, {255, 255, 255, 0}), V(16, 0, 1, 0), V(16, 16, 1, 1),
+                                  V(0, 0, 0, 0, {255, 255, 255, 0}), V(16, 16, 1, 1), V(0, 16, 0, 1, {255, 255, 255, 0})};
+  SoftwareRaster::Fill({canvas.s, {0, 0, 16, 16}, fog}, {&texel, 1, 1}, ramp);
+  int left = static_cast<int>(canvas.At(0, 8) >> 16 & 0xFF), mid = static_cast<int>(canvas.At(8, 8) >> 16 & 0xFF),
+      right = static_cast<int>(canvas.At(15, 8) >> 16 & 0xFF);
+  EXPECT_LT(left, 15);
+  EXPECT_NEAR(mid, 106, 8);
+  EXPECT_GT(right, 185);
+}
+
+TEST(SoftwareRasterTest, OnlySurfacesOfEightBitChannelsInFourBytesAreDrawnInto) {
+  SDL_Surface* rgb565 = SDL_CreateRGBSurfaceWithFormat(0, 4, 4, 16, SDL_PIXELFORMAT_RGB565);
+  SDL_Surface* xrgb = SDL_CreateRGBSurfaceWithFormat(0, 4, 4, 32, SDL_PIXELFORMAT_RGB888);
+  SDL_Surface* abgr = SDL_CreateRGBSurfaceWithFormat(0, 4, 4, 32, SDL_PIXELFORMAT_ABGR8888);
+  EXPECT_FALSE(SoftwareRaster::Supports(rgb565));
+  EXPECT_FALSE(SoftwareRaster::Supports(nullptr));
+  EXPECT_TRUE(SoftwareRaster::Supports(xrgb));
+  EXPECT_TRUE(SoftwareRaster::Supports(abgr));
+  // Another channel order gets the same colour.
+  const std::uint32_t texel = 0xFFC86432u;
+  auto tris = Square(0, 0, 4, 4);
+  SoftwareRaster::Fill({abgr, {0, 0, 4, 4}, {}}, {&texel, 1, 1}, tris);
+  Uint8 r = 0, g = 0, b = 0;
+  SDL_GetRGB(static_cast<const Uint32*>(abgr->pixels)[5], abgr->format, &r, &g, &b);
+  EXPECT_EQ(r, 200);
+  EXPECT_EQ(g, 100);
+  EXPECT_EQ(b, 50);
+  SDL_FreeSurface(rgb565);
+  SDL_FreeSurface(xrgb);
+  SDL_FreeSurface(abgr);
+}
+
+}  // namespace
