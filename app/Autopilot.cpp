@@ -1,9 +1,11 @@
 #include "app/Autopilot.h"
 
 #include <SDL2/SDL.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
@@ -91,6 +93,16 @@ double Median(std::vector<int> v) {
   return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2.0;
 }
 
+// The process's resident size (MiB), -1 where it cannot be read.
+long ResidentMiB() {
+  long pages = -1, resident = -1;
+  if (std::FILE* f = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = -1;
+    std::fclose(f);
+  }
+  return resident < 0 ? -1 : resident * static_cast<long>(sysconf(_SC_PAGESIZE)) / (1024 * 1024);
+}
+
 const char* StateName(eGameState s) {
   switch (s) {
     case eGameState::Prepare: return "Prepare";
@@ -127,7 +139,8 @@ void Autopilot::Tick() {
   loaded_ = true;
   if (readyAt_ == 0 && Pressable(Panel("_Menu"), "Prepare/Start")) {
     readyAt_ = frames_;
-    engine::Log::Info("Autopilot: the menu came at frame {} and answers from frame {}", preparedAt_, readyAt_);
+    engine::Log::Info("Autopilot: the menu came at frame {} and answers from frame {}, resident size {} MiB", preparedAt_,
+                      readyAt_, ResidentMiB());
   }
   if (state != lastState_) {
     OnStateChange(lastState_, state);
@@ -450,6 +463,7 @@ void Autopilot::Finish() {
   done_ = true;
   ReleaseFinger();
   const int best = runSeconds_.empty() ? 0 : *std::max_element(runSeconds_.begin(), runSeconds_.end());
+  engine::Log::Info("Autopilot: resident size {} MiB after {} runs", ResidentMiB(), runSeconds_.size());
   engine::Log::Info("Autopilot: {} runs, median {} s, best {} s, longest frame {:.1f} ms", runSeconds_.size(),
                     Median(runSeconds_), best, LongestFrameMs());
   if (SDL_WasInit(SDL_INIT_EVENTS)) {
