@@ -113,14 +113,22 @@ void Autopilot::FrameTook(double seconds) {
 }
 
 void Autopilot::Tick() {
+  ++frames_;
   if (done_ || hold_) return;
   GameSystem* game = FrameWork::gGame;
   if (!game || !FrameWork::gPlayer || !FrameWork::gUI) return;
   const eGameState state = game->GetGameState();
   if (!loaded_ && state != eGameState::Prepare) return;  // still loading
   now_ = engine_.GetClock().RealTime();
-  if (!loaded_) lastProgress_ = now_;
+  if (!loaded_) {
+    lastProgress_ = now_;
+    preparedAt_ = frames_;
+  }
   loaded_ = true;
+  if (readyAt_ == 0 && Pressable(Panel("_Menu"), "Prepare/Start")) {
+    readyAt_ = frames_;
+    engine::Log::Info("Autopilot: the menu came at frame {} and answers from frame {}", preparedAt_, readyAt_);
+  }
   if (state != lastState_) {
     OnStateChange(lastState_, state);
     lastState_ = state;
@@ -333,9 +341,14 @@ void Autopilot::Steer() {
   auto* steer = fish->GetComponent<MyManualTranslate2D>();
   if (!body || !steer) return;
   GameSystem& game = *FrameWork::gGame;
+  if (config_.giveUpAfter > 0 && game.GetPlayTime() >= config_.giveUpAfter) {
+    ReleaseFinger();  // tired: the fish swims on where it is until something meets it
+    return;
+  }
   areas_.clear();
   for (Area* a : game.ActiveAreaList()) areas_.push_back(&a->GetGameObject());
   if (game.StartArea()) areas_.push_back(&game.StartArea()->GetGameObject());
+  if (game.Ground()) areas_.push_back(game.Ground());
   pilot_.See(areas_, game.Speed());
   const engine::Vector3 position = fish->GetTransform().Position();
   const engine::Vector3 heading = position + steer->RemainingDelta();
