@@ -116,14 +116,11 @@ void Tour::AfterFrame() {
   }
   Play(state);
 
-  // The menu with nothing over it, the ads included, and the run's credit done.
-  bool quiet = state == eGameState::Prepare && Shown("_Menu") && !engine_.GetScene().Find("House Interstitial") &&
-               !engine_.GetScene().Find("House Video") &&
-               !(FrameWork::gPlayer && FrameWork::gPlayer->LevelingUp());
-  for (const char* popup : kPopups) quiet = quiet && !Shown(popup);
+  // Back in the menu with the play pictures taken (or enough runs played): the tour's hand
+  // takes over from here.
   bool played = true;
-  for (const char* s : {"run", "nearmiss", "revive", "levelup"}) played = played && Taken(s);
-  if (Held("quiet", quiet && (played || runsEnded_ >= kTourRuns), 1.0)) {
+  for (const char* shot : {"run", "nearmiss", "revive", "levelup"}) played = played && Taken(shot);
+  if (state == eGameState::Prepare && (played || runsEnded_ >= kTourRuns)) {
     scripted_ = true;
     pilot_.SetHold(true);
     Next(Step::Menu);
@@ -181,7 +178,17 @@ void Tour::Script() {
   };
   switch (step_) {
     case Step::Menu: {
-      bool quiet = Shown("_Menu");
+      // What the run left over the menu first: the interstitial card, the level-up reward.
+      engine::GameObject* card = engine_.GetScene().Find("House Interstitial");
+      if (engine::UIButton* close = Pressable(card, "Card/Close"); close && now - lastAction_ > 0.5) {
+        Click(*close);
+        lastAction_ = now;
+      } else if (engine::UIButton* ok = Pressable(Panel("_LevelUp"), "OK_Btn"); ok && !card && now - lastAction_ > 0.5) {
+        Click(*ok);
+        lastAction_ = now;
+      }
+      bool quiet = Shown("_Menu") && !card && !engine_.GetScene().Find("House Video") &&
+                   !(FrameWork::gPlayer && FrameWork::gPlayer->LevelingUp());
       for (const char* popup : kPopups) quiet = quiet && !Shown(popup);
       if (Held("menu", quiet, 1.5)) {
         Take("menu");
@@ -266,7 +273,10 @@ void Tour::Script() {
       return;
     case Step::Finish:
       for (std::string_view s : Screens())
-        if (!Taken(s)) engine::Log::Warning("Tour: the {} screen did not come up; no {}.png", s, s);
+        if (!Taken(s)) {
+          engine::Log::Error("Tour: the {} screen did not come up; no {}.png", s, s);
+          failed_ = true;
+        }
       pilot_.SetHold(false);
       done_ = true;
       return;

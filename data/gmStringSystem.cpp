@@ -124,6 +124,12 @@ std::string gmStringSystem::GetString(int nID) const {
   return "STRINGCODE: #" + std::to_string(nID + 1);
 }
 
+std::string gmStringSystem::TextOr(int mid, std::string fallback) const {
+  if (const auto* map = MapOf(language))
+    if (auto it = map->find(mid); it != map->end()) return it->second;
+  return fallback;
+}
+
 void gmStringSystem::SetLanguage(eLANGUAGE l) {
   language = l;
   OnLanguageChanged.Raise();

@@ -27,10 +27,17 @@ class gmStringSystem : public gmISystem {
   void LoadXml(const std::string& fileName, std::map<std::int32_t, std::string>& dicString);
   // The text of message id nID + 1 in the current language, else "STRINGCODE: #<nID + 1>".
   std::string GetString(int nID) const;
+  // The text of message id `mid` in the current language, or `fallback` when it has none (the
+  // data tables' own texts, English, are translated this way: challenges, fish names).
+  std::string TextOr(int mid, std::string fallback) const;
   void SetLanguage(eLANGUAGE l);
   eLANGUAGE Language() const { return language; }
 
   static inline engine::Event<> OnLanguageChanged;
+  // Message ids of the table texts: the challenge of row k is kChallengeTextMid + k, the fish
+  // of id k kFishNameMid + k.
+  static constexpr int kChallengeTextMid = 200;
+  static constexpr int kFishNameMid = 300;
   static const char* FileOf(eLANGUAGE l);
 
  private:

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "data/gmStringSystem.h"
 #include "data/gmTableSystem.h"
 #include "engine/asset/ComponentRegistry.h"
 #include "engine/widgets/UISprite.h"
@@ -32,6 +33,12 @@ bool FishItem::IsBought() const { return FrameWork::gPlayer && FrameWork::gPlaye
 
 void FishItem::Bought() {
   if (spIcon) spIcon->SetColor(kOwnedColor);
+}
+
+std::string FishItem::DisplayName(int fishId) {
+  gmTable* table = FrameWork::gTable ? FrameWork::gTable->GetTable("fish") : nullptr;
+  std::string name = table ? table->ItemID2Value<std::string>(fishId, "_Name") : std::string();
+  return FrameWork::gString ? FrameWork::gString->TextOr(gmStringSystem::kFishNameMid + fishId, std::move(name)) : name;
 }
 
 ENGINE_REGISTER_COMPONENT(FishItem, t) {}

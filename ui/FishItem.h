@@ -1,6 +1,8 @@
 #pragma once
 // FishItem: one entry of the store's fish carousel. It knows its fish id, shows the fish's icon
 // from the "fish" table, lit when the fish is owned and dark while it is locked.
+#include <string>
+
 #include "engine/core/Behaviour.h"
 
 namespace engine {
@@ -26,6 +28,8 @@ class FishItem : public engine::Behaviour {
   // Colours the icon as owned.
   void Bought();
   engine::UISprite* Icon() const { return spIcon; }
+  // The fish's display name in the player's language (the table's "_Name" when untranslated).
+  static std::string DisplayName(int fishId);
 
  private:
   void FindIcon();

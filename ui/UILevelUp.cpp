@@ -19,6 +19,7 @@
 #include "framework/gmUtility.h"
 #include "game/CameraMng.h"
 #include "player/PlayerSystem.h"
+#include "ui/FishItem.h"
 #include "ui/UICommand.h"
 #include "ui/UIMenu.h"
 #include "ui/UISystem.h"
@@ -79,7 +80,7 @@ void UILevelUp::GetRandomFish() {
     if (auto* renderer = gmUtility::GetComponent<engine::MeshRenderer>(fish))
       renderer->GetMaterial().SetColor("_Color", engine::Color::White());
   if (lbFishName && FrameWork::gTable)
-    if (gmTable* table = FrameWork::gTable->GetTable("fish")) lbFishName->SetText(table->ItemID2Value<std::string>(id, "_Name"));
+    lbFishName->SetText(FishItem::DisplayName(id));
   if (player->IsChallenge(eChallengeType::NewFish)) player->challengeCurValue += 1;
 }
 

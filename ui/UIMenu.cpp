@@ -5,6 +5,7 @@
 #include <charconv>
 
 #include "data/gmSoundSystem.h"
+#include "data/gmStringSystem.h"
 #include "data/gmTableSystem.h"
 #include "engine/asset/ComponentRegistry.h"
 #include "engine/core/Log.h"
@@ -183,6 +184,7 @@ void UIMenu::OnEnable() {
   prepareToken_ = GameSystem::OnPrepareState.Subscribe([this] { OnPrepareState(); });
   playingToken_ = GameSystem::OnPlayingState.Subscribe([this] { OnPlayingState(); });
   keyToken_ = GetEngine().Events().Sdl().Subscribe([this](engine::PlatformEvent& e) { OnKey(e); });
+  languageToken_ = gmStringSystem::OnLanguageChanged.Subscribe([this] { SetChallengeText(); });
   listening_ = true;
 }
 
@@ -191,6 +193,7 @@ void UIMenu::OnDisable() {
     GameSystem::OnPrepareState.Unsubscribe(prepareToken_);
     GameSystem::OnPlayingState.Unsubscribe(playingToken_);
     GetEngine().Events().Sdl().Unsubscribe(keyToken_);
+    gmStringSystem::OnLanguageChanged.Unsubscribe(languageToken_);
     listening_ = false;
   }
   UIBase::OnDisable();
@@ -221,6 +224,8 @@ void UIMenu::OnPlayingState() {
 }
 
 void UIMenu::Update() {
+  if (PlayerSystem* player = FrameWork::gPlayer; player && player->CurrentFishId() != thumbFish_)
+    ShowThumbFish(player->CurrentFishId());
   if (!_lbTime || !FrameWork::gGame || FrameWork::gGame->GetGameState() != eGameState::Playing) return;
   int seconds = PlayTime();
   if (seconds == shownTime_) return;
@@ -314,20 +319,10 @@ void UIMenu::ShowLevelUpBonus(bool fish, bool point) {
 }
 
 void UIMenu::UpdateChallenge(int index, int curValue, int maxValue) {
-  int type = 0;
-  std::string text;
-  if (FrameWork::gTable)
-    if (gmTable* table = FrameWork::gTable->GetTable("challenge")) {
-      type = table->ItemID2Value<std::int32_t>(index, "_Type");
-      text = table->ItemID2Value<std::string>(index, "_Text");
-    }
-  if (_lbChallenge) {
-    if (type == static_cast<int>(eChallengeType::NewFish) || type == static_cast<int>(eChallengeType::SurviveRun))
-      _lbChallenge->SetText(engine::FormatText("{0}", {std::string_view(text)}));
-    else
-      _lbChallenge->SetText(engine::FormatText(
-          "{0} ({1}/{2})", {std::string_view(text), std::int64_t{curValue}, std::int64_t{maxValue}}));
-  }
+  challengeIndex_ = index;
+  challengeCur_ = curValue;
+  challengeMax_ = maxValue;
+  SetChallengeText();
   if (_chalProgress) {
     float fraction = maxValue > 0 ? static_cast<float>(curValue) / static_cast<float>(maxValue) : 1.0f;
     challengeTween_.Kill();
@@ -336,6 +331,31 @@ void UIMenu::UpdateChallenge(int index, int curValue, int maxValue) {
         *bar, [bar] { return bar->Value(); }, [bar](float v) { bar->SetValue(v); }, fraction, 0.7f);
   }
   if (curValue >= maxValue && _lbChallenge) Pulse(_lbChallenge->GetTransform(), 1.2f);
+}
+
+void UIMenu::ShowThumbFish(int fishId) {
+  thumbFish_ = fishId;
+  gmTable* table = FrameWork::gTable ? FrameWork::gTable->GetTable("fish") : nullptr;
+  if (!_spFishThumb || !table) return;
+  const std::string icon = table->ItemID2Value<std::string>(fishId, "_Icon");
+  if (!icon.empty()) _spFishThumb->SetSpriteName(icon);
+}
+
+void UIMenu::SetChallengeText() {
+  if (!_lbChallenge || challengeIndex_ == 0) return;
+  int type = 0;
+  std::string text;
+  if (FrameWork::gTable)
+    if (gmTable* table = FrameWork::gTable->GetTable("challenge")) {
+      type = table->ItemID2Value<std::int32_t>(challengeIndex_, "_Type");
+      text = table->ItemID2Value<std::string>(challengeIndex_, "_Text");
+    }
+  if (FrameWork::gString) text = FrameWork::gString->TextOr(gmStringSystem::kChallengeTextMid + challengeIndex_, std::move(text));
+  if (type == static_cast<int>(eChallengeType::NewFish) || type == static_cast<int>(eChallengeType::SurviveRun))
+    _lbChallenge->SetText(engine::FormatText("{0}", {std::string_view(text)}));
+  else
+    _lbChallenge->SetText(engine::FormatText(
+        "{0} ({1}/{2})", {std::string_view(text), std::int64_t{challengeCur_}, std::int64_t{challengeMax_}}));
 }
 
 void UIMenu::HideChallenge() { SetAlpha(_lbChallenge, 0); }

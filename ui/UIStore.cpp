@@ -216,7 +216,7 @@ void UIStore::OnCenterCallback(engine::GameObject* centeredObject) {
   if (item != selectedFishItem) Play("Drag_001");
   selectedFishItem = item;
   if (lbFishName && FrameWork::gTable)
-    if (gmTable* table = FrameWork::gTable->GetTable("fish")) lbFishName->SetText(table->ItemID2Value<std::string>(item->GetID(), "_Name"));
+    lbFishName->SetText(FishItem::DisplayName(item->GetID()));
   if (player) {
     if (engine::GameObject* fish = player->GetFish(item->GetID())) {
       fish->SetActive(true);

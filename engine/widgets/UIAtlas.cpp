@@ -1,5 +1,6 @@
 #include "engine/widgets/UIAtlas.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -136,28 +137,70 @@ class AtlasPainter {
 
 namespace {
 
-void PaintFish(AtlasPainter& a, int index) {
-  float hue = static_cast<float>(index) / 30.0f;
-  Color body = Hsv(hue, 0.65f, 0.95f), dark = Hsv(hue, 0.75f, 0.6f), belly = Hsv(hue, 0.25f, 1.0f);
+struct FishColours {
+  Color body, dark, belly, stripe, spot;
+};
+
+void PaintFish(AtlasPainter& a, int index, const FishColours& k) {
   float bodyH = 17.0f + static_cast<float>(index % 4) * 2.5f;
   float bodyW = 30.0f - static_cast<float>(index % 3) * 2.0f;
   Vector2 c{6, 0};
   // Tail, fins, body, belly, pattern, eye.
-  a.Fill([&](Vector2 p) { return Convex(p, {{-18, 0}, {-42, -20}, {-42, 20}}); }, dark);
-  a.Fill([&](Vector2 p) { return Convex(p, {{-4, -bodyH + 4}, {8, -bodyH - 10}, {16, -bodyH + 3}}); }, dark);
-  a.Fill([&](Vector2 p) { return Ellipse(p - c, {bodyW, bodyH}); }, body);
+  a.Fill([&](Vector2 p) { return Convex(p, {{-18, 0}, {-42, -20}, {-42, 20}}); }, k.dark);
+  a.Fill([&](Vector2 p) { return Convex(p, {{-4, -bodyH + 4}, {8, -bodyH - 10}, {16, -bodyH + 3}}); }, k.dark);
+  a.Fill([&](Vector2 p) { return Ellipse(p - c, {bodyW, bodyH}); }, k.body);
   a.Layer([&](Vector2 p) { return std::max(Ellipse(p - c, {bodyW, bodyH}), -(p.y - bodyH * 0.25f)); },
-          [&](Vector2) { return Color{belly.r, belly.g, belly.b, 0.8f}; });
+          [&](Vector2) { return Color{k.belly.r, k.belly.g, k.belly.b, 0.8f}; });
   if (index % 3 == 1) {
     for (float sx : {-10.0f, 2.0f})
       a.Layer([&, sx](Vector2 p) { return std::max(Ellipse(p - c, {bodyW, bodyH}), std::fabs(p.x - sx) - 3.0f); },
-              [&](Vector2) { return Color{dark.r, dark.g, dark.b, 0.85f}; });
+              [&](Vector2) { return k.stripe; });
   } else if (index % 3 == 2) {
     for (Vector2 sp : {Vector2{-8, -6}, Vector2{4, -9}, Vector2{-2, 2}})
-      a.Fill([&, sp](Vector2 p) { return Circle(p - sp, 3.2f); }, Color{1, 1, 1, 0.75f});
+      a.Fill([&, sp](Vector2 p) { return Circle(p - sp, 3.2f); }, k.spot);
   }
   a.Fill([&](Vector2 p) { return Circle(p - Vector2{c.x + bodyW * 0.55f, -4}, 6.0f); }, Color::White());
   a.Fill([&](Vector2 p) { return Circle(p - Vector2{c.x + bodyW * 0.55f + 1.5f, -4}, 3.0f); }, Color{0.05f, 0.05f, 0.1f});
+}
+
+// The generic fish pictures "fish_01".."fish_30": a hue wheel.
+FishColours HueFish(int index) {
+  float hue = static_cast<float>(index) / 30.0f;
+  Color dark = Hsv(hue, 0.75f, 0.6f);
+  return {Hsv(hue, 0.65f, 0.95f), dark, Hsv(hue, 0.25f, 1.0f), Color{dark.r, dark.g, dark.b, 0.85f},
+          Color{1, 1, 1, 0.75f}};
+}
+
+// The store's icons "icon_01".."icon_30" in the colours of the game's 30 fish models (body,
+// markings), so the picture in the carousel is the fish in the view.
+constexpr Color kModelColours[30][2] = {
+    {{1.00f, 0.45f, 0.08f}, {0.97f, 0.97f, 0.95f}}, {{0.12f, 0.30f, 0.95f}, {1.00f, 0.85f, 0.10f}},
+    {{1.00f, 0.90f, 0.10f}, {0.97f, 0.97f, 0.95f}}, {{0.92f, 0.95f, 0.82f}, {1.00f, 0.88f, 0.35f}},
+    {{0.05f, 0.35f, 1.00f}, {0.20f, 0.55f, 1.00f}}, {{0.45f, 0.95f, 0.70f}, {0.80f, 1.00f, 0.90f}},
+    {{1.00f, 0.95f, 0.80f}, {1.00f, 0.25f, 0.15f}}, {{0.62f, 0.20f, 0.90f}, {1.00f, 0.82f, 0.10f}},
+    {{0.10f, 0.55f, 0.75f}, {1.00f, 0.50f, 0.10f}}, {{1.00f, 0.22f, 0.08f}, {1.00f, 0.60f, 0.10f}},
+    {{0.98f, 0.97f, 0.92f}, {0.95f, 0.52f, 0.12f}}, {{0.98f, 0.98f, 0.95f}, {1.00f, 0.85f, 0.15f}},
+    {{0.85f, 0.75f, 0.50f}, {0.98f, 0.96f, 0.90f}}, {{0.12f, 0.14f, 0.40f}, {0.97f, 0.97f, 0.95f}},
+    {{1.00f, 0.92f, 0.85f}, {0.85f, 0.22f, 0.15f}}, {{1.00f, 0.75f, 0.15f}, {0.85f, 0.55f, 0.10f}},
+    {{0.15f, 0.80f, 0.40f}, {1.00f, 0.55f, 0.15f}}, {{0.10f, 0.20f, 0.75f}, {1.00f, 0.85f, 0.15f}},
+    {{0.20f, 0.60f, 0.55f}, {0.35f, 0.75f, 0.70f}}, {{0.90f, 0.75f, 0.30f}, {0.55f, 0.75f, 0.25f}},
+    {{0.72f, 0.75f, 0.80f}, {0.50f, 0.54f, 0.60f}}, {{0.12f, 0.14f, 0.20f}, {0.95f, 0.95f, 0.97f}},
+    {{0.10f, 0.25f, 0.60f}, {0.85f, 0.88f, 0.92f}}, {{0.32f, 0.25f, 0.40f}, {0.80f, 0.78f, 0.85f}},
+    {{1.00f, 0.62f, 0.10f}, {1.00f, 0.98f, 0.92f}}, {{0.85f, 0.85f, 0.90f}, {0.55f, 0.58f, 0.70f}},
+    {{0.12f, 0.15f, 0.28f}, {0.35f, 0.40f, 0.55f}}, {{0.14f, 0.24f, 0.55f}, {0.85f, 0.88f, 0.95f}},
+    {{0.85f, 0.88f, 0.90f}, {0.70f, 0.75f, 0.85f}}, {{0.10f, 0.06f, 0.14f}, {0.45f, 0.20f, 0.80f}},
+};
+
+Color Mix(Color a, Color b, float t) { return {Lerp(a.r, b.r, t), Lerp(a.g, b.g, t), Lerp(a.b, b.b, t), 1}; }
+
+FishColours ModelFish(int index) {
+  Color body = kModelColours[index][0];
+  const Color marks = kModelColours[index][1];
+  // A deep-sea fish stays visible on the store's dark slots.
+  if (std::max({body.r, body.g, body.b}) < 0.45f) body = Mix(body, marks, 0.3f);
+  const Color dark{body.r * 0.62f, body.g * 0.62f, body.b * 0.62f, 1};
+  return {body, dark, Mix(body, Color::White(), 0.45f), Color{marks.r, marks.g, marks.b, 0.9f},
+          Color{marks.r, marks.g, marks.b, 0.9f}};
 }
 
 }  // namespace
@@ -239,7 +282,7 @@ UIAtlas::UIAtlas() {
     char name[24];
     std::snprintf(name, sizeof name, "fish_%02d", i + 1);
     a.Begin(name, 96, 96);
-    PaintFish(a, i);
+    PaintFish(a, i, HueFish(i));
   }
 
   // The large round pieces (emblems, the revive button and its ring) at the size they are shown:
@@ -248,6 +291,19 @@ UIAtlas::UIAtlas() {
   a.Fill([](Vector2 p) { return Circle(p, 94); }, white);
   a.Begin("ring_large", 288, 288);
   a.Fill([](Vector2 p) { return std::fabs(Circle(p, 121.5f)) - 18.0f; }, white);
+
+  // Opaque to its edge and wide, for filled bars: a short fill is drawn from the sprite's first
+  // texels, which in "white" are its soft rim, and the software renderer drops a triangle whose
+  // texture span is under one texel (a bar at 2 % of "white" showed nothing).
+  a.Begin("solid", 64, 8);
+  a.Fill([](Vector2 p) { return RoundBox(p, {32, 4}, 0) - 4.0f; }, white);
+
+  for (int i = 0; i < 30; ++i) {
+    char name[24];
+    std::snprintf(name, sizeof name, "icon_%02d", i + 1);
+    a.Begin(name, 96, 96);
+    PaintFish(a, i, ModelFish(i));
+  }
 }
 
 UIAtlas::~UIAtlas() = default;
@@ -279,7 +335,11 @@ SDL_Texture* UIAtlas::Texture(const UIDrawTarget& target) {
   bool alive = !lifetime_.expired();
   if (texture_ && alive && renderer_ == target.renderer) return texture_;
   if (texture_ && alive) SDL_DestroyTexture(texture_);  // another renderer's, still alive
-  texture_ = SDL_CreateTextureFromSurface(target.renderer, surface_.get());
+  // In the output's pixel order (as the glyph pages): the software renderer then blends the
+  // sprites with its fast same-format blitters instead of converting every pixel.
+  SDL_Surface* argb = SDL_ConvertSurfaceFormat(surface_.get(), SDL_PIXELFORMAT_ARGB8888, 0);
+  texture_ = argb ? SDL_CreateTextureFromSurface(target.renderer, argb) : nullptr;
+  if (argb) SDL_FreeSurface(argb);
   if (!texture_) {
     Log::Error("widgets: cannot make the atlas texture: {}", SDL_GetError());
     return nullptr;

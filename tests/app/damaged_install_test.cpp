@@ -119,7 +119,7 @@ TEST_F(DamagedInstall, NeverCrashesAndNamesEveryDamagedFileAndKey) {
                                      "--set", "prefs.path=" + (dir / ("prefs-" + std::to_string(n) + ".bin")).string(),
                                      "--set", "ranking.serverUrl=http://127.0.0.1:9/reefDash/reefDash.php"};
     for (const std::string& s : c.settings) args.insert(args.end(), {"--set", s});
-    if (c.plays) args.insert(args.end(), {"--autopilot", "1", "--seed", std::to_string(n)});
+    if (c.plays) args.insert(args.end(), {"--autopilot", "1", "--seed", std::to_string(n), "--give-up", "20"});
     else args.insert(args.end(), {"--frames", "200"});
 
     GameProcess game(args, dir / ("game-" + std::to_string(n) + ".log"));

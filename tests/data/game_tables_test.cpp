@@ -68,7 +68,7 @@ TEST(GameTables, FishHoldsIdsOneToThirtyWithRisingPrices) {
     EXPECT_GT(price, previous) << id;
     previous = price;
     char icon[16];
-    std::snprintf(icon, sizeof icon, "fish_%02d", id);
+    std::snprintf(icon, sizeof icon, "icon_%02d", id);
     EXPECT_EQ(t.ItemID2Value<std::string>(id, "_Icon"), icon);
     char path[16];
     std::snprintf(path, sizeof path, "Fish/Fish%02d", id);

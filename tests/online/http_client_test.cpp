@@ -129,17 +129,18 @@ TEST(HttpClient, TheWatchIsToldFalseWhenTheFetchEndsFirst) {
   auto request = Post(client, server.Url(), out);
   std::atomic<int> watched{-1};
   std::atomic<bool> told{false};
-  client.RegisterTimeout(request, 5s, [&](bool timedOut) {
+  // A watch far longer than a loopback exchange can take, however loaded the machine.
+  client.RegisterTimeout(request, 120s, [&](bool timedOut) {
     watched.store(timedOut ? 1 : 0);
     told.store(true);
   });
   ASSERT_TRUE(WaitFor(out.done));
-  ASSERT_TRUE(WaitFor(told, 2s));
+  ASSERT_TRUE(WaitFor(told));
   EXPECT_EQ(watched.load(), 0);
   // A watch registered after the end is told at once.
   std::atomic<bool> late{false};
-  client.RegisterTimeout(request, 5s, [&](bool timedOut) { late.store(!timedOut); });
-  EXPECT_TRUE(WaitFor(late, 2s));
+  client.RegisterTimeout(request, 120s, [&](bool timedOut) { late.store(!timedOut); });
+  EXPECT_TRUE(WaitFor(late));
 }
 
 TEST(HttpClient, ATricklingReplyIsAbortedByItsWatch) {

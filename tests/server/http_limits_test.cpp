@@ -333,6 +333,8 @@ TEST_F(ConnectionCapTest, ConnectionsAreCappedPerAddressAndOverall) {
   EXPECT_TRUE(AllClosedByServer(extra, 30)) << "an address went past its cap";
   // ...while another address is still served.
   EXPECT_EQ(Post(Port(), "", "/healthz", "GET").status, 200);
+  // Its connection must be gone before the next 30 come, or it would take the place of one.
+  ASSERT_TRUE(Eventually([&] { return server_->Http().OpenConnections() == 10; }));
   // Then the overall cap.
   std::vector<int> b = Hold(Port(), 10, "127.0.0.5", "");
   std::vector<int> c = Hold(Port(), 10, "127.0.0.6", "");

@@ -11,6 +11,7 @@
 #include "engine/widgets/UISprite.h"
 #include "tests/ui/GameBoot.h"
 #include "ui/UICommand.h"
+#include "ui/FishItem.h"
 #include "ui/UIMenu.h"
 
 namespace {
@@ -216,6 +217,46 @@ TEST_F(MenuTest, CaptionsFollowTheLanguage) {
   reef::FrameWork::gString->SetLanguage(reef::gmStringSystem::eLANGUAGE::English);
   menu->_transPre->SetActive(true);
   EXPECT_EQ(StartCaption().Text(), "START");
+}
+
+TEST_F(MenuTest, TheChallengeAndTheFishNamesAreWrittenInThePlayersLanguage) {
+  using L = reef::gmStringSystem::eLANGUAGE;
+  menu->UpdateChallenge(1, 2, 3);
+  ASSERT_EQ(menu->_lbChallenge->Text(), "Play 3 times (2/3)");
+  struct Case {
+    L language;
+    const char* challenge;
+    const char* fish;  // fish 2
+  } cases[] = {{L::Japanese, "3回プレイする (2/3)", "ナンヨウハギ"},
+               {L::Korean, "3번 플레이하기 (2/3)", "블루탱"},
+               {L::Chinese1, "玩3局 (2/3)", "蓝吊"},
+               {L::Chinese2, "玩3局 (2/3)", "藍吊"},
+               {L::English, "Play 3 times (2/3)", "Blue Tang"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fish);
+    reef::FrameWork::gString->SetLanguage(c.language);  // the shown challenge is rewritten at once
+    EXPECT_EQ(menu->_lbChallenge->Text(), c.challenge);
+    EXPECT_EQ(reef::FishItem::DisplayName(2), c.fish);
+  }
+  // Every challenge row and every fish has its text in every language (none falls back).
+  for (L language : {L::Korean, L::Japanese, L::Chinese1, L::Chinese2}) {
+    reef::FrameWork::gString->SetLanguage(language);
+    for (int row = 1; row <= 27; ++row)
+      EXPECT_NE(reef::FrameWork::gString->TextOr(reef::gmStringSystem::kChallengeTextMid + row, ""), "") << row;
+    for (int fish = 1; fish <= 30; ++fish)
+      EXPECT_NE(reef::FrameWork::gString->TextOr(reef::gmStringSystem::kFishNameMid + fish, ""), "") << fish;
+  }
+}
+
+TEST_F(MenuTest, ThePictureBesideTheLevelBarIsTheFishInPlay) {
+  Frames(1);
+  EXPECT_EQ(menu->_spFishThumb->SpriteName(), "icon_01") << "a fresh profile plays fish 1";
+  Player().AddMyFish(5);  // a new fish becomes the fish in play
+  Frames(1);
+  EXPECT_EQ(menu->_spFishThumb->SpriteName(), "icon_05");
+  Player().SetCurrentFishId(1);
+  Frames(1);
+  EXPECT_EQ(menu->_spFishThumb->SpriteName(), "icon_01");
 }
 
 }  // namespace
