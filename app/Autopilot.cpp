@@ -1,9 +1,11 @@
 #include "app/Autopilot.h"
 
 #include <SDL2/SDL.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
@@ -91,6 +93,16 @@ double Median(std::vector<int> v) {
   return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2.0;
 }
 
+// The process's resident size (MiB), -1 where it cannot be read.
+long ResidentMiB() {
+  long pages = -1, resident = -1;
+  if (std::FILE* f = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = -1;
+    std::fclose(f);
+  }
+  return resident < 0 ? -1 : resident * static_cast<long>(sysconf(_SC_PAGESIZE)) / (1024 * 1024);
+}
+
 const char* StateName(eGameState s) {
   switch (s) {
     case eGameState::Prepare: return "Prepare";
@@ -113,14 +125,23 @@ void Autopilot::FrameTook(double seconds) {
 }
 
 void Autopilot::Tick() {
+  ++frames_;
   if (done_ || hold_) return;
   GameSystem* game = FrameWork::gGame;
   if (!game || !FrameWork::gPlayer || !FrameWork::gUI) return;
   const eGameState state = game->GetGameState();
   if (!loaded_ && state != eGameState::Prepare) return;  // still loading
   now_ = engine_.GetClock().RealTime();
-  if (!loaded_) lastProgress_ = now_;
+  if (!loaded_) {
+    lastProgress_ = now_;
+    preparedAt_ = frames_;
+  }
   loaded_ = true;
+  if (readyAt_ == 0 && Pressable(Panel("_Menu"), "Prepare/Start")) {
+    readyAt_ = frames_;
+    engine::Log::Info("Autopilot: the menu came at frame {} and answers from frame {}, resident size {} MiB", preparedAt_,
+                      readyAt_, ResidentMiB());
+  }
   if (state != lastState_) {
     OnStateChange(lastState_, state);
     lastState_ = state;
@@ -333,9 +354,14 @@ void Autopilot::Steer() {
   auto* steer = fish->GetComponent<MyManualTranslate2D>();
   if (!body || !steer) return;
   GameSystem& game = *FrameWork::gGame;
+  if (config_.giveUpAfter > 0 && game.GetPlayTime() >= config_.giveUpAfter) {
+    ReleaseFinger();  // tired: the fish swims on where it is until something meets it
+    return;
+  }
   areas_.clear();
   for (Area* a : game.ActiveAreaList()) areas_.push_back(&a->GetGameObject());
   if (game.StartArea()) areas_.push_back(&game.StartArea()->GetGameObject());
+  if (game.Ground()) areas_.push_back(game.Ground());
   pilot_.See(areas_, game.Speed());
   const engine::Vector3 position = fish->GetTransform().Position();
   const engine::Vector3 heading = position + steer->RemainingDelta();
@@ -437,6 +463,7 @@ void Autopilot::Finish() {
   done_ = true;
   ReleaseFinger();
   const int best = runSeconds_.empty() ? 0 : *std::max_element(runSeconds_.begin(), runSeconds_.end());
+  engine::Log::Info("Autopilot: resident size {} MiB after {} runs", ResidentMiB(), runSeconds_.size());
   engine::Log::Info("Autopilot: {} runs, median {} s, best {} s, longest frame {:.1f} ms", runSeconds_.size(),
                     Median(runSeconds_), best, LongestFrameMs());
   if (SDL_WasInit(SDL_INIT_EVENTS)) {

@@ -23,9 +23,13 @@ namespace reef::app {
 
 class Autopilot {
  public:
+  static constexpr int kGiveUpAfter = 180;  // three minutes a run
   struct Config {
     int runs = 20;
     std::uint32_t seed = 1;
+    // Seconds of a run after which the bot lets go of the fish (0: it plays each run out). It
+    // outlasts the course's variety by far; this keeps sessions (demo, soak, tests) bounded.
+    int giveUpAfter = kGiveUpAfter;
   };
   // Acts at the start of every frame of `engine` (its poll step) from now on.
   Autopilot(engine::Engine& engine, Config config);
@@ -73,6 +77,8 @@ class Autopilot {
   CoursePilot pilot_;
   engine::Subscription tick_;
 
+  long long frames_ = 0;     // frames since the bot was made (the game's first frame is its first)
+  long long preparedAt_ = 0, readyAt_ = 0;  // the first frame in the menu; the first its start button answers
   bool loaded_ = false;
   bool hold_ = false;
   bool done_ = false;

@@ -14,9 +14,30 @@ namespace reef::app {
 namespace {
 
 constexpr float kHorizon = CoursePilot::kStep * (CoursePilot::kSamples - 1);
-constexpr float kBerths[] = {0.3f, 0.16f, 0.06f};  // the clearance a path keeps, widest first
-constexpr int kGridY = 13, kGridZ = 15;
+constexpr float kBerths[] = {0.25f, 0.12f, 0.03f};  // the clearance kept, widest first
+constexpr int kBerthCount = static_cast<int>(std::size(kBerths));
+constexpr float kHomeY = -0.2f;  // the play position's height: the middle the fish drifts back to
 constexpr std::string_view kTrap = "Trap";
+
+// The cell offsets one moment's glide reaches (a disc of kReach cells).
+struct Offset {
+  int dy, dz;
+};
+constexpr int kDiscSize = [] {
+  int n = 0;
+  for (int dy = -CoursePilot::kReach; dy <= CoursePilot::kReach; ++dy)
+    for (int dz = -CoursePilot::kReach; dz <= CoursePilot::kReach; ++dz)
+      if (dy * dy + dz * dz <= CoursePilot::kReach * CoursePilot::kReach) ++n;
+  return n;
+}();
+constexpr std::array<Offset, kDiscSize> kDisc = [] {
+  std::array<Offset, kDiscSize> d{};
+  int n = 0;
+  for (int dy = -CoursePilot::kReach; dy <= CoursePilot::kReach; ++dy)
+    for (int dz = -CoursePilot::kReach; dz <= CoursePilot::kReach; ++dz)
+      if (dy * dy + dz * dz <= CoursePilot::kReach * CoursePilot::kReach) d[static_cast<size_t>(n++)] = {dy, dz};
+  return d;
+}();
 
 engine::WorldShape Moved(engine::WorldShape s, engine::Vector3 d) {
   s.center += d;
@@ -35,14 +56,13 @@ engine::WorldShape Grown(engine::WorldShape s, float m) {
   return s;
 }
 
-bool BoundsMeet(const engine::WorldShape& s, const engine::WorldShape& t) {
-  return s.min.x <= t.max.x && t.min.x <= s.max.x && s.min.y <= t.max.y && t.min.y <= s.max.y &&
-         s.min.z <= t.max.z && t.min.z <= s.max.z;
-}
 
-float Along(float from, float to, float t, float lag) {
-  const float f = lag > 0 ? 1.0f - std::exp(-t / lag) : 1.0f;
-  return from + (to - from) * f;
+// A box whose axes are the world's (in any order): it is its own bounds.
+bool Upright(const engine::WorldShape& s) {
+  if (s.kind != engine::ColliderShape::Box) return false;
+  for (const engine::Vector3& a : s.axis)
+    if (std::max({std::fabs(a.x), std::fabs(a.y), std::fabs(a.z)}) < 0.9999f) return false;
+  return true;
 }
 
 // ---- animation played forward -----------------------------------------------------------------
@@ -145,11 +165,11 @@ engine::WorldShape CoursePilot::Predict(const engine::Collider& collider, const 
   return collider.ShapeAt(pose);
 }
 
-void CoursePilot::See(const std::vector<engine::GameObject*>& areas, float speed) {
+void CoursePilot::See(const std::vector<engine::GameObject*>& objects, float speed) {
   volumes_.clear();
   scallops_.clear();
   const float reach = speed * kHorizon + 4.0f;
-  for (engine::GameObject* area : areas) {
+  for (engine::GameObject* area : objects) {
     if (!area || !area->ActiveInHierarchy()) continue;
     const float trapIn = TrapIn(*area, speed);
     scratch_.clear();
@@ -166,72 +186,168 @@ void CoursePilot::See(const std::vector<engine::GameObject*>& areas, float speed
       Volume& v = volumes_.emplace_back();
       v.object = &o;
       v.at[0] = now;
-      for (int k = 1; k < kSamples; ++k) v.at[static_cast<size_t>(k)] = Predict(*c, *area, kStep * static_cast<float>(k), trapIn);
+      bool moves = trapIn >= 0;
+      for (const engine::Transform* t = &c->GetTransform(); t && !moves; t = t->Parent()) {
+        moves = t->GetGameObject().GetComponent<engine::Animator>() != nullptr;
+        if (&t->GetGameObject() == area) break;
+      }
+      for (int k = 1; k < kSamples; ++k)
+        v.at[static_cast<size_t>(k)] = moves ? Predict(*c, *area, kStep * static_cast<float>(k), trapIn) : now;
     }
   }
 }
 
-float CoursePilot::FirstContact(const engine::WorldShape& body, engine::Vector3 from, float y, float z, float speed,
-                                float lag, float margin) const {
-  const engine::WorldShape grown = Grown(body, margin);
-  for (int k = 0; k < kSamples; ++k) {
-    const float t = kStep * static_cast<float>(k);
-    const engine::Vector3 d{speed * t, Along(from.y, y, t, lag) - from.y, Along(from.z, z, t, lag) - from.z};
-    const engine::WorldShape at = Moved(grown, d);
+void CoursePilot::Levels(const engine::WorldShape& body, engine::Vector3 position, float speed, float sweep) {
+  for (int k = 1; k < kSamples; ++k) {
+    std::uint8_t* level = &levels_[static_cast<size_t>(k) * kCells];
+    std::fill(level, level + kCells, std::uint8_t{0});
+    const engine::WorldShape ahead = Moved(body, {speed * kStep * static_cast<float>(k), 0, 0});
+    engine::WorldShape grown[kBerthCount];
+    for (int i = 0; i < kBerthCount; ++i) grown[i] = Grown(ahead, sweep + kBerths[i]);
+    const engine::WorldShape& widest = grown[0];
+    // The body's bounds about the cell it stands on.
+    const float hz = (widest.max.z - widest.min.z) * 0.5f;
+    const float offY = (widest.max.y + widest.min.y) * 0.5f - position.y, offZ = (widest.max.z + widest.min.z) * 0.5f - position.z;
     for (const Volume& v : volumes_) {
-      const engine::WorldShape& shape = v.at[static_cast<size_t>(k)];
-      if (BoundsMeet(at, shape) && engine::Overlaps(at, shape)) return t;
+      const engine::WorldShape& s = v.at[static_cast<size_t>(k)];
+      if (s.max.x < widest.min.x || s.min.x > widest.max.x) continue;
+      const int z0 = std::max(0, static_cast<int>(std::floor((s.min.z - hz - offZ + kMaxZ) / kCell)));
+      const int z1 = std::min(kNz - 1, static_cast<int>(std::ceil((s.max.z + hz - offZ + kMaxZ) / kCell)));
+      if (z0 > z1) continue;
+      if (Upright(s)) {
+        // A box along the world's axes (the ground's bounds, most walls): the body's bounds
+        // meet it over a rectangle of cells.
+        for (int i = 0; i < kBerthCount; ++i) {
+          const engine::WorldShape& g = grown[i];
+          const float gy = (g.max.y - g.min.y) * 0.5f, gz = (g.max.z - g.min.z) * 0.5f;
+          const int y0 = std::max(0, static_cast<int>(std::ceil((s.min.y - gy - offY - kMinY) / kCell)));
+          const int y1 = std::min(kNy - 1, static_cast<int>(std::floor((s.max.y + gy - offY - kMinY) / kCell)));
+          const int za = std::max(0, static_cast<int>(std::ceil((s.min.z - gz - offZ + kMaxZ) / kCell)));
+          const int zb = std::min(kNz - 1, static_cast<int>(std::floor((s.max.z + gz - offZ + kMaxZ) / kCell)));
+          for (int iy = y0; iy <= y1; ++iy)
+            for (int iz = za; iz <= zb; ++iz) {
+              std::uint8_t& l = level[iy * kNz + iz];
+              l = std::max(l, static_cast<std::uint8_t>(i + 1));
+            }
+        }
+        continue;
+      }
+      auto touches = [&](int i, int iy, int iz) {
+        return engine::Overlaps(Moved(grown[i], {0, Y(iy) - position.y, Z(iz) - position.z}), s);
+      };
+      // The places where the body meets a volume form a convex region around the volume's
+      // centre (both shapes are convex): along a row its cells are one run, and its rows are one
+      // run from the row of the centre. Each row's run is found from its ends inwards, the
+      // narrower berths' runs inside the wider ones'.
+      auto row = [&](int iy) {
+        int lo = z0, hi = z1;
+        for (int i = 0; i < kBerthCount; ++i) {
+          while (lo <= hi && !touches(i, iy, lo)) ++lo;
+          while (hi >= lo && !touches(i, iy, hi)) --hi;
+          if (lo > hi) return i > 0;
+          for (int iz = lo; iz <= hi; ++iz) {
+            std::uint8_t& l = level[iy * kNz + iz];
+            l = std::max(l, static_cast<std::uint8_t>(i + 1));
+          }
+        }
+        return true;
+      };
+      const int seed = std::clamp(static_cast<int>(std::lround((s.center.y - offY - kMinY) / kCell)), 0, kNy - 1);
+      for (int iy = seed; iy < kNy && row(iy); ++iy) {
+      }
+      for (int iy = seed - 1; iy >= 0 && row(iy); --iy) {
+      }
     }
   }
-  return std::numeric_limits<float>::max();
+}
+
+void CoursePilot::Depths(int berth) {
+  for (int k = kSamples - 1; k >= 1; --k) {
+    const std::uint8_t* level = &levels_[static_cast<size_t>(k) * kCells];
+    std::uint8_t* d = &depth_[static_cast<size_t>(k) * kCells];
+    const std::uint8_t* next = k + 1 < kSamples ? &depth_[static_cast<size_t>(k + 1) * kCells] : nullptr;
+    for (int iy = 0; iy < kNy; ++iy)
+      for (int iz = 0; iz < kNz; ++iz) {
+        const int c = iy * kNz + iz;
+        if (level[c] > berth) {  // blocked at this berth
+          d[c] = 0;
+          continue;
+        }
+        std::uint8_t best = 0;
+        if (next)
+          for (const Offset& o : kDisc) {
+            const int y = iy + o.dy, z = iz + o.dz;
+            if (y >= 0 && y < kNy && z >= 0 && z < kNz) best = std::max(best, next[y * kNz + z]);
+          }
+        d[c] = static_cast<std::uint8_t>(best + 1);
+      }
+  }
 }
 
 CoursePilot::Plan CoursePilot::Choose(const engine::WorldShape& body, engine::Vector3 position,
                                       engine::Vector3 heading, float speed, float lag) {
-  struct Candidate {
-    float y, z;
-  };
-  Candidate cands[kGridY * kGridZ + 1];
-  int n = 0;
-  cands[n++] = {std::clamp(heading.y, -kMaxY, kMaxY), std::clamp(heading.z, -kMaxZ, kMaxZ)};
-  for (int i = 0; i < kGridY; ++i)
-    for (int j = 0; j < kGridZ; ++j)
-      cands[n++] = {-kMaxY + 2 * kMaxY * static_cast<float>(i) / (kGridY - 1),
-                    -kMaxZ + 2 * kMaxZ * static_cast<float>(j) / (kGridZ - 1)};
+  // Between two moments the body sweeps the way from one to the next: grown by half of it.
+  const float sweep = 0.5f * std::hypot(speed * kStep, static_cast<float>(kReach) * kCell);
+  // Where the fish is at the next moment if the heading stays, and the cells it can reach then.
+  const float follow = lag > 0 ? 1.0f - std::exp(-kStep / lag) : 1.0f;
+  const float keepY = position.y + (heading.y - position.y) * follow, keepZ = position.z + (heading.z - position.z) * follow;
+  const float reach = (static_cast<float>(kReach) + 0.5f) * kCell;
+  const int cy = static_cast<int>(std::lround((position.y - kMinY) / kCell));
+  const int cz = static_cast<int>(std::lround((position.z + kMaxZ) / kCell));
 
-  auto bonus = [&](const Candidate& c) {
-    float b = 0;
+  // The goal: the next scallop ahead that can be reached and left alive, else the middle.
+  float goalY = kHomeY, goalZ = 0;
+  int bestCell = -1;
+  float berth = -1;
+  int bestDepth = -1;
+  Levels(body, position, speed, sweep);
+  for (int i = 0; i < kBerthCount; ++i) {
+    Depths(i);
+    const std::uint8_t* d1 = &depth_[static_cast<size_t>(kCells)];
+    bool any = false;
+    for (const Offset& o : kDisc) {
+      const int y = cy + o.dy, z = cz + o.dz;
+      if (y >= 0 && y < kNy && z >= 0 && z < kNz && d1[y * kNz + z] == kSamples - 1) any = true;
+    }
+    if (!any && i + 1 < kBerthCount) continue;
+    if (!any) break;  // none lasts: the longest at the narrowest berth
+    berth = kBerths[i];
+    float nearest = std::numeric_limits<float>::max();
     for (const engine::Vector3& s : scallops_) {
-      if (s.x < position.x || s.x > position.x + speed * kHorizon) continue;
-      const float t = (s.x - position.x) / speed;
-      const float dy = Along(position.y, c.y, t, lag) - s.y, dz = Along(position.z, c.z, t, lag) - s.z;
-      if (dy * dy + dz * dz < 0.36f) b += 2.5f;
+      const float t = (s.x - position.x) / std::max(speed, 1e-3f);
+      const int k = static_cast<int>(std::lround(t / kStep));
+      if (k < 2 || k >= kSamples || s.x >= nearest) continue;
+      const int sy = static_cast<int>(std::lround((s.y - kMinY) / kCell)), sz = static_cast<int>(std::lround((s.z + kMaxZ) / kCell));
+      if (sy < 0 || sy >= kNy || sz < 0 || sz >= kNz) continue;
+      if (depth_[static_cast<size_t>(k) * kCells + static_cast<size_t>(sy * kNz + sz)] != kSamples - k) continue;
+      if (std::hypot(s.y - position.y, s.z - position.z) > static_cast<float>(kReach) * kCell / kStep * t) continue;
+      nearest = s.x;
+      goalY = s.y;
+      goalZ = s.z;
     }
-    return b;
-  };
-  auto cost = [&](const Candidate& c) {
-    const float dy = c.y - heading.y, dz = c.z - heading.z;
-    return std::sqrt(dy * dy + dz * dz) + 0.15f * (std::fabs(c.y) + 0.5f * std::fabs(c.z)) - bonus(c);
-  };
+    break;
+  }
 
-  for (float margin : kBerths) {
-    int best = -1;
-    float bestCost = std::numeric_limits<float>::max();
-    for (int i = 0; i < n; ++i) {
-      if (FirstContact(body, position, cands[i].y, cands[i].z, speed, lag, margin) <= kHorizon) continue;
-      const float c = cost(cands[i]);
-      if (c < bestCost) bestCost = c, best = i;
+  const std::uint8_t* d1 = &depth_[static_cast<size_t>(kCells)];
+  float bestCost = std::numeric_limits<float>::max();
+  for (int iy = std::max(0, cy - kReach - 1); iy <= std::min(kNy - 1, cy + kReach + 1); ++iy)
+    for (int iz = std::max(0, cz - kReach - 1); iz <= std::min(kNz - 1, cz + kReach + 1); ++iz) {
+      if (std::hypot(Y(iy) - position.y, Z(iz) - position.z) > reach) continue;
+      const int c = iy * kNz + iz;
+      const int depth = d1[c];
+      if (depth < bestDepth) continue;
+      const float cost = std::hypot(Y(iy) - goalY, Z(iz) - goalZ) + 0.5f * std::hypot(Y(iy) - keepY, Z(iz) - keepZ);
+      if (depth > bestDepth || cost < bestCost) {
+        bestDepth = depth;
+        bestCost = cost;
+        bestCell = c;
+      }
     }
-    if (best >= 0) return {{position.x, cands[best].y, cands[best].z}, margin == kBerths[0], margin};
-  }
-  // Every path meets something: the one that meets it latest.
-  int best = 0;
-  float latest = -1;
-  for (int i = 0; i < n; ++i) {
-    const float t = FirstContact(body, position, cands[i].y, cands[i].z, speed, lag, 0);
-    if (t > latest) latest = t, best = i;
-  }
-  return {{position.x, cands[best].y, cands[best].z}, false, -1};
+  if (bestCell < 0) return {heading, -1};
+  // The heading that brings the fish to the chosen cell by the next moment.
+  const float y = Y(bestCell / kNz), z = Z(bestCell % kNz);
+  const float gain = lag > 0 ? lag / kStep : 1.0f;
+  return {{position.x, position.y + (y - position.y) * gain, position.z + (z - position.z) * gain}, berth};
 }
 
 std::string CoursePilot::Touching(const engine::WorldShape& body) const {

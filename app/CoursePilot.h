@@ -1,11 +1,15 @@
 #pragma once
-// CoursePilot: the autopilot's eyes on the course. From the volumes of the areas in front of the
-// fish (their physics shapes) and how they move — each obstacle's own swimming or swaying, and
-// the trap an area springs as it reaches the fish, played forward the way a player who knows
-// the course expects them — it picks where the fish should be: the point of the play field
-// whose path over the next second and a half keeps the widest berth, preferring to stay put and
-// to pass through scallops when that is safe. Used by Autopilot each frame.
+// CoursePilot: the autopilot's eyes on the course. From the volumes in front of the fish (their
+// physics shapes: the areas' obstacles and the ground's bounds) and how they move — each
+// obstacle's own swimming or swaying, and the trap an area springs as it reaches the fish,
+// played forward the way a player who knows the course expects them — it finds where the fish
+// can be over the next two seconds: a grid of the play field at moments a twentieth of a second
+// apart, each cell marked with how long the fish could go on from it at a player's glide speed.
+// Of the cells the fish reaches at the next moment it picks one from which it lasts the whole
+// look-ahead with the widest berth, heading for the next scallop when one is in reach and back
+// towards the middle otherwise. Used by Autopilot each frame.
 #include <array>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -23,21 +27,25 @@ namespace reef::app {
 
 class CoursePilot {
  public:
-  static constexpr float kStep = 0.1f;  // seconds between the looked-at moments of a path
-  static constexpr int kSamples = 16;   // moments of a path: 1.5 s ahead
+  static constexpr float kStep = 0.05f;  // seconds between the looked-at moments
+  static constexpr int kSamples = 41;    // moments: now and two seconds ahead
+  static constexpr float kCell = 0.15f;  // grid spacing in y and z
+  static constexpr int kReach = 2;       // cells the fish glides from one moment to the next (6 units/s)
+  // The grid: the fish's centre in y and z (the ground's bounds lie at its edges).
+  static constexpr float kMinY = -3.0f, kMaxY = 3.15f, kMaxZ = 4.8f;
 
   struct Plan {
-    engine::Vector3 target{};  // where the fish should head (world; x is the fish's own)
-    bool safe = false;         // a path with the full berth was found
-    float berth = -1;          // the berth the path keeps (-1: it meets something)
+    engine::Vector3 target{};  // where the fish should head now (world; x is the fish's own)
+    float berth = -1;          // the clearance kept over the look-ahead (-1: none lasts it)
   };
 
-  // Gathers the volumes and scallops of the course objects now (course areas and start area)
-  // and where each volume will stand at the moments ahead, for a course sliding by at `speed`.
-  void See(const std::vector<engine::GameObject*>& areas, float speed);
+  // Gathers the volumes and scallops of the course objects now (course areas, start area,
+  // ground) and where each volume will stand at the moments ahead, for a course sliding by at
+  // `speed`.
+  void See(const std::vector<engine::GameObject*>& objects, float speed);
   // The plan for a fish whose body is `body` (its world shape now), standing at `position`,
   // heading for `heading`, with the course moving towards it at `speed` units per second and
-  // the steering's lag `lag` seconds.
+  // the steering's lag `lag` seconds (it covers the distance left at 1/lag of it per second).
   Plan Choose(const engine::WorldShape& body, engine::Vector3 position, engine::Vector3 heading, float speed,
               float lag);
 
@@ -49,20 +57,30 @@ class CoursePilot {
   static engine::WorldShape Predict(const engine::Collider& collider, const engine::GameObject& area, float ahead,
                                     float trapIn);
 
-  // The play field for the fish's centre (the course's edges lie beyond it).
-  static constexpr float kMaxY = 2.25f, kMaxZ = 3.8f;
-
  private:
+  static constexpr int kNy = static_cast<int>((kMaxY - kMinY) / kCell + 1.5f);
+  static constexpr int kNz = static_cast<int>(2 * kMaxZ / kCell + 1.5f);
+  static constexpr int kCells = kNy * kNz;
+
   struct Volume {
     const engine::GameObject* object = nullptr;
     std::array<engine::WorldShape, kSamples> at;  // at the moments ahead
   };
-  // Time of the first contact along the path to (y, z) within the horizon, or a value past it.
-  float FirstContact(const engine::WorldShape& body, engine::Vector3 from, float y, float z, float speed,
-                     float lag, float margin) const;
+  static float Y(int iy) { return kMinY + static_cast<float>(iy) * kCell; }
+  static float Z(int iz) { return -kMaxZ + static_cast<float>(iz) * kCell; }
+  // Fills levels_: for every moment k ≥ 1 and cell, how many of the berths (narrowest last) the
+  // body there would not keep from the volumes (0: it keeps them all). `sweep` grows the body by
+  // the way it covers between two moments.
+  void Levels(const engine::WorldShape& body, engine::Vector3 position, float speed, float sweep);
+  // Fills depth_ for a berth (its index, widest 0): for every moment k ≥ 1 and cell, how many
+  // moments from k on the fish can go on keeping it, moving at most kReach cells a moment.
+  void Depths(int berth);
+
   std::vector<Volume> volumes_;
   std::vector<engine::Vector3> scallops_;
   std::vector<engine::Collider*> scratch_;
+  std::vector<std::uint8_t> levels_ = std::vector<std::uint8_t>(static_cast<size_t>(kSamples) * kCells);
+  std::vector<std::uint8_t> depth_ = std::vector<std::uint8_t>(static_cast<size_t>(kSamples) * kCells);
 };
 
 }  // namespace reef::app

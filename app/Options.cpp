@@ -16,6 +16,8 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& out) {
       ->check(CLI::PositiveNumber);
   cli.add_option("--tour", out.tour, "Write a PNG of every screen into this folder (headless), then quit");
   cli.add_option("--seed", out.seed, "Seed of the autopilot's own choices");
+  cli.add_option("--give-up", out.giveUp, "Autopilot: let go of the fish after this many seconds of a run (0: play every run out)")
+      ->check(CLI::NonNegativeNumber);
   cli.add_option("--config", out.config, "Settings file (default config/reefdash.json)");
   cli.add_option("--set", out.settings, "Override a setting: key=value (dotted key, JSON or text value)");
   try {

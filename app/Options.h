@@ -16,8 +16,9 @@ struct Options {
   std::string screenshot;
   std::string config;
   int autopilot = 0;  // runs for the player bot (0: a person plays)
-  unsigned seed = 1;
-  std::string tour;  // folder for a picture of every screen (headless)  // the bot's own choices
+  unsigned seed = 1;  // the bot's own choices
+  int giveUp = 180;   // seconds of a run after which the bot lets go (0: never)
+  std::string tour;   // folder for a picture of every screen (headless)
   std::vector<std::string> settings;  // --set key=value, applied after the file and environment
 };
 

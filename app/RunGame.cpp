@@ -49,7 +49,7 @@ double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).coun
 
 // The bot's runs on the manual clock, as fast as the frames go.
 int RunAutopilot(const Options& options, engine::Engine& engine, engine::HeadlessDriver& driver) {
-  Autopilot pilot(engine, {options.autopilot, options.seed});
+  Autopilot pilot(engine, {options.autopilot, options.seed, options.giveUp});
   // A bound far beyond any honest session: twenty minutes of play per run.
   const long long limit = static_cast<long long>(options.autopilot) * 20 * 60 / options.dt + 36000;
   for (long long frame = 0; !pilot.Done() && !engine.QuitRequested(); ++frame) {
@@ -122,7 +122,7 @@ int RunWindow(const Options& options) {
     // The bot plays on the real clock; a frame is timed from its poll to its present.
     Clock::time_point start;
     engine::Subscription begin = engine.Hooks().poll.Connect([&] { start = Clock::now(); });
-    Autopilot pilot(engine, {options.autopilot, options.seed});
+    Autopilot pilot(engine, {options.autopilot, options.seed, options.giveUp});
     engine::Subscription end = engine.Hooks().present.Connect([&] { pilot.FrameTook(Seconds(Clock::now() - start)); });
     window->Run(0);
     engine.Quit();

@@ -273,7 +273,10 @@ void Tour::Script() {
       return;
     case Step::Finish:
       for (std::string_view s : Screens())
-        if (!Taken(s)) engine::Log::Warning("Tour: the {} screen did not come up; no {}.png", s, s);
+        if (!Taken(s)) {
+          engine::Log::Error("Tour: the {} screen did not come up; no {}.png", s, s);
+          failed_ = true;
+        }
       pilot_.SetHold(false);
       done_ = true;
       return;

@@ -35,7 +35,7 @@ class Tour {
   void FrameTook(double seconds) { pilot_.FrameTook(seconds); }
   void AfterFrame();
   bool Done() const { return done_; }
-  // 0 when every picture was written, 1 otherwise.
+  // 0 when every screen came up and its picture was written, 1 otherwise.
   int ExitCode() const { return failed_ ? 1 : 0; }
 
   // Every picture the tour writes, in order.

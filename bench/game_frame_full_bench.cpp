@@ -8,6 +8,7 @@
 // in which no scene object was created or destroyed (the game makes each pickup and crash effect
 // from its template and lets it remove itself: effect_frames counts the frames that did, and
 // allocs_per_effect_frame what they cost). The bot's own thinking and allocations are left out.
+// Measured from 8 s into the second run, for 20 s (Sim) or 10 s (Software) of play.
 // REEF_BENCH_SCREENSHOT=file.png writes the last software-rendered frame.
 #include <benchmark/benchmark.h>
 
@@ -113,6 +114,14 @@ struct Session {
     }
     return false;
   }
+  // Warm-up: one whole run, then into the next. The first five areas are then all out once
+  // (an object's first activation builds its animator, particle buffers and scallop list; the
+  // further areas only join after 30 s of a run, beyond what is measured).
+  bool WarmUp() {
+    if (!IntoRun(8)) return false;
+    for (int f = 0; f < 60 * 600 && State() == reef::eGameState::Playing; ++f) Frame();
+    return IntoRun(8);
+  }
   // What tells a frame that created or destroyed scene objects.
   std::pair<size_t, const engine::GameObject*> SceneMark() {
     const auto& objects = e.GetScene().Objects();
@@ -128,7 +137,7 @@ void GameFrame(benchmark::State& state, bool render) {
     state.SkipWithError("no offscreen renderer");
     return;
   }
-  if (!engine::LoadScene(engine::Assets(), "Scenes/Main", &s.e.GetScene()) || !s.IntoRun(8)) {
+  if (!engine::LoadScene(engine::Assets(), "Scenes/Main", &s.e.GetScene()) || !s.WarmUp()) {
     state.SkipWithError("the game did not get into a run");
     return;
   }
@@ -168,7 +177,7 @@ void GameFrame(benchmark::State& state, bool render) {
 
 void BM_GameFrameSim(benchmark::State& state) { GameFrame(state, false); }
 void BM_GameFrameSoftware(benchmark::State& state) { GameFrame(state, true); }
-BENCHMARK(BM_GameFrameSim)->Unit(benchmark::kMicrosecond)->Iterations(3000);
+BENCHMARK(BM_GameFrameSim)->Unit(benchmark::kMicrosecond)->Iterations(1200);
 BENCHMARK(BM_GameFrameSoftware)->Unit(benchmark::kMillisecond)->Iterations(600);
 
 }  // namespace

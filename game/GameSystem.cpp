@@ -183,6 +183,8 @@ engine::Task GameSystem::PlayingState(bool revive) {
     _startArea->OnCreateNextArea = [this] { CreateNextArea(); };
     _startArea->Begin();
     _startArea->GetGameObject().SetActive(true);
+  } else {
+    CreateNextArea();  // no start piece (its template is missing): the course begins with its areas
   }
   co_await engine::WaitSeconds{0.3f};
 

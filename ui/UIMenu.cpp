@@ -224,6 +224,8 @@ void UIMenu::OnPlayingState() {
 }
 
 void UIMenu::Update() {
+  if (PlayerSystem* player = FrameWork::gPlayer; player && player->CurrentFishId() != thumbFish_)
+    ShowThumbFish(player->CurrentFishId());
   if (!_lbTime || !FrameWork::gGame || FrameWork::gGame->GetGameState() != eGameState::Playing) return;
   int seconds = PlayTime();
   if (seconds == shownTime_) return;
@@ -329,6 +331,14 @@ void UIMenu::UpdateChallenge(int index, int curValue, int maxValue) {
         *bar, [bar] { return bar->Value(); }, [bar](float v) { bar->SetValue(v); }, fraction, 0.7f);
   }
   if (curValue >= maxValue && _lbChallenge) Pulse(_lbChallenge->GetTransform(), 1.2f);
+}
+
+void UIMenu::ShowThumbFish(int fishId) {
+  thumbFish_ = fishId;
+  gmTable* table = FrameWork::gTable ? FrameWork::gTable->GetTable("fish") : nullptr;
+  if (!_spFishThumb || !table) return;
+  const std::string icon = table->ItemID2Value<std::string>(fishId, "_Icon");
+  if (!icon.empty()) _spFishThumb->SetSpriteName(icon);
 }
 
 void UIMenu::SetChallengeText() {

@@ -110,6 +110,9 @@ class UIMenu : public UIBase {
   engine::Tween challengeTween_;
   engine::EventToken prepareToken_ = 0, playingToken_ = 0, keyToken_ = 0, languageToken_ = 0;
   bool listening_ = false;
+  // The picture beside the level bar follows the fish in play (its store icon).
+  void ShowThumbFish(int fishId);
+  int thumbFish_ = 0;
   // The challenge shown last, written again in a new language.
   void SetChallengeText();
   int challengeIndex_ = 0, challengeCur_ = 0, challengeMax_ = 0;

@@ -280,10 +280,15 @@ void RenderPipeline::Draw() {
     const BatchKind& kind = batchKinds_[keys_[start].batch];
     if (kind.raster && rasterSurface_) {
       SDL_RenderFlush(renderer_);  // what SDL has queued lies behind
-      const std::vector<std::uint32_t>& texels = kind.raster->Texels();
+      const std::span<const SDL_Vertex> run = std::span(sorted_).subspan(3 * start, 3 * (i - start));
+      // A surface lit alike everywhere (a flat seabed) takes its colour from pre-multiplied texels.
+      const SDL_Color first = run[0].color;
+      const bool oneColour = std::all_of(run.begin(), run.end(), [&](const SDL_Vertex& v) {
+        return v.color.r == first.r && v.color.g == first.g && v.color.b == first.b;
+      });
+      const std::vector<std::uint32_t>& texels = oneColour ? kind.raster->Texels(first) : kind.raster->Texels();
       SoftwareRaster::Fill({rasterSurface_, clip_, ToSdl(fogColor_)},
-                           {texels.data(), kind.raster->Width(), kind.raster->Height(), 2},
-                           std::span(sorted_).subspan(3 * start, 3 * (i - start)));
+                           {texels.data(), kind.raster->Width(), kind.raster->Height(), 2, oneColour}, run);
       ++stats_.batches;
       start = i;
       continue;

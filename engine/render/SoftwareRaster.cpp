@@ -9,8 +9,7 @@ namespace {
 
 constexpr float kOne = 65536.0f;  // 16.16 fixed point
 
-// 0..255 → 0..256, so that shifting by 8 keeps full intensity.
-inline int Widen(int v) { return v + (v >> 7); }
+constexpr int Widen(int v) { return SoftwareRaster::Widen(v); }
 
 // One attribute over the triangle: its value at vertex a and its change per pixel.
 struct Plane {
@@ -72,7 +71,7 @@ void FillTriangle(const SDL_Vertex* v, const SDL_Rect& clip, const SoftwareRaste
   // no fog are the common cases.
   auto same = [&](Uint8 SDL_Color::*ch) { return a->color.*ch == b->color.*ch && b->color.*ch == c->color.*ch; };
   const bool flatColour = same(&SDL_Color::r) && same(&SDL_Color::g) && same(&SDL_Color::b);
-  const bool white = flatColour && a->color.r == 255 && a->color.g == 255 && a->color.b == 255;
+  const bool white = src.modulated || (flatColour && a->color.r == 255 && a->color.g == 255 && a->color.b == 255);
   const bool clear = same(&SDL_Color::a) && a->color.a == 255;
   const int flatR = Widen(a->color.r), flatG = Widen(a->color.g), flatB = Widen(a->color.b);
   const Uint32 fogRB = static_cast<Uint32>(fog.r) << 16 | fog.b, fogG = static_cast<Uint32>(fog.g) << 8;

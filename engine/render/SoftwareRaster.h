@@ -25,6 +25,7 @@ class SoftwareRaster {
     const std::uint32_t* texels = nullptr;
     int width = 0, height = 0;
     int repeats = 1;
+    bool modulated = false;  // the texels already carry the vertex colour: its rgb is ignored
   };
 
   // Whether `surface` has pixels this rasteriser writes.
@@ -33,6 +34,9 @@ class SoftwareRaster {
   // centre lies inside a triangle are written (top-left rule), so triangles that share an edge
   // neither overlap nor leave a gap.
   static void Fill(const Target& target, const Source& source, std::span<const SDL_Vertex> triangles);
+
+  // 0..255 → 0..256, so that a product shifted right by 8 keeps full intensity.
+  static constexpr int Widen(int v) { return v + (v >> 7); }
 };
 
 }  // namespace engine

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "engine/core/Log.h"
+#include "engine/render/SoftwareRaster.h"
 
 namespace engine {
 namespace {
@@ -74,6 +75,30 @@ const std::vector<std::uint32_t>& Texture::Texels() {
                  static_cast<std::uint32_t>(Byte(c.g)) << 8 | Byte(c.b);
   }
   return texels_;
+}
+
+const std::vector<std::uint32_t>& Texture::Texels(SDL_Color m) {
+  const std::vector<std::uint32_t>& texels = Texels();
+  if (m.r == 255 && m.g == 255 && m.b == 255) return texels;
+  Modulated* slot = &modulated_[0];
+  for (Modulated& e : modulated_) {
+    if (!e.texels.empty() && e.by.r == m.r && e.by.g == m.g && e.by.b == m.b) {
+      e.used = ++modulatedUses_;
+      return e.texels;
+    }
+    if (e.used < slot->used) slot = &e;  // the least recently used makes way
+  }
+  slot->by = m;
+  slot->used = ++modulatedUses_;
+  slot->texels.resize(texels.size());
+  // The same arithmetic as the rasteriser's per-pixel modulation.
+  const std::uint32_t r = SoftwareRaster::Widen(m.r), g = SoftwareRaster::Widen(m.g), b = SoftwareRaster::Widen(m.b);
+  for (size_t i = 0; i < texels.size(); ++i) {
+    const std::uint32_t t = texels[i];
+    slot->texels[i] = (t & 0xFF000000u) | ((t >> 16 & 0xFFu) * r >> 8) << 16 | ((t >> 8 & 0xFFu) * g >> 8) << 8 |
+                      ((t & 0xFFu) * b >> 8);
+  }
+  return slot->texels;
 }
 
 std::shared_ptr<Texture> Texture::Caustics(int size, Color base, Color light, std::uint32_t seed) {

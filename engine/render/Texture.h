@@ -4,6 +4,7 @@
 // by shared pointer; the render pipeline asks for the SDL texture.
 #include <SDL2/SDL.h>
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -40,6 +41,9 @@ class Texture {
   // The image (once, not doubled) as 0xAARRGGBB texels, rows from the top (made on first use),
   // for drawing straight into the software renderer's pixels; and whether every texel is opaque.
   const std::vector<std::uint32_t>& Texels();
+  // The texels multiplied by a colour (as the vertex colour modulates them), kept for the last
+  // few colours asked: a surface lit alike at every corner needs no multiplication per pixel.
+  const std::vector<std::uint32_t>& Texels(SDL_Color modulation);
   bool Opaque() const { return opaque_; }
 
   // Drops every SDL texture of a renderer that is going away (called by RenderDevice).
@@ -49,6 +53,13 @@ class Texture {
   int width_, height_;
   std::vector<Color> pixels_;
   std::vector<std::uint32_t> texels_;
+  struct Modulated {
+    SDL_Color by{255, 255, 255, 255};
+    std::vector<std::uint32_t> texels;
+    std::uint64_t used = 0;
+  };
+  std::array<Modulated, 4> modulated_;
+  std::uint64_t modulatedUses_ = 0;
   bool opaque_ = true;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;

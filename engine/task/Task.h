@@ -9,6 +9,8 @@
 #include <functional>
 #include <utility>
 
+#include "engine/task/TaskFrames.h"
+
 namespace engine {
 
 class TaskScheduler;
@@ -56,6 +58,10 @@ class Task {
     void unhandled_exception() noexcept { error = std::current_exception(); }
 
     void SetWait(WaitKind kind, double untilTime = 0);
+
+    // Frames are kept and reused (TaskFrames): a task started again allocates nothing.
+    static void* operator new(std::size_t size) { return TaskFrames::Allocate(size); }
+    static void operator delete(void* frame, std::size_t size) noexcept { TaskFrames::Release(frame, size); }
   };
 
   struct NextFrameAwaiter {

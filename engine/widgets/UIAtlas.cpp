@@ -335,7 +335,11 @@ SDL_Texture* UIAtlas::Texture(const UIDrawTarget& target) {
   bool alive = !lifetime_.expired();
   if (texture_ && alive && renderer_ == target.renderer) return texture_;
   if (texture_ && alive) SDL_DestroyTexture(texture_);  // another renderer's, still alive
-  texture_ = SDL_CreateTextureFromSurface(target.renderer, surface_.get());
+  // In the output's pixel order (as the glyph pages): the software renderer then blends the
+  // sprites with its fast same-format blitters instead of converting every pixel.
+  SDL_Surface* argb = SDL_ConvertSurfaceFormat(surface_.get(), SDL_PIXELFORMAT_ARGB8888, 0);
+  texture_ = argb ? SDL_CreateTextureFromSurface(target.renderer, argb) : nullptr;
+  if (argb) SDL_FreeSurface(argb);
   if (!texture_) {
     Log::Error("widgets: cannot make the atlas texture: {}", SDL_GetError());
     return nullptr;

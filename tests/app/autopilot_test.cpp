@@ -95,7 +95,8 @@ class AutopilotGame : public ::testing::Test {
 };
 
 TEST_F(AutopilotGame, PlaysFiveRunsKeepingTheProfileSound) {
-  reef::app::Autopilot pilot(*eng, {5, 3});
+  // Each run is let go after 25 s: over the 20 s that earn a revive offer, within CI's time.
+  reef::app::Autopilot pilot(*eng, {5, 3, 25});
   ASSERT_TRUE(Play(pilot, 30)) << "the bot did not finish its runs";
   EXPECT_EQ(pilot.ExitCode(), 0);
   for (const std::string& e : Lines(engine::LogLevel::Error, "")) ADD_FAILURE() << e;
@@ -122,7 +123,7 @@ class RichAutopilotGame : public AutopilotGame {
 };
 
 TEST_F(RichAutopilotGame, BuysAFishWithThePointsItHas) {
-  reef::app::Autopilot pilot(*eng, {1, 7});
+  reef::app::Autopilot pilot(*eng, {1, 7, 10});
   // The store comes before the first run; what it bought shows when the run starts.
   auto playing = [] { return reef::FrameWork::gGame && reef::FrameWork::gGame->GetGameState() == reef::eGameState::Playing; };
   for (int f = 0; f < 2 * 60 * 30 && !playing(); ++f) {
@@ -142,7 +143,7 @@ TEST_F(RichAutopilotGame, BuysAFishWithThePointsItHas) {
 }
 
 TEST_F(AutopilotGame, AStoreThatDisagreesWithPlayFailsTheSession) {
-  reef::app::Autopilot pilot(*eng, {3, 5});
+  reef::app::Autopilot pilot(*eng, {3, 5, 15});
   // Back in the menu after the first run, once the run is credited, the stored best time goes
   // astray behind the game's back.
   bool played = false;

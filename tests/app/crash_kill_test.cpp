@@ -179,7 +179,8 @@ class CrashKill : public ::testing::Test {
   }
 
   std::vector<std::string> Args(int runs, unsigned seed) const {
-    return {"--headless", "--autopilot", std::to_string(runs), "--seed", std::to_string(seed), "--dt", "0.0333",
+    // The bot lets go after 30 s of a run, so that a run ends within the test's time.
+    return {"--headless", "--autopilot", std::to_string(runs), "--seed", std::to_string(seed), "--give-up", "30", "--dt", "0.0333",
             "--set", "window.width=320", "--set", "window.height=180",
             "--set", "prefs.path=" + store.string(), "--set", "prefs.key=" + std::string(kKey),
             // Nothing answers here: a ranking server must not hand the game another best time.

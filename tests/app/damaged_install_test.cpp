@@ -55,6 +55,7 @@ std::vector<DamageCase> Cases() {
   const Damage badEnglish{Damage::Replace, "Tables/UIString_en.xml", "<messages><message mid=\"1\">Start</mess"};
   const Damage badJapanese{Damage::Replace, "Tables/UIString_jp.xml", "<messages><message mid=\"one\">x</message></messages>"};
   const Damage noArea{Damage::Remove, "Course/Area07.json", {}};
+  const Damage noStart{Damage::Remove, "Course/Start.json", {}};
   const Damage noFish{Damage::Remove, "Fish/Fish05.json", {}};
   const Damage noPanel{Damage::Remove, "UI/_Ranking.json", {}};
   const Damage badEffect{Damage::Replace, "Prefabs/Fish_DieFX.json", "{\"name\": \"Fish_DieFX\", \"children\": ["};
@@ -63,7 +64,8 @@ std::vector<DamageCase> Cases() {
   std::vector<std::string> allSettings = wrongTypes;
   allSettings.push_back("ranking.timeoutSeconds=soon");  // read when a best time is sent
   // Each damage alone boots to the menu; all of them at once still play a whole run (the broken
-  // effect is only loaded when the fish crashes).
+  // effect is only loaded when the fish crashes; without the start piece the course must still
+  // come).
   return {
       {"two cut tables", {cutExp, cutSound}, {}, {"Tables/exp", "Tables/sound"}, false},
       {"two malformed string files", {badEnglish, badJapanese}, {}, {"Tables/UIString_en", "Tables/UIString_jp"}, false},
@@ -74,10 +76,10 @@ std::vector<DamageCase> Cases() {
        {"window.targetFrameRate", "device.language", "ui.fpsLabel", "ads.provider", "gameService.available"},
        false},
       {"all at once",
-       {cutExp, cutSound, badEnglish, badJapanese, noArea, noFish, noPanel, badEffect},
+       {cutExp, cutSound, badEnglish, badJapanese, noArea, noStart, noFish, noPanel, badEffect},
        allSettings,
-       {"Tables/exp", "Tables/sound", "Tables/UIString_en", "Tables/UIString_jp", "Course/Area07", "Fish/Fish05",
-        "UI/_Ranking", "Prefabs/Fish_DieFX", "window.targetFrameRate", "device.language", "ui.fpsLabel",
+       {"Tables/exp", "Tables/sound", "Tables/UIString_en", "Tables/UIString_jp", "Course/Area07", "Course/Start",
+        "Fish/Fish05", "UI/_Ranking", "Prefabs/Fish_DieFX", "window.targetFrameRate", "device.language", "ui.fpsLabel",
         "ads.provider", "gameService.available", "ranking.timeoutSeconds"},
        true},
   };
@@ -112,7 +114,7 @@ TEST_F(DamagedInstall, NeverCrashesAndNamesEveryDamagedFileAndKey) {
                                      "--set", "prefs.path=" + (dir / ("prefs-" + std::to_string(n) + ".bin")).string(),
                                      "--set", "ranking.serverUrl=http://127.0.0.1:9/reefDash/reefDash.php"};
     for (const std::string& s : c.settings) args.insert(args.end(), {"--set", s});
-    if (c.plays) args.insert(args.end(), {"--autopilot", "1", "--seed", std::to_string(n)});
+    if (c.plays) args.insert(args.end(), {"--autopilot", "1", "--seed", std::to_string(n), "--give-up", "20"});
     else args.insert(args.end(), {"--frames", "200"});
 
     GameProcess game(args, dir / ("game-" + std::to_string(n) + ".log"));

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/render/SoftwareRaster.h"
+#include "engine/render/Texture.h"
 
 namespace {
 
@@ -114,6 +115,21 @@ TEST(SoftwareRasterTest, TheVertexColourModulatesAndItsAlphaMixesTowardsTheFog) 
   EXPECT_LT(left, 15);
   EXPECT_NEAR(mid, 106, 8);
   EXPECT_GT(right, 185);
+}
+
+TEST(SoftwareRasterTest, PremultipliedTexelsDrawWhatTheVertexColourWouldHaveMade) {
+  engine::Texture texture(2, 1, {{0.8f, 0.4f, 0.2f, 1}, {0.1f, 0.9f, 0.5f, 1}});
+  const SDL_Color lit{200, 150, 90, 255}, other{40, 255, 120, 255};
+  const SDL_Color fog{10, 20, 30, 255};
+  for (SDL_Color c : {lit, other, lit}) {  // a colour asked again comes from the kept copies
+    Canvas byVertex, byTexels;
+    auto tris = Square(0, 0, 16, 16, {c.r, c.g, c.b, 170});
+    SoftwareRaster::Fill({byVertex.s, {0, 0, 16, 16}, fog}, {texture.Texels().data(), 2, 1, 2}, tris);
+    SoftwareRaster::Fill({byTexels.s, {0, 0, 16, 16}, fog}, {texture.Texels(c).data(), 2, 1, 2, true}, tris);
+    for (int y = 0; y < 16; ++y)
+      for (int x = 0; x < 16; ++x) ASSERT_EQ(byVertex.At(x, y), byTexels.At(x, y)) << x << "," << y;
+  }
+  EXPECT_EQ(&texture.Texels({255, 255, 255, 255}), &texture.Texels());  // white needs no copy
 }
 
 TEST(SoftwareRasterTest, OnlySurfacesOfEightBitChannelsInFourBytesAreDrawnInto) {

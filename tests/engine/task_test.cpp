@@ -33,6 +33,26 @@ class TaskTest : public ::testing::Test {
   }
 };
 
+// A task's frame goes back to a kept list when it ends and the next task of its size takes it.
+engine::Task Probe(int value, const int** where) {
+  *where = &value;  // the parameter's copy lives in the frame
+  co_await engine::NextFrame{};
+}
+
+TEST_F(TaskTest, AnEndedTasksFrameIsTakenByTheNextTaskOfItsSize) {
+  const int* first = nullptr;
+  const int* second = nullptr;
+  const int* overlapping = nullptr;
+  host->StartTask(Probe(1, &first));
+  host->StartTask(Probe(2, &overlapping));  // runs while the first still does: its own frame
+  EXPECT_NE(first, overlapping);
+  Frames(2);  // both ended
+  host->StartTask(Probe(3, &second));
+  EXPECT_TRUE(second == first || second == overlapping);
+  EXPECT_EQ(*second, 3);
+  Frames(2);
+}
+
 engine::Task NextFrames(Recorder* r) {
   r->Mark("a");
   co_await engine::NextFrame{};

@@ -248,4 +248,15 @@ TEST_F(MenuTest, TheChallengeAndTheFishNamesAreWrittenInThePlayersLanguage) {
   }
 }
 
+TEST_F(MenuTest, ThePictureBesideTheLevelBarIsTheFishInPlay) {
+  Frames(1);
+  EXPECT_EQ(menu->_spFishThumb->SpriteName(), "icon_01") << "a fresh profile plays fish 1";
+  Player().AddMyFish(5);  // a new fish becomes the fish in play
+  Frames(1);
+  EXPECT_EQ(menu->_spFishThumb->SpriteName(), "icon_05");
+  Player().SetCurrentFishId(1);
+  Frames(1);
+  EXPECT_EQ(menu->_spFishThumb->SpriteName(), "icon_01");
+}
+
 }  // namespace
