@@ -152,7 +152,11 @@ int RunGame(const Options& options) {
     return 1;
   }
   if (!LoadSettings(options)) return 1;
-  int code = options.headless || !options.tour.empty() ? kNoWindow : RunWindow(options);
+  const bool headless = options.headless || !options.tour.empty();
+  // Headless nothing reads SDL's event queue, where its signal handlers would turn Ctrl-C and
+  // SIGTERM into a quit event: let the signals end the process as they do any tool's.
+  if (headless) SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  int code = headless ? kNoWindow : RunWindow(options);
   if (code == kNoWindow) {
     if (!options.headless) engine::Log::Warning("no window can be opened here: running headless instead");
     code = RunHeadless(options);

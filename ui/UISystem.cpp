@@ -35,7 +35,7 @@ engine::Task UISystem::Add(std::string name, bool bActive) {
   std::shared_ptr<engine::Template> tpl = resources->Load()->LoadAsset<engine::Template>("UI/" + name);
   co_await engine::NextFrame{};
   if (!tpl) {  // no template: the panel stays unregistered
-    engine::Log::Warning("UISystem::Add({}): the panel template 'UI/{}' is missing", name, name);
+    engine::Log::Warning("UISystem::Add({}): the panel template 'UI/{}' is missing or does not load", name, name);
     co_return;
   }
 

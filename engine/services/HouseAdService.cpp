@@ -1,13 +1,17 @@
 #include "engine/services/HouseAdService.h"
 
+#include <SDL2/SDL_events.h>
+
 #include <cmath>
 #include <string>
 #include <vector>
 
+#include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Settings.h"
 #include "engine/core/Time.h"
+#include "engine/platform/PlatformEvents.h"
 #include "engine/widgets/UIButton.h"
 #include "engine/widgets/UILabel.h"
 #include "engine/widgets/UIPanel.h"
@@ -52,12 +56,20 @@ const std::vector<std::string>& Promotions() {
   return texts;
 }
 
-// Lives on the house root: tells the service when its objects are gone, and runs the video's
-// count-down on real time.
+// Lives on the house root: tells the service when its objects are gone, runs the video's
+// count-down on real time, and gives the keyboard to a card while one is up (the card's dim
+// backdrop already takes every press): Escape skips the video or closes the interstitial,
+// Enter and Space close the interstitial too, and no key reaches the game's panels below.
 class HouseAdDriver : public Behaviour {
   ENGINE_COMPONENT(HouseAdDriver)
  public:
+  HouseAdDriver() = default;
+  HouseAdDriver(const HouseAdDriver& o) : Behaviour(o), shared(o.shared) {}
   std::weak_ptr<HouseAdService::Shared> shared;
+  void OnEnable() override {
+    keys_ = GetEngine().Events().WidgetStage().Connect([this](PlatformEvent& e) { OnKey(e); });
+  }
+  void OnDisable() override { keys_.Reset(); }
   ~HouseAdDriver() override {
     if (auto s = shared.lock()) {
       s->root = s->banner = s->interstitial = s->video = nullptr;
@@ -69,6 +81,25 @@ class HouseAdDriver : public Behaviour {
   void Update() override {
     if (auto s = shared.lock()) s->TickVideo();
   }
+
+ private:
+  void OnKey(PlatformEvent& e) {
+    if (e.sdl.type != SDL_KEYDOWN) return;
+    auto s = shared.lock();
+    if (!s) return;
+    const bool video = s->videoDone && s->video && s->video->ActiveInHierarchy();
+    const bool card = s->interstitial && s->interstitial->ActiveInHierarchy();
+    if (!video && !card) return;
+    e.handled = true;
+    if (e.sdl.key.repeat) return;
+    const SDL_Keycode key = e.sdl.key.keysym.sym;
+    if (video) {
+      if (key == SDLK_ESCAPE) s->EndVideo(AdShowResult::Skipped);
+    } else if (key == SDLK_ESCAPE || key == SDLK_RETURN || key == SDLK_KP_ENTER || key == SDLK_SPACE) {
+      s->interstitial->SetActive(false);
+    }
+  }
+  Subscription keys_;
 };
 
 template <typename W>

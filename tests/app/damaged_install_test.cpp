@@ -58,6 +58,7 @@ std::vector<DamageCase> Cases() {
   const Damage noStart{Damage::Remove, "Course/Start.json", {}};
   const Damage noFish{Damage::Remove, "Fish/Fish05.json", {}};
   const Damage noPanel{Damage::Remove, "UI/_Ranking.json", {}};
+  const Damage badPanel{Damage::Replace, "UI/_Setting.json", "{\"name\": \"_Setting\", \"components\": [{"};
   const Damage badEffect{Damage::Replace, "Prefabs/Fish_DieFX.json", "{\"name\": \"Fish_DieFX\", \"children\": ["};
   const std::vector<std::string> wrongTypes = {"window.targetFrameRate=fast", "device.language=12", "ui.fpsLabel=7",
                                                "ads.provider=5", "gameService.available=yes"};
@@ -69,7 +70,11 @@ std::vector<DamageCase> Cases() {
   return {
       {"two cut tables", {cutExp, cutSound}, {}, {"Tables/exp", "Tables/sound"}, false},
       {"two malformed string files", {badEnglish, badJapanese}, {}, {"Tables/UIString_en", "Tables/UIString_jp"}, false},
-      {"missing templates", {noArea, noFish, noPanel}, {}, {"Course/Area07", "Fish/Fish05", "UI/_Ranking"}, false},
+      {"missing and broken templates",
+       {noArea, noFish, noPanel, badPanel},
+       {},
+       {"Course/Area07", "Fish/Fish05", "UI/_Ranking", "UI/_Setting"},
+       false},
       {"settings of the wrong type",
        {},
        wrongTypes,

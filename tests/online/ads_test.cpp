@@ -251,4 +251,76 @@ TEST_F(HouseAdsTest, TheVideoCountsDownToFinishedAndItsSkipButtonReportsSkipped)
   EXPECT_EQ(house.VideoSkipButton(), nullptr);
 }
 
+
+// A card is modal for the keyboard too: no key reaches the game's panels below it, Escape (and
+// for the interstitial Enter or Space) ends it, and once it is gone the keys are the game's again.
+class HouseCardKeysTest : public HouseAdsTest {
+ protected:
+  void SetUp() override {
+    HouseAdsTest::SetUp();
+    below_ = scene.ui.engine.Events().Sdl().Connect([this](engine::PlatformEvent& e) {
+      if (e.sdl.type == SDL_KEYDOWN && !e.handled) ++reachedGame;
+    });
+  }
+  void Key(SDL_Keycode key, bool repeat = false) {
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.sym = key;
+    e.key.repeat = repeat ? 1 : 0;
+    scene.ui.engine.Events().Dispatch(e);
+    scene.Frame();
+  }
+  // The interstitial again (a launch shows one; the card itself can be shown any number of times).
+  void ShowCard() {
+    ads->interstitial->LoadAd();
+    ads->interstitial->Show();
+    scene.Frame();
+  }
+  int reachedGame = 0;
+
+ private:
+  engine::Subscription below_;
+};
+
+TEST_F(HouseCardKeysTest, TheInterstitialTakesEveryKeyAndClosesOnEscapeEnterOrSpace) {
+  struct Case {
+    SDL_Keycode key;
+    bool repeat;
+    bool closes;
+  };
+  const Case cases[] = {
+      {SDLK_ESCAPE, false, true}, {SDLK_RETURN, false, true}, {SDLK_KP_ENTER, false, true},
+      {SDLK_SPACE, false, true},  {SDLK_SPACE, true, false},  {SDLK_r, false, false},
+      {SDLK_LEFT, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(SDL_GetKeyName(c.key));
+    ShowCard();
+    ASSERT_TRUE(ads->interstitial->Showing());
+    Key(c.key, c.repeat);
+    EXPECT_EQ(ads->interstitial->Showing(), !c.closes);
+    EXPECT_EQ(reachedGame, 0) << "the key went on to the game under the card";
+    if (ads->interstitial->Showing()) Key(SDLK_ESCAPE);
+    ASSERT_FALSE(ads->interstitial->Showing());
+  }
+  Key(SDLK_SPACE);
+  EXPECT_EQ(reachedGame, 1) << "with the card gone the game has its keys back";
+}
+
+TEST_F(HouseCardKeysTest, EscapeSkipsTheVideoAndNoOtherKeyGetsPastIt) {
+  auto& house = House(video->Ads());
+  video->ShowRewardedAd();
+  scene.Frame();
+  ASSERT_NE(house.VideoSkipButton(), nullptr);
+  for (SDL_Keycode key : {SDLK_r, SDLK_RETURN, SDLK_SPACE}) Key(key);
+  EXPECT_NE(house.VideoSkipButton(), nullptr) << "only Escape skips";
+  EXPECT_EQ(reachedGame, 0);
+  Key(SDLK_ESCAPE);
+  EXPECT_EQ(OnlineScene::Count("The ad was skipped before reaching the end."), 1);
+  EXPECT_EQ(house.VideoSkipButton(), nullptr);
+  EXPECT_EQ(reachedGame, 0) << "the Escape that skipped is not also the game's";
+  Key(SDLK_ESCAPE);
+  EXPECT_EQ(reachedGame, 1);
+}
+
 }  // namespace
