@@ -15,6 +15,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Settings.h"
 #include "engine/platform/HeadlessDriver.h"
+#include "engine/platform/StopSignals.h"
 #include "engine/platform/Window.h"
 #include "engine/render/RenderDevice.h"
 
@@ -89,6 +90,7 @@ int RunHeadless(const Options& options) {
   auto device = engine::RenderDevice::CreateOffscreen(size.width, size.height);
   if (!device) return 1;
   int code = 0;
+  engine::InstallStopSignals();  // SIGTERM / Ctrl-C end the session cleanly
   {
     engine::Engine engine;
     InstallEngineModules(engine, *device, true);
