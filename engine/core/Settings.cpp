@@ -66,6 +66,16 @@ void Settings::Set(std::string_view key, nlohmann::json value) {
   }
 }
 
+void Settings::Erase(std::string_view key) {
+  const size_t dot = key.rfind('.');
+  nlohmann::json* parent = &root_;
+  if (dot != std::string_view::npos) {
+    parent = const_cast<nlohmann::json*>(Find(key.substr(0, dot)));
+    if (!parent || !parent->is_object()) return;
+  }
+  parent->erase(std::string(dot == std::string_view::npos ? key : key.substr(dot + 1)));
+}
+
 bool Settings::ApplyAssignment(std::string_view assignment) {
   size_t eq = assignment.find('=');
   if (eq == std::string_view::npos || eq == 0) {

@@ -25,6 +25,8 @@ class Settings {
   // "key=value"; the value is parsed as JSON when it is valid JSON, otherwise kept as a string.
   bool ApplyAssignment(std::string_view assignment);
   void Set(std::string_view key, nlohmann::json value);
+  // Takes the key out, so its default applies again (a key that is not there: nothing happens).
+  void Erase(std::string_view key);
   void Clear() {
     root_ = nlohmann::json::object();
     warned_.clear();

@@ -82,4 +82,20 @@ TEST_F(SettingsTest, DisplayConfigReadsEveryKeyOnceWithItsDefault) {
   EXPECT_TRUE(engine::Log::CapturedContains("'input.referenceWidth' should be a whole number"));
 }
 
+// A key taken out reads its default again; its neighbours and the keys above it stay.
+TEST_F(SettingsTest, ErasedKeysReadTheirDefaultsAgain) {
+  settings.Set("ads.provider", "test");
+  settings.Set("ads.appId", "a");
+  settings.Set("top", 3);
+  settings.Erase("ads.provider");
+  settings.Erase("top");
+  settings.Erase("ads.missing.deeper");  // not there: nothing happens
+  settings.Erase("nothing");
+  EXPECT_EQ(settings.String("ads.provider", "house"), "house");
+  EXPECT_EQ(settings.Value<int>("top", -1), -1);
+  EXPECT_EQ(settings.String("ads.appId"), "a");
+  settings.Set("ads.provider", "none");
+  EXPECT_EQ(settings.String("ads.provider", "house"), "none");
+}
+
 }  // namespace

@@ -5,6 +5,7 @@
 #include <SDL2/SDL.h>
 
 #include <algorithm>
+#include <optional>
 
 #include "WholeGame.h"
 #include "engine/physics/SphereCollider.h"
@@ -16,7 +17,7 @@
 #include "game/PauseOverlay.h"
 #include "game/PointItem.h"
 #include "game/ScrollingUVs.h"
-#include "engine/core/Settings.h"
+#include "tests/support/ScopedSetting.h"
 #include "engine/services/TestAdService.h"
 #include "engine/widgets/UIButton.h"
 #include "online/VideoAdsHelper.h"
@@ -182,7 +183,7 @@ TEST_F(WholeGame, ThePoolGrowsWithPlayTimeAndKeepsGrowingAfterARevive) {
   // A crash at 45 s and a revive: the clock and the pool go on. The revive panel offers the
   // revive (a scripted video is ready); the player takes it and the video's result closes the
   // panel with the revive earned.
-  engine::Settings::Get().Set("ads.provider", "test");
+  std::optional<reef::test::ScopedSetting> provider(std::in_place, "ads.provider", "test");
   auto* video = eng->GetScene().CreateObject("Video")->AddComponent<reef::VideoAdsHelper>();
   dynamic_cast<engine::TestAdService&>(video->Ads()).SetVideoReady(true);
   auto* rock = ObstacleAtFish(*eng, Fish(), "Rock");
@@ -195,7 +196,7 @@ TEST_F(WholeGame, ThePoolGrowsWithPlayTimeAndKeepsGrowingAfterARevive) {
   revive->btnRevive->onClick.Raise();
   revive->isRevive = true;
   reef::FrameWork::gUI->Command(reef::UICommand("_Revive", reef::eUICmd::Hide, 0.2f, 0));
-  engine::Settings::Get().Set("ads.provider", "");
+  provider.reset();
   ASSERT_TRUE(Until([&] { return State() == eGameState::Playing; }, 2)) << "the panel resumes the run";
   UntilClock();
   FishOutOfHarm();

@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 #include <SDL2/SDL.h>
 
+#include <memory>
 #include <string>
 
-#include "engine/core/Settings.h"
 #include "engine/core/Time.h"
 #include "engine/services/TestAdService.h"
 #include "engine/widgets/UIButton.h"
@@ -15,6 +15,7 @@
 #include "game/GameSystem.h"
 #include "online/GMAdsHelper.h"
 #include "online/VideoAdsHelper.h"
+#include "tests/support/ScopedSetting.h"
 #include "tests/ui/ui_system_fixture.h"
 #include "ui/UICommand.h"
 #include "ui/UIRevive.h"
@@ -45,7 +46,7 @@ ENGINE_REGISTER_COMPONENT(RunClock, t) {}
 class ReviveTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    engine::Settings::Get().Set("ads.provider", "test");
+    provider = std::make_unique<reef::test::ScopedSetting>("ads.provider", "test");
     scene.Boot();
     game = scene.systems->AddComponent<RunClock>();
     game->Init();
@@ -60,7 +61,6 @@ class ReviveTest : public ::testing::Test {
   }
   void TearDown() override {
     reef::FrameWork::gGame = nullptr;
-    engine::Settings::Get().Set("ads.provider", "");
   }
   engine::TestAdService& VideoAds() { return dynamic_cast<engine::TestAdService&>(video->Ads()); }
   engine::TestAdService& Interstitials() { return dynamic_cast<engine::TestAdService&>(interstitials->Ads()); }
@@ -103,6 +103,7 @@ class ReviveTest : public ::testing::Test {
   reef::VideoAdsHelper* video = nullptr;
   reef::GMAdsHelper* interstitials = nullptr;
   reef::UIRevive* revive = nullptr;
+  std::unique_ptr<reef::test::ScopedSetting> provider;  // the test network for the two helpers
 };
 
 TEST_F(ReviveTest, TheOfferNeedsALongRunARevivesLeftAndAReadyVideo) {
