@@ -27,9 +27,11 @@ struct ShowTestGuard {
 
 }  // namespace
 
-Fish::Fish() { lstColType.reserve(8); }
+// Room for every sensor contact of a long pass (a wall can stay inside the outer sensor while
+// several obstacles slip by), so steady play never grows the list.
+Fish::Fish() { lstColType.reserve(kColTestRoom); }
 
-Fish::Fish(const Fish& o) : engine::Behaviour(o) { lstColType.reserve(8); }
+Fish::Fish(const Fish& o) : engine::Behaviour(o) { lstColType.reserve(kColTestRoom); }
 
 void Fish::OnTriggerEnter(engine::Collider& other) {
   if (isTest) {

@@ -23,6 +23,7 @@ class Fish : public engine::Behaviour {
   // Shows one near miss for 0.6 seconds.
   engine::Task CoTest();
 
+  static constexpr std::size_t kColTestRoom = 64;
   // Sensor kinds entered since the last near miss was reported, in order of entry.
   std::vector<FishColTest::eColType> lstColType;
   // Set by a sensor for the contact the fish is about to be told of.
