@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "app/ScreenQuery.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -47,22 +48,6 @@ constexpr VisitPanel kVisits[3] = {{"_Store", "Prepare/Store", "Corner/Close"},
                                    {"_Setting", "Prepare/Corner/Option", "Close"}};
 constexpr int kStore = 0;
 
-bool Shown(const engine::GameObject* o) { return o && o->ActiveInHierarchy(); }
-
-engine::GameObject* Below(engine::GameObject* o, std::string_view path) {
-  if (!o) return nullptr;
-  engine::Transform* t = o->GetTransform().Find(path);
-  return t ? &t->GetGameObject() : nullptr;
-}
-
-// The button at `path` below `root` when a player could press it now.
-engine::UIButton* Pressable(engine::GameObject* root, std::string_view path) {
-  engine::GameObject* o = Below(root, path);
-  if (!Shown(o)) return nullptr;
-  engine::UIButton* b = o->GetComponent<engine::UIButton>();
-  return b && b->IsEnabled() && b->Enabled() ? b : nullptr;
-}
-
 // The number a shown label at `path` below `root` reads ("1,250" is 1250), -1 when it shows
 // none. Of siblings with the label's name (a sprite and its label), the one with the label.
 long long Reads(engine::GameObject* root, std::string_view path) {
@@ -83,8 +68,6 @@ long long Reads(engine::GameObject* root, std::string_view path) {
   }
   return -1;
 }
-
-engine::GameObject* Panel(std::string_view name) { return FrameWork::gUI ? FrameWork::gUI->Find(name) : nullptr; }
 
 double Median(std::vector<int> v) {
   if (v.empty()) return 0;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "app/ScreenQuery.h"
 #include "data/gmStringSystem.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
@@ -38,24 +39,6 @@ constexpr LanguageShot kLanguages[] = {{"menu-ko", gmStringSystem::eLANGUAGE::Ko
                                        {"menu-zh", gmStringSystem::eLANGUAGE::Chinese1}};
 constexpr const char* kNearMissLabels[] = {"Good", "Excellent", "Great"};
 constexpr const char* kPopups[] = {"_LevelUp", "_Store", "_Ranking", "_Setting", "_Revive", "_Loading"};
-
-engine::GameObject* Panel(std::string_view name) { return FrameWork::gUI ? FrameWork::gUI->Find(name) : nullptr; }
-bool Shown(const engine::GameObject* o) { return o && o->ActiveInHierarchy(); }
-bool Shown(std::string_view panel) { return Shown(Panel(panel)); }
-
-engine::GameObject* Below(engine::GameObject* o, std::string_view path) {
-  if (!o) return nullptr;
-  engine::Transform* t = o->GetTransform().Find(path);
-  return t ? &t->GetGameObject() : nullptr;
-}
-
-// The button at `path` below `root` when a player could press it now.
-engine::UIButton* Pressable(engine::GameObject* root, std::string_view path) {
-  engine::GameObject* o = Below(root, path);
-  if (!Shown(o)) return nullptr;
-  engine::UIButton* b = o->GetComponent<engine::UIButton>();
-  return b && b->IsEnabled() && b->Enabled() ? b : nullptr;
-}
 
 }  // namespace
 
