@@ -472,13 +472,9 @@ bool Autopilot::ClickWhenReady(engine::UIButton* button) {
 }
 
 void Autopilot::Click(engine::UIButton& button) {
-  auto* widget = button.GetGameObject().GetComponent<engine::UIWidget>();
-  if (!widget) return;
-  const engine::UIRoot* root = button.GetGameObject().GetComponentInParent<engine::UIRoot>();
-  const float s = root ? root->Scale() : 1.0f;
-  const float h = root ? root->ScreenSize().y : engine_.Drags().ViewSize().y;
-  const engine::Rect& r = widget->WorldRect();
-  const int x = static_cast<int>((r.x + r.width * 0.5f) * s), y = static_cast<int>(h - (r.y + r.height * 0.5f) * s);
+  const std::optional<SDL_Point> at = ClickPoint(engine_, button);
+  if (!at) return;
+  const int x = at->x, y = at->y;
   Mouse(SDL_MOUSEMOTION, x, y);
   Mouse(SDL_MOUSEBUTTONDOWN, x, y);
   Mouse(SDL_MOUSEBUTTONUP, x, y);

@@ -1,9 +1,13 @@
 #pragma once
 // ScreenQuery: what a player can see and press on the screen right now, for the bot and the tour
 // (they act only on what is shown, never on the game's state).
+#include <SDL2/SDL_rect.h>
+
+#include <optional>
 #include <string_view>
 
 namespace engine {
+class Engine;
 class GameObject;
 class UIButton;
 }  // namespace engine
@@ -18,5 +22,8 @@ bool Shown(std::string_view panel);
 engine::GameObject* Below(engine::GameObject* o, std::string_view path);
 // The button at `path` below `root` when a player could press it now.
 engine::UIButton* Pressable(engine::GameObject* root, std::string_view path);
+// The window pixel at the middle of the button, where a player would click it (none without a
+// widget to place it).
+std::optional<SDL_Point> ClickPoint(engine::Engine& engine, const engine::UIButton& button);
 
 }  // namespace reef::app

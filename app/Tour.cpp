@@ -287,17 +287,13 @@ bool Tour::Leave(std::string_view panel) {
 }
 
 void Tour::Click(engine::UIButton& button) {
-  auto* widget = button.GetGameObject().GetComponent<engine::UIWidget>();
-  if (!widget) return;
-  const engine::UIRoot* root = button.GetGameObject().GetComponentInParent<engine::UIRoot>();
-  const float s = root ? root->Scale() : 1.0f;
-  const float h = root ? root->ScreenSize().y : engine_.Drags().ViewSize().y;
-  const engine::Rect& r = widget->WorldRect();
+  const std::optional<SDL_Point> at = ClickPoint(engine_, button);
+  if (!at) return;
+  const int x = at->x, y = at->y;
   SDL_Event e{};
   e.type = SDL_MOUSEMOTION;
-  e.motion.x = static_cast<int>((r.x + r.width * 0.5f) * s);
-  e.motion.y = static_cast<int>(h - (r.y + r.height * 0.5f) * s);
-  const int x = e.motion.x, y = e.motion.y;
+  e.motion.x = x;
+  e.motion.y = y;
   engine_.Events().Dispatch(e);
   for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
     e = SDL_Event{};
