@@ -17,6 +17,7 @@
 #include "engine/platform/HeadlessDriver.h"
 #include "engine/platform/StopSignals.h"
 #include "engine/platform/Window.h"
+#include "engine/prefs/SecurePrefs.h"
 #include "engine/render/RenderDevice.h"
 
 namespace reef::app {
@@ -160,6 +161,12 @@ int RunGame(const Options& options) {
   if (code == kNoWindow) {
     if (!options.headless) engine::Log::Warning("no window can be opened here: running headless instead");
     code = RunHeadless(options);
+  }
+  // Everything the session changed reaches the disk now; what cannot is logged as an error, and
+  // the bot's session fails on it.
+  if (!engine::SecurePrefs::CloseDefault() && options.autopilot > 0) {
+    engine::Log::Error("Autopilot: the profile was not saved at the end of the session");
+    code = 1;
   }
   ShutdownEngineModules();
   SDL_Quit();  // everything made with SDL is gone by now
