@@ -6,7 +6,6 @@
 #include "data/gmTableSystem.h"
 #include "engine/asset/ComponentRegistry.h"
 #include "engine/core/Engine.h"
-#include "engine/platform/PlatformEvents.h"
 #include "engine/render/Camera.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
@@ -124,27 +123,10 @@ void UILevelUp::OnClose() {
 
 // ---- keyboard: Escape closes the panel once its buttons are enabled
 
-void UILevelUp::OnEnable() {
-  UIBase::OnEnable();
-  if (listening_) return;
-  keyToken_ = GetEngine().Events().Sdl().Subscribe([this](engine::PlatformEvent& e) { OnKey(e); });
-  listening_ = true;
-}
-
-void UILevelUp::OnDisable() {
-  if (listening_) {
-    GetEngine().Events().Sdl().Unsubscribe(keyToken_);
-    listening_ = false;
-  }
-  UIBase::OnDisable();
-}
-
-void UILevelUp::OnKey(engine::PlatformEvent& e) {
-  const SDL_Event& s = e.sdl;
-  if (e.handled || s.type != SDL_KEYDOWN || s.key.repeat || s.key.keysym.sym != SDLK_ESCAPE) return;
-  if (!btnClose || !btnClose->IsEnabled()) return;
-  e.handled = true;
+bool UILevelUp::OnKey(const SDL_KeyboardEvent& key) {
+  if (key.repeat || key.keysym.sym != SDLK_ESCAPE || !btnClose || !btnClose->IsEnabled()) return false;
   btnClose->onClick.Raise();
+  return true;
 }
 
 ENGINE_REGISTER_COMPONENT(UILevelUp, t) { UIBase::PanelFields(t); }

@@ -9,7 +9,6 @@
 #include "engine/asset/ComponentRegistry.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
-#include "engine/platform/PlatformEvents.h"
 #include "engine/render/Camera.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
@@ -357,42 +356,22 @@ void UIStore::Step(int direction) {
 
 // ---- keyboard: Escape closes like the close button; the arrow keys step the carousel
 
-void UIStore::OnEnable() {
-  UIBase::OnEnable();
-  if (listening_) return;
-  keyToken_ = GetEngine().Events().Sdl().Subscribe([this](engine::PlatformEvent& e) { OnKey(e); });
-  listening_ = true;
-}
-
-void UIStore::OnDisable() {
-  if (listening_) {
-    GetEngine().Events().Sdl().Unsubscribe(keyToken_);
-    listening_ = false;
-  }
-  UIBase::OnDisable();
-}
-
-void UIStore::OnKey(engine::PlatformEvent& e) {
-  const SDL_Event& s = e.sdl;
-  if (e.handled || s.type != SDL_KEYDOWN) return;
-  switch (s.key.keysym.sym) {
+bool UIStore::OnKey(const SDL_KeyboardEvent& key) {
+  switch (key.keysym.sym) {
     case SDLK_ESCAPE:
-      if (s.key.repeat || !btnClose || !btnClose->IsEnabled()) return;
-      e.handled = true;
+      if (key.repeat || !btnClose || !btnClose->IsEnabled()) return false;
       btnClose->onClick.Raise();
-      break;
+      return true;
     case SDLK_LEFT:
     case SDLK_a:
-      e.handled = true;
       Step(-1);
-      break;
+      return true;
     case SDLK_RIGHT:
     case SDLK_d:
-      e.handled = true;
       Step(+1);
-      break;
+      return true;
     default:
-      break;
+      return false;
   }
 }
 

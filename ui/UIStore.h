@@ -17,7 +17,6 @@ class UILabel;
 class UIPanel;
 class UIScrollView;
 class UISprite;
-struct PlatformEvent;
 }  // namespace engine
 
 namespace reef {
@@ -52,8 +51,6 @@ class UIStore : public UIBase {
   void Step(int direction);
 
   void Update() override;
-  void OnEnable() override;
-  void OnDisable() override;
 
   // Template references.
   engine::GameObject* fishItem = nullptr;
@@ -86,7 +83,7 @@ class UIStore : public UIBase {
   void RefreshCounters();
   void RefreshBuyButton();
   void SetStoreCamera(bool on);
-  void OnKey(engine::PlatformEvent& e);
+  bool OnKey(const SDL_KeyboardEvent& key) override;
 
   FishItem* selectedFishItem = nullptr;
   FishItem* lastFishItem = nullptr;
@@ -94,8 +91,6 @@ class UIStore : public UIBase {
   bool buttonsBound_ = false;
   bool carouselSubscribed_ = false;
   engine::EventToken centerToken_ = 0, finishedToken_ = 0;
-  bool listening_ = false;
-  engine::EventToken keyToken_ = 0;
 };
 
 }  // namespace reef
