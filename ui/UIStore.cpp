@@ -9,10 +9,7 @@
 #include "engine/asset/ComponentRegistry.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
-#include "engine/render/Camera.h"
-#include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
-#include "engine/widgets/TweenAlpha.h"
 #include "engine/widgets/NumberFormat.h"
 #include "engine/widgets/UIButton.h"
 #include "engine/widgets/UICenterOnChild.h"
@@ -23,11 +20,10 @@
 #include "engine/widgets/UISprite.h"
 #include "framework/FrameWork.h"
 #include "framework/gmUtility.h"
-#include "game/CameraMng.h"
 #include "player/PlayerSystem.h"
 #include "ui/FishItem.h"
+#include "ui/FishView.h"
 #include "ui/UICommand.h"
-#include "ui/UIMenu.h"
 #include "ui/UISystem.h"
 
 namespace reef {
@@ -45,16 +41,6 @@ T* Child(engine::GameObject& root, std::string_view name) {
 
 void EnableButton(engine::UIButton* button, bool on) {
   if (button) button->SetIsEnabled(on);
-}
-
-void ColourBody(engine::GameObject* fish, engine::Color colour) {
-  if (auto* renderer = gmUtility::GetComponent<engine::MeshRenderer>(fish)) renderer->GetMaterial().SetColor("_Color", colour);
-}
-
-void ResetAndHide(engine::GameObject* fish) {
-  if (!fish) return;
-  fish->GetTransform().SetLocalRotation({});
-  fish->SetActive(false);
 }
 
 int FishPrice(int fishId) {
@@ -106,11 +92,6 @@ void UIStore::Awake() {
     if (auto* b = spArrowR->GetGameObject().GetComponent<engine::UIButton>()) b->onClick.Subscribe([this] { Step(+1); });
 }
 
-void UIStore::SetStoreCamera(bool on) {
-  if (CameraMng* cameras = CameraMng::I())
-    if (cameras->CameraStore) cameras->CameraStore->GetGameObject().SetActive(on);
-}
-
 std::vector<FishItem*> UIStore::Items() const {
   std::vector<FishItem*> out;
   if (!grid) return out;
@@ -137,8 +118,7 @@ void UIStore::RefreshCounters() {
 
 engine::Task UIStore::Show(float delay) {
   PlayerSystem* player = FrameWork::gPlayer;
-  SetStoreCamera(true);
-  if (UIMenu* menu = UIMenu::Get()) menu->SetCovered(true);
+  FishView::Open();
   RefreshCounters();
   FishItem* remembered = nullptr;
   const int currentId = player ? player->CurrentFishId() : 0;
@@ -168,10 +148,7 @@ engine::Task UIStore::Show(float delay) {
     }
   }
   co_await UIBase::Show(delay);
-  if (player) {
-    if (engine::GameObject* fish = player->GetPlayer()) fish->SetActive(false);
-    player->SetFishViewStore(true);
-  }
+  FishView::BringFishIn();
   Subscribe(true);
   if (centerOnChild && remembered) centerOnChild->CenterOn(&remembered->GetTransform());
   if (scrollView) scrollView->SetEnabled(true);
@@ -208,7 +185,7 @@ void UIStore::Update() {
 void UIStore::OnCenterCallback(engine::GameObject* centeredObject) {
   EnableButton(btnClose, false);
   PlayerSystem* player = FrameWork::gPlayer;
-  if (selectedFishItem && player) ResetAndHide(player->GetFish(selectedFishItem->GetID()));
+  if (selectedFishItem && player) FishView::ResetAndHide(player->GetFish(selectedFishItem->GetID()));
   FishItem* item = centeredObject ? centeredObject->GetComponent<FishItem>() : nullptr;
   if (!item && centeredObject) item = centeredObject->GetComponentInChildren<FishItem>(true);
   if (!item) return;
@@ -220,7 +197,7 @@ void UIStore::OnCenterCallback(engine::GameObject* centeredObject) {
     if (engine::GameObject* fish = player->GetFish(item->GetID())) {
       fish->SetActive(true);
       if (auto* bubbles = fish->GetComponentInChildren<engine::ParticleSystem>()) bubbles->GetGameObject().SetActive(false);
-      ColourBody(fish, item->IsBought() ? kOwnedBody : kLockedBody);
+      FishView::Light(fish, item->IsBought());
     }
   }
   const int id = item->GetID();
@@ -241,8 +218,7 @@ void UIStore::OnClose() {
   Subscribe(false);
   PlayerSystem* player = FrameWork::gPlayer;
   if (player) {
-    if (selectedFishItem) ResetAndHide(player->GetFish(selectedFishItem->GetID()));
-    player->SetFishViewStore(false);
+    if (selectedFishItem) FishView::ResetAndHide(player->GetFish(selectedFishItem->GetID()));
     player->SetCurrentFishId(lastFishItem ? lastFishItem->GetID() : player->CurrentFishId());
   }
   selectedFishItem = nullptr;
@@ -253,8 +229,7 @@ void UIStore::OnClose() {
     cmd.cmdValue = 0.2f;
     FrameWork::gUI->Command(cmd);
   }
-  SetStoreCamera(false);
-  if (UIMenu* menu = UIMenu::Get()) menu->SetCovered(false);
+  FishView::Close();
   if (player) player->UpdateChallenge();
 }
 
@@ -284,28 +259,10 @@ void UIStore::BuyRandomFish() {
 }
 
 engine::Task UIStore::CoRandomFx() {
-  engine::ParticleSystem* particle = nullptr;
   randomFxPlaying_ = true;
-  if (randomFx) {
-    engine::GameObject* fx = &randomFx->GetGameObject();
-    fx->SetActive(true);
-    Play("Random_001");
-    for (engine::TweenAlpha* tween : gmUtility::GetComponentsInChildren<engine::TweenAlpha>(fx, std::nullopt, true)) {
-      tween->ResetToBeginning();
-      tween->PlayForward();
-    }
-    particle = gmUtility::GetComponentInChildren<engine::ParticleSystem>(fx, std::nullopt, true);
-  }
-  for (;;) {
-    if (!particle || !particle->IsAlive(true)) {
-      if (randomFx) randomFx->GetGameObject().SetActive(false);
-      randomFxPlaying_ = false;
-      EnableButton(btnBuyRand, FrameWork::gPlayer && FrameWork::gPlayer->MyFishCount() < PlayerSystem::kFishCount);
-      co_return;
-    }
-    EnableButton(btnBuyRand, false);
-    co_await engine::NextFrame{};
-  }
+  co_await FishView::Reveal(randomFx, [this] { EnableButton(btnBuyRand, false); });
+  randomFxPlaying_ = false;
+  EnableButton(btnBuyRand, FrameWork::gPlayer && FrameWork::gPlayer->MyFishCount() < PlayerSystem::kFishCount);
 }
 
 void UIStore::OnRandomSelect() {
@@ -337,7 +294,7 @@ void UIStore::OnBuy() {
   player->AddMyFish(selectedFishItem->GetID());
   lastFishItem = selectedFishItem;
   selectedFishItem->Bought();
-  ColourBody(player->GetFish(selectedFishItem->GetID()), kOwnedBody);
+  FishView::Light(player->GetFish(selectedFishItem->GetID()), true);
   RefreshCounters();
   RefreshBuyButton();
 }

@@ -26,9 +26,6 @@ class FishItem;
 class UIStore : public UIBase {
   ENGINE_COMPONENT(UIStore)
  public:
-  static constexpr engine::Color kOwnedBody{1, 1, 1, 1};
-  static constexpr engine::Color kLockedBody{0.2f, 0.2f, 0.2f, 1};
-
   UIStore() = default;
   UIStore(const UIStore& o);
   void RemapReferences(const engine::ObjectMap& map) override;
@@ -82,7 +79,6 @@ class UIStore : public UIBase {
   void Subscribe(bool on);
   void RefreshCounters();
   void RefreshBuyButton();
-  void SetStoreCamera(bool on);
   bool OnKey(const SDL_KeyboardEvent& key) override;
 
   FishItem* selectedFishItem = nullptr;
