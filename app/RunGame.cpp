@@ -19,12 +19,14 @@
 #include "engine/platform/Window.h"
 #include "engine/prefs/SecurePrefs.h"
 #include "engine/render/RenderDevice.h"
+#include "framework/GameSettings.h"
 
 namespace reef::app {
 namespace {
 
 bool LoadSettings(const Options& options) {
   engine::Settings& s = engine::Settings::Get();
+  DeclareGameSettings(s);
   if (!options.config.empty()) {
     if (!s.LoadFile(options.config)) return false;
   } else if (std::filesystem::exists("config/reefdash.json")) {
@@ -33,6 +35,7 @@ bool LoadSettings(const Options& options) {
   s.ApplyEnvironment();
   for (const std::string& assignment : options.settings)
     if (!s.ApplyAssignment(assignment)) return false;
+  s.WarnUnknownKeys();
   return true;
 }
 
