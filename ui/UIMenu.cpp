@@ -119,6 +119,9 @@ void UIMenu::Awake() {
   _chalProgress = Child<engine::UIProgressBar>(go, "Ch_progress");
   _lbCCText = Child<engine::UILabel>(go, "CC_Text");
   BindButtons();
+  // The profile's refresh at start-up may come before the widgets are found, and at the last
+  // level nothing refreshes the level later: show it now that they are.
+  UpdateExp();
 }
 
 void UIMenu::BindButtons() {

@@ -259,4 +259,24 @@ TEST_F(MenuTest, ThePictureBesideTheLevelBarIsTheFishInPlay) {
   EXPECT_EQ(menu->_spFishThumb->SpriteName(), "icon_01");
 }
 
+// A profile at the last level: no level-up task runs after start-up, so only the menu's own
+// refresh once it has found its widgets shows the level.
+class MenuAtLastLevel : public uitest::GameBoot {
+ protected:
+  void SetUp() override {
+    GameBoot::SetUp();
+    engine::SecurePrefs::Default().SetInt("Level", 20);
+    engine::SecurePrefs::Default().SetFloat("Exp", 7.0f);
+    Boot();
+  }
+};
+
+TEST_F(MenuAtLastLevel, TheMenuShowsTheStoredLevelAfterStartUp) {
+  reef::UIMenu* menu = Panel<reef::UIMenu>("_Menu");
+  ASSERT_NE(menu, nullptr);
+  EXPECT_EQ(menu->_lbLevel->Text(), "LV.20");
+  EXPECT_EQ(menu->_lbExp->Text().rfind("(7/", 0), 0u) << menu->_lbExp->Text();
+  EXPECT_FALSE(menu->_spLvFish->GetGameObject().ActiveSelf()) << "no next-level fish at the last level";
+}
+
 }  // namespace
