@@ -58,6 +58,12 @@ void Fish::Crash(engine::Collider& other) {
   if (name && other.GetGameObject().Name() == name) player->challengeCurValue += 1;
 }
 
+void Fish::OnDisable() {
+  lstColType.clear();
+  isTest = false;
+  isTestGood = false;
+}
+
 void Fish::Update() {
   if (isTestGood || lstColType.empty()) return;
   if (showTest) {
