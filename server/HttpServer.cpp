@@ -234,24 +234,13 @@ class Session : public std::enable_shared_from_this<Session> {
     if (path == "/healthz" || path == "/metrics") {
       if (post) return Refuse(Rejection::MethodNotAllowed, false, AllowFor(path));
       if (!service) return Send(Reply{200, "ok\n", 0}, "text/plain; charset=utf-8");
-      const bool health = path == "/healthz";
-      // Both ask the store, which may be across the network: off the I/O thread.
-      service->Offload([self = shared_from_this(), service, health]() mutable {
-        Reply r;
-        const char* type = "text/plain; charset=utf-8";
-        if (health) {
-          const bool ok = service->Healthy();
-          r = Reply{ok ? 200 : 503, ok ? "ok\n" : "store unavailable\n", 0};
-        } else {
-          r = Reply{200, service->RenderMetrics(), 0};
-          type = "text/plain; version=0.0.4; charset=utf-8";
-        }
-        auto* s = self.get();
-        net::post(s->stream_.get_executor(), [self = std::move(self), r = std::move(r), type]() mutable {
-          self->Send(std::move(r), type);
-        });
-      });
-      return;
+      // Both from memory: a flood of health checks costs the store nothing.
+      if (path == "/healthz") {
+        const bool ok = service->Healthy();
+        return Send(Reply{ok ? 200 : 503, ok ? "ok\n" : "store unavailable\n", 0},
+                    "text/plain; charset=utf-8");
+      }
+      return Send(Reply{200, service->RenderMetrics(), 0}, "text/plain; version=0.0.4; charset=utf-8");
     }
     Refuse(Rejection::NotFound, false);
   }
