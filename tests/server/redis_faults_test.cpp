@@ -49,7 +49,8 @@ TEST(RedisFaults, EveryReplyOfAPipelinedBatchGoesToItsOwnRequest) {
   std::vector<Submission> accepted;                   // bodies already taken, sent again below
   int wrongReplays = 0, wrongUnchanged = 0, acceptedReplays = 0, failed = 0;
   const std::int64_t now = NowMillis();
-  for (int burst = 0; burst < 40; ++burst) {
+  // At least 40 bursts, and on until the faults have come round a good many times.
+  for (int burst = 0; burst < 40 || (faults < 20 && burst < 4000); ++burst) {
     std::vector<Sent> sent;
     for (int i = 0; i < 100; ++i) {
       const int n = burst * 100 + i;
@@ -86,7 +87,7 @@ TEST(RedisFaults, EveryReplyOfAPipelinedBatchGoesToItsOwnRequest) {
   done = true;
   saboteur.join();
 
-  EXPECT_GT(faults.load(), 10);
+  EXPECT_GE(faults.load(), 20);
   EXPECT_GT(acknowledged.size(), 100u);
   EXPECT_EQ(wrongReplays, 0) << "new players told their ts was used";
   EXPECT_EQ(wrongUnchanged, 0) << "new players' bests answered as not improving";
