@@ -155,3 +155,65 @@ TEST(SoftwareRasterTest, OnlySurfacesOfEightBitChannelsInFourBytesAreDrawnInto) 
 }
 
 }  // namespace
+
+namespace {
+
+SDL_Color Rgb(std::uint32_t p) { return {Uint8(p >> 16), Uint8(p >> 8), Uint8(p), 255}; }
+
+TEST(SoftwareRasterTest, VertexColouredTrianglesReplaceOrBlendByTheirAlpha) {
+  using Mode = SoftwareRaster::Mode;
+  struct Case {
+    Mode mode;
+    SDL_Color colour;
+    int r, g, b;
+  } cases[] = {
+      {Mode::Opaque, {200, 100, 50, 0}, 200, 100, 50},    // opaque ignores alpha
+      {Mode::Blended, {200, 100, 50, 255}, 200, 100, 50},  // full alpha replaces
+      {Mode::Blended, {200, 100, 50, 128}, 100, 50, 25},   // half over black
+      {Mode::Blended, {200, 100, 50, 0}, 0, 0, 0},         // nothing to see
+  };
+  for (const Case& c : cases) {
+    Canvas canvas;
+    auto tris = Square(0, 0, 8, 8, c.colour);
+    SoftwareRaster::Fill({canvas.s, {0, 0, 16, 16}, {}}, tris, c.mode);
+    const SDL_Color p = Rgb(canvas.At(3, 3));
+    EXPECT_NEAR(p.r, c.r, 2) << int(c.mode) << "/" << int(c.colour.a);
+    EXPECT_NEAR(p.g, c.g, 2) << int(c.mode) << "/" << int(c.colour.a);
+    EXPECT_NEAR(p.b, c.b, 2) << int(c.mode) << "/" << int(c.colour.a);
+  }
+  // Corners that differ are interpolated, in colour and in alpha.
+  Canvas canvas;
+  std::vector<SDL_Vertex> ramp = {V(0, 0, 0, 0, {0, 0, 0, 0}), V(16, 0, 1, 0), V(16, 16, 1, 1),
+                                  V(0, 0, 0, 0, {0, 0, 0, 0}), V(16, 16, 1, 1), V(0, 16, 0, 1, {0, 0, 0, 0})};
+  SoftwareRaster::Fill({canvas.s, {0, 0, 16, 16}, {}}, ramp, Mode::Blended);
+  EXPECT_LT(Rgb(canvas.At(0, 8)).r, 10);
+  EXPECT_NEAR(Rgb(canvas.At(8, 8)).r, 64, 12);  // half the colour at half the alpha
+  EXPECT_GT(Rgb(canvas.At(15, 8)).r, 220);
+}
+
+TEST(SoftwareRasterTest, BlendedTexturedTrianglesTakeTheTexelsAlphaTimesTheVertexAlpha) {
+  // Left texel opaque red, right texel half-transparent white; over blue.
+  const std::uint32_t texels[] = {0xFFFF0000u, 0x80FFFFFFu};
+  Canvas canvas;
+  SDL_FillRect(canvas.s, nullptr, 0xFF0000FFu);
+  auto tris = Square(0, 0, 8, 4, {255, 255, 255, 128});
+  SoftwareRaster::Fill({canvas.s, {0, 0, 16, 16}, {}}, {texels, 2, 1}, tris, SoftwareRaster::Mode::Blended);
+  const SDL_Color left = Rgb(canvas.At(1, 1)), right = Rgb(canvas.At(6, 1));
+  EXPECT_NEAR(left.r, 128, 3);
+  EXPECT_NEAR(left.b, 127, 3);
+  EXPECT_NEAR(right.r, 64, 3);   // a quarter of white
+  EXPECT_NEAR(right.b, 255, 3);  // over full blue
+  EXPECT_EQ(canvas.At(9, 1), 0xFF0000FFu);  // outside: untouched
+}
+
+TEST(SoftwareRasterTest, VertexColouredCornersSnapToWholePixelsAsTheyWereDrawnBefore) {
+  // The same square as the fogged fill's [2.6, 5.4)² (2 x 2 pixels) covers [2, 5)² here.
+  Canvas canvas;
+  auto tris = Square(2.6f, 2.6f, 5.4f, 5.4f);
+  SoftwareRaster::Fill({canvas.s, {0, 0, 16, 16}, {}}, tris, SoftwareRaster::Mode::Opaque);
+  EXPECT_EQ(canvas.Written(), 9);
+  EXPECT_NE(canvas.At(2, 2), kBackground);
+  EXPECT_EQ(canvas.At(5, 5), kBackground);
+}
+
+}  // namespace
