@@ -217,3 +217,66 @@ TEST(SoftwareRasterTest, VertexColouredCornersSnapToWholePixelsAsTheyWereDrawnBe
 }
 
 }  // namespace
+
+namespace {
+
+// A 2 x 2 image: opaque red, half-transparent white / transparent, opaque green.
+struct Sheet {
+  std::uint32_t texels[4] = {SoftwareRaster::Premultiply(0xFFFF0000u), SoftwareRaster::Premultiply(0x80FFFFFFu),
+                             SoftwareRaster::Premultiply(0x00FFFFFFu), SoftwareRaster::Premultiply(0xFF00FF00u)};
+  SoftwareRaster::Image image{texels, 2, 2, 2};
+};
+
+TEST(SoftwareRasterCopyTest, QuadsBlendTheirTintedTexelsOverWhatIsThere) {
+  struct Case {
+    SDL_Color tint;
+    SDL_Color red, halfWhite, clear;  // over grey (100, 100, 100)
+  } cases[] = {
+      {{255, 255, 255, 255}, {255, 0, 0, 255}, {178, 178, 178, 255}, {100, 100, 100, 255}},  // white
+      {{255, 255, 255, 128}, {178, 50, 50, 255}, {139, 139, 139, 255}, {100, 100, 100, 255}},  // fading
+      {{0, 0, 255, 255}, {0, 0, 0, 255}, {50, 50, 178, 255}, {100, 100, 100, 255}},           // tinted blue
+  };
+  Sheet sheet;
+  for (const Case& c : cases) {
+    Canvas canvas;
+    SDL_FillRect(canvas.s, nullptr, 0xFF646464u);
+    const SoftwareRaster::Quad quad{{0, 0, 2, 2}, {4, 4, 2, 2}};
+    SoftwareRaster::Copy({canvas.s, {0, 0, 16, 16}, {}}, sheet.image, {&quad, 1}, c.tint);
+    auto expect = [&](int x, int y, SDL_Color e) {
+      const SDL_Color p = Rgb(canvas.At(x, y));
+      EXPECT_NEAR(p.r, e.r, 2) << x << "," << y << " tint a " << int(c.tint.a);
+      EXPECT_NEAR(p.g, e.g, 2) << x << "," << y << " tint a " << int(c.tint.a);
+      EXPECT_NEAR(p.b, e.b, 2) << x << "," << y << " tint a " << int(c.tint.a);
+    };
+    expect(4, 4, c.red);
+    expect(5, 4, c.halfWhite);
+    expect(4, 5, c.clear);
+    expect(3, 4, {100, 100, 100, 255});  // outside the quad
+  }
+}
+
+TEST(SoftwareRasterCopyTest, StretchedQuadsTakeTheTexelUnderEachPixelCentreWithinTheClip) {
+  Sheet sheet;
+  Canvas canvas;
+  // The image stretched over 8 x 8 pixels: each texel covers 4 x 4 of them.
+  const SoftwareRaster::Quad quad{{0, 0, 2, 2}, {0, 0, 8, 8}};
+  SoftwareRaster::Copy({canvas.s, {0, 0, 16, 16}, {}}, sheet.image, {&quad, 1}, {255, 255, 255, 255});
+  EXPECT_EQ(canvas.At(3, 3) & 0xFFFFFFu, 0xFF0000u);
+  EXPECT_EQ(canvas.At(4, 4) & 0xFFFFFFu, 0x00FF00u);
+  EXPECT_EQ(canvas.At(7, 0) & 0xFFFFFFu, 0x808080u);  // half white over black
+  EXPECT_EQ(canvas.At(8, 0), kBackground);
+  // A clip keeps the mapping of the whole quad.
+  Canvas clipped;
+  SoftwareRaster::Copy({clipped.s, {4, 4, 2, 2}, {}}, sheet.image, {&quad, 1}, {255, 255, 255, 255});
+  EXPECT_EQ(clipped.Written(), 4);
+  EXPECT_EQ(clipped.At(4, 4) & 0xFFFFFFu, 0x00FF00u);
+  EXPECT_EQ(clipped.At(3, 3), kBackground);
+  // A source reaching past the image reads none of the texels outside it.
+  Canvas past;
+  const SoftwareRaster::Quad beyond{{1, 0, 4, 2}, {0, 0, 4, 2}};
+  SoftwareRaster::Copy({past.s, {0, 0, 16, 16}, {}}, sheet.image, {&beyond, 1}, {255, 255, 255, 255});
+  EXPECT_EQ(past.At(0, 1) & 0xFFFFFFu, 0x00FF00u);
+  EXPECT_EQ(past.At(1, 1), kBackground);
+}
+
+}  // namespace
