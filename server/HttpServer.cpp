@@ -120,6 +120,7 @@ class Session : public std::enable_shared_from_this<Session> {
   Session(HttpServer::Impl& server, tcp::socket socket, std::string address)
       : server_(server),
         stream_(std::move(socket)),
+        deadline_(stream_.get_executor()),
         buffer_(server.options.maxHeaderBytes + server.options.maxBodyBytes + 4096),
         address_(std::move(address)) {}
   ~Session() { server_.Forget(this); }
@@ -188,9 +189,21 @@ class Session : public std::enable_shared_from_this<Session> {
                             });
   }
 
-  // From a request's first byte, the whole of it must arrive within requestSeconds.
+  // From a request's first byte, the whole of it must arrive within requestSeconds; past that
+  // the read is cancelled and the client told 408 before the connection closes.
   void ReadHeader() {
-    stream_.expires_after(Millis(Options().requestSeconds));
+    stream_.expires_never();
+    timedOut_ = false;
+    const std::uint64_t request = ++requests_;
+    reading_ = true;
+    deadline_.expires_after(Millis(Options().requestSeconds));
+    deadline_.async_wait([self = shared_from_this(), request](error_code ec) {
+      // Cancelled, or due just as the request arrived whole: nothing to cut.
+      if (ec || !self->reading_ || self->requests_ != request) return;
+      self->timedOut_ = true;
+      error_code ignored;
+      self->stream_.socket().cancel(ignored);
+    });
     http::async_read_header(stream_, buffer_, *parser_,
                             [self = shared_from_this()](error_code ec, std::size_t) {
                               if (ec) return self->ReadFailed(ec);
@@ -199,16 +212,14 @@ class Session : public std::enable_shared_from_this<Session> {
   }
 
   void ReadFailed(error_code ec) {
+    EndRead();
+    if (timedOut_) return Refuse(Rejection::RequestTimeout, true);
     if (ec == http::error::header_limit ||
         (ec == http::error::buffer_overflow && !parser_->is_header_done())) {
       return Refuse(Rejection::HeadersTooLarge, true);
     }
     if (ec == http::error::body_limit || ec == http::error::buffer_overflow) {
       return Refuse(Rejection::BodyTooLarge, true);
-    }
-    if (ec == beast::error::timeout) {
-      server_.Refusal(Rejection::RequestTimeout);  // counted; the socket is already closed
-      return;
     }
     if (ec == http::error::end_of_stream || ec == net::error::eof ||
         ec == net::error::connection_reset || ec == net::error::operation_aborted) {
@@ -221,6 +232,11 @@ class Session : public std::enable_shared_from_this<Session> {
     const auto& req = parser_->get();
     if (req.method() != http::verb::get && req.method() != http::verb::post) {
       return Refuse(Rejection::MethodNotAllowed, true, AllowFor(Path()));
+    }
+    // Transfer codings are HTTP/1.1's: an HTTP/1.0 request that names one has no framing that
+    // both ends agree on.
+    if (req.version() < 11 && req.find(http::field::transfer_encoding) != req.end()) {
+      return Refuse(Rejection::BadHttp, true);
     }
     // Bodies are taken as sent: no compression, no transfer coding but chunked.
     for (const auto& field : req) {
@@ -264,7 +280,7 @@ class Session : public std::enable_shared_from_this<Session> {
   }
 
   void Route() {
-    stream_.expires_never();  // the reply's wait is the service's; writing gets its own deadline
+    EndRead();  // the reply's wait is the service's; writing gets its own deadline
     const auto& req = parser_->get();
     const std::string_view path = Path();
     const bool post = req.method() == http::verb::post;
@@ -300,7 +316,13 @@ class Session : public std::enable_shared_from_this<Session> {
     Send(server_.Refusal(why), kJson, close, allow);
   }
 
+  void EndRead() {
+    reading_ = false;
+    deadline_.cancel();
+  }
+
   void Send(Reply r, const char* type, bool close = false, const char* allow = nullptr) {
+    EndRead();
     const auto& req = parser_->get();
     res_ = {};
     res_.version(req.version() == 10 ? 10 : 11);
@@ -345,6 +367,7 @@ class Session : public std::enable_shared_from_this<Session> {
   }
 
   void Close() {
+    EndRead();
     error_code ec;
     stream_.socket().shutdown(tcp::socket::shutdown_both, ec);
     stream_.socket().close(ec);
@@ -352,6 +375,10 @@ class Session : public std::enable_shared_from_this<Session> {
 
   HttpServer::Impl& server_;
   beast::tcp_stream stream_;
+  net::steady_timer deadline_;  // of the request being read
+  std::uint64_t requests_ = 0;  // requests begun on this connection
+  bool reading_ = false;        // the deadline is armed for the request being read
+  bool timedOut_ = false;
   beast::flat_buffer buffer_;
   std::optional<http::request_parser<http::string_body>> parser_;
   http::response<http::string_body> res_;

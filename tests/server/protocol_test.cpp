@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "RankdTestSupport.h"
+#include "engine/core/Log.h"
 
 namespace rankd::test {
 namespace {
@@ -379,6 +380,18 @@ TEST(StoreOutage, RedisGoneAnswers503AndHealthFails) {
   EXPECT_EQ(submit.status, 503);
   EXPECT_EQ(submit.body, R"({"result":0,"error":"store unavailable"})");
   EXPECT_EQ(Post(server.Port(), RankBodyFor(k.UserId())).status, 503);
+  // Every request meets the outage; the log gets a line a second or so, not one per request.
+  engine::Log::StartCapture();
+  for (int i = 0; i < 100; ++i) {
+    Post(server.Port(), RankBodyFor(k.UserId()));
+    Post(server.Port(), SubmitBody(k, "n", 30, NowMillis() + 2 + i));
+  }
+  // What was counted is logged once its second is over.
+  EXPECT_TRUE(Eventually([] { return engine::Log::CapturedContains("more error(s) in the last second"); }));
+  std::size_t errors = 0;
+  for (const auto& l : engine::Log::Captured()) errors += l.level == engine::LogLevel::Error;
+  engine::Log::StopCapture();
+  EXPECT_LE(errors, 10u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, ProtocolTest, testing::Values("sqlite", "redis"),
