@@ -17,6 +17,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include <sodium.h>
+
 #include "engine/core/Log.h"
 
 namespace rankd {
@@ -59,14 +61,23 @@ struct HttpServer::Impl {
         ioc(threads),
         stopStrand(net::make_strand(ioc)),
         acceptor(stopStrand),
+        adminAcceptor(stopStrand),
         acceptRetry(stopStrand),
         drainTimer(stopStrand),
         work(net::make_work_guard(ioc)) {}
 
-  void Accept();
-  void Admit(tcp::socket socket);
+  void Accept(tcp::acceptor& from, bool admin);
+  void Admit(tcp::socket socket, bool admin);
   void Forget(Session* session);
   void BeginStop();
+  // "Bearer TOKEN" with the configured admin token (compared in constant time); false without one.
+  bool TokenMatches(std::string_view authorization) const {
+    const std::string& token = options.adminToken;
+    constexpr std::string_view kBearer = "Bearer ";
+    if (token.empty() || authorization.substr(0, kBearer.size()) != kBearer) return false;
+    const std::string_view given = authorization.substr(kBearer.size());
+    return given.size() == token.size() && sodium_memcmp(given.data(), token.data(), token.size()) == 0;
+  }
   Reply Refusal(Rejection why) {
     if (service) return service->Refuse(why);
     return Reply{Info(why).status, RankService::ErrorBody(why), 0, why};
@@ -108,6 +119,7 @@ struct HttpServer::Impl {
   // Accepting, stopping and the end of the last connection run on this strand.
   net::strand<net::io_context::executor_type> stopStrand;
   tcp::acceptor acceptor;
+  tcp::acceptor adminAcceptor;
   net::steady_timer acceptRetry;
   net::steady_timer drainTimer;
   std::optional<net::executor_work_guard<net::io_context::executor_type>> work;
@@ -117,8 +129,9 @@ struct HttpServer::Impl {
 // the service and writes its reply. All of its steps run on its own strand.
 class Session : public std::enable_shared_from_this<Session> {
  public:
-  Session(HttpServer::Impl& server, tcp::socket socket, std::string address)
-      : server_(server),
+  Session(HttpServer::Impl& server, tcp::socket socket, std::string address, bool admin)
+      : admin_(admin),
+        server_(server),
         stream_(std::move(socket)),
         deadline_(stream_.get_executor()),
         buffer_(server.options.maxHeaderBytes + server.options.maxBodyBytes + 4096),
@@ -157,6 +170,7 @@ class Session : public std::enable_shared_from_this<Session> {
   }
 
   const std::string& Address() const { return address_; }
+  bool Admin() const { return admin_; }
   net::any_io_executor Executor() { return stream_.get_executor(); }
 
   // The server's bookkeeping of this connection, under its mu.
@@ -177,7 +191,7 @@ class Session : public std::enable_shared_from_this<Session> {
     parser_->body_limit(Options().maxBodyBytes);
     if (buffer_.size() > 0) return ReadHeader();  // the next request came with the last one
     idle_ = true;
-    server_.MarkIdle(this);
+    if (!admin_) server_.MarkIdle(this);
     stream_.expires_after(Millis(Options().idleSeconds));
     stream_.async_read_some(buffer_.prepare(1024),
                             [self = shared_from_this()](error_code ec, std::size_t n) {
@@ -286,6 +300,7 @@ class Session : public std::enable_shared_from_this<Session> {
     const bool post = req.method() == http::verb::post;
     RankService* service = server_.service;
     if (server_.options.fixedReply && post) return Send(Reply{200, "{\"result\":1}", 0}, kJson);
+    if (admin_ && path != "/healthz" && path != "/metrics") return Refuse(Rejection::NotFound, false);
     if (path == kRankPath) {
       if (!post) return Refuse(Rejection::MethodNotAllowed, false, AllowFor(path));
       // The reply comes back on a store or pool thread: hop onto this connection's strand.
@@ -306,6 +321,15 @@ class Session : public std::enable_shared_from_this<Session> {
         const bool ok = service->Healthy();
         return Send(Reply{ok ? 200 : 503, ok ? "ok\n" : "store unavailable\n", 0},
                     "text/plain; charset=utf-8");
+      }
+      // On the public address only to the admin token, and within the address's rate.
+      if (!admin_) {
+        if (!server_.TokenMatches(View(req[http::field::authorization]))) {
+          return Refuse(Rejection::NotFound, false);
+        }
+        if (auto wait = service->TakeAddressToken(address_)) {
+          return Send(service->Refuse(Rejection::RateLimited, wait), kJson);
+        }
       }
       return Send(Reply{200, service->RenderMetrics(), 0}, "text/plain; version=0.0.4; charset=utf-8");
     }
@@ -373,6 +397,7 @@ class Session : public std::enable_shared_from_this<Session> {
     stream_.socket().close(ec);
   }
 
+  const bool admin_;  // on the admin address
   HttpServer::Impl& server_;
   beast::tcp_stream stream_;
   net::steady_timer deadline_;  // of the request being read
@@ -387,34 +412,44 @@ class Session : public std::enable_shared_from_this<Session> {
   std::size_t drained_ = 0;
 };
 
-void HttpServer::Impl::Accept() {
-  acceptor.async_accept(net::make_strand(ioc), [this](error_code ec, tcp::socket socket) {
-    if (!acceptor.is_open()) return;
+void HttpServer::Impl::Accept(tcp::acceptor& from, bool admin) {
+  from.async_accept(net::make_strand(ioc), [this, &from, admin](error_code ec, tcp::socket socket) {
+    if (!from.is_open()) return;
     if (ec) {
       // Out of descriptors or memory: leave the backlog to the kernel for a moment.
       if (ec == net::error::no_descriptors || ec == net::error::no_buffer_space ||
           ec == net::error::no_memory) {
         engine::Log::Warning("rankd: accept: {}", ec.message());
         acceptRetry.expires_after(std::chrono::milliseconds(50));
-        acceptRetry.async_wait([this](error_code e) {
-          if (!e) Accept();
+        acceptRetry.async_wait([this, &from, admin](error_code e) {
+          if (!e) Accept(from, admin);
         });
         return;
       }
-      return Accept();
+      return Accept(from, admin);
     }
-    Admit(std::move(socket));
-    Accept();
+    Admit(std::move(socket), admin);
+    Accept(from, admin);
   });
 }
 
-void HttpServer::Impl::Admit(tcp::socket socket) {
+void HttpServer::Impl::Admit(tcp::socket socket, bool admin) {
   error_code ec;
   const auto peer = socket.remote_endpoint(ec);
   if (ec) return;
   std::string address = peer.address().to_string();
   std::shared_ptr<Session> session;
   socket.set_option(tcp::no_delay(true), ec);
+  if (admin) {
+    // The operators' own address: outside the caps, never evicted.
+    {
+      std::lock_guard lock(mu);
+      session = std::make_shared<Session>(*this, std::move(socket), std::move(address), true);
+      sessions.emplace(session.get(), session);
+    }
+    session->Start();
+    return;
+  }
   {
     std::lock_guard lock(mu);
     Peer& mine = peers[address];
@@ -423,7 +458,7 @@ void HttpServer::Impl::Admit(tcp::socket socket) {
     } else {
       ++mine.open;
       ++counted;
-      session = std::make_shared<Session>(*this, std::move(socket), std::move(address));
+      session = std::make_shared<Session>(*this, std::move(socket), std::move(address), false);
       sessions.emplace(session.get(), session);
     }
   }
@@ -497,7 +532,7 @@ void HttpServer::Impl::Forget(Session* session) {
   bool last = false;
   {
     std::lock_guard lock(mu);
-    Uncount(session);
+    if (!session->Admin()) Uncount(session);
     if (auto peer = peers.find(session->Address());
         peer != peers.end() && peer->second.open == 0 && peer->second.idle.empty()) {
       peers.erase(peer);
@@ -516,6 +551,7 @@ void HttpServer::Impl::Forget(Session* session) {
 void HttpServer::Impl::BeginStop() {
   error_code ec;
   acceptor.close(ec);
+  adminAcceptor.close(ec);
   acceptRetry.cancel();
   std::vector<std::shared_ptr<Session>> open;
   {
@@ -565,28 +601,53 @@ int HttpServer::Bind() {
                          s.options.maxConnections);
     s.options.maxConnections = room;
   }
-  error_code ec;
-  const auto address = net::ip::make_address(s.options.host, ec);
-  if (ec) return -1;
-  const tcp::endpoint endpoint(address, static_cast<unsigned short>(s.options.port));
-  s.acceptor.open(endpoint.protocol(), ec);
-  if (!ec) s.acceptor.set_option(net::socket_base::reuse_address(true), ec);
-  if (!ec) s.acceptor.bind(endpoint, ec);
-  if (!ec) s.acceptor.listen(std::max(s.options.backlog, 1), ec);
-  if (ec) {
-    engine::Log::Error("rankd: cannot listen on {}:{}: {}", s.options.host, s.options.port, ec.message());
-    error_code ignored;
-    s.acceptor.close(ignored);
-    return -1;
+  auto listen = [&](tcp::acceptor& acceptor, const std::string& host, int port, int backlog) {
+    error_code ec;
+    const auto address = net::ip::make_address(host, ec);
+    if (!ec) {
+      const tcp::endpoint endpoint(address, static_cast<unsigned short>(port));
+      acceptor.open(endpoint.protocol(), ec);
+      if (!ec) acceptor.set_option(net::socket_base::reuse_address(true), ec);
+      if (!ec) acceptor.bind(endpoint, ec);
+      if (!ec) acceptor.listen(backlog, ec);
+    }
+    if (ec) {
+      engine::Log::Error("rankd: cannot listen on {}:{}: {}", host, port, ec.message());
+      error_code ignored;
+      acceptor.close(ignored);
+      return false;
+    }
+    return true;
+  };
+  if (!listen(s.acceptor, s.options.host, s.options.port, std::max(s.options.backlog, 1))) return -1;
+  const int port = s.acceptor.local_endpoint().port();
+  if (s.options.adminPort != -2) {
+    int adminPort = s.options.adminPort;
+    if (adminPort == -1) adminPort = s.options.port == 0 ? 0 : s.options.port + 1;
+    if (adminPort > 65535 || !listen(s.adminAcceptor, s.options.adminHost, adminPort, 64)) {
+      error_code ignored;
+      s.acceptor.close(ignored);
+      return -1;
+    }
   }
-  return s.acceptor.local_endpoint().port();
+  return port;
+}
+
+int HttpServer::AdminPort() const {
+  error_code ec;
+  if (!impl_->adminAcceptor.is_open()) return -1;
+  const auto endpoint = impl_->adminAcceptor.local_endpoint(ec);
+  return ec ? -1 : endpoint.port();
 }
 
 bool HttpServer::Run() {
   Impl& s = *impl_;
   if (!s.acceptor.is_open()) return false;
   s.running = true;
-  net::post(s.stopStrand, [&s] { s.Accept(); });
+  net::post(s.stopStrand, [&s] {
+    s.Accept(s.acceptor, false);
+    if (s.adminAcceptor.is_open()) s.Accept(s.adminAcceptor, true);
+  });
   std::vector<std::thread> extra;
   for (int i = 1; i < s.threads; ++i) extra.emplace_back([&s] { s.ioc.run(); });
   s.ioc.run();

@@ -152,7 +152,8 @@ TEST_F(HttpLimitsTest, MethodsPathsAndIgnoredHeaders) {
   // Range is never honoured: the whole reply, once, whatever the client asks for.
   std::string ranges;
   while (ranges.size() < 7000) ranges += "Range: bytes=0-\r\n";
-  const HttpResult whole = Exchange(Port(), Head("GET", "/metrics", ranges + "Connection: close\r\n"));
+  const HttpResult whole =
+      Exchange(server_->Http().AdminPort(), Head("GET", "/metrics", ranges + "Connection: close\r\n"));
   EXPECT_EQ(whole.status, 200);
   EXPECT_EQ(whole.Header("Content-Range"), "");
   EXPECT_THAT(whole.body, testing::HasSubstr("rankd_players 0\n"));
