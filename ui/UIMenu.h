@@ -15,7 +15,6 @@ class UISprite;
 class UIProgressBar;
 class UIButton;
 class ParticleSystem;
-struct PlatformEvent;
 }  // namespace engine
 
 namespace reef {
@@ -102,13 +101,11 @@ class UIMenu : public UIBase {
 
  private:
   void BindButtons();
-  void OnKey(engine::PlatformEvent& e);
-  // True when no other shown panel is drawn above this one.
-  bool IsTopPanel() const;
+  bool OnKey(const SDL_KeyboardEvent& key) override;
   engine::Tween pointTween_;
   engine::Tween levelTween_;
   engine::Tween challengeTween_;
-  engine::EventToken prepareToken_ = 0, playingToken_ = 0, keyToken_ = 0, languageToken_ = 0;
+  engine::EventToken prepareToken_ = 0, playingToken_ = 0, languageToken_ = 0;
   bool listening_ = false;
   // The picture beside the level bar follows the fish in play (its store icon).
   void ShowThumbFish(int fishId);

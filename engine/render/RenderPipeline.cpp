@@ -79,23 +79,24 @@ RenderPipeline& RenderPipeline::Install(Engine& engine, RenderDevice& device) {
   registry.SetDevice(&device);
   registry.pipeline_.reset();  // a pipeline installed before leaves with its steps
   registry.pipeline_ = std::make_unique<RenderPipeline>(device, registry);
-  RenderPipeline& p = *registry.pipeline_;
-  FrameHooks& hooks = engine.Hooks();
-  p.steps_[0] = hooks.render.Connect([&p] {
-    if (!p.deviceLifetime_.expired()) p.RenderCameras();
-  });
-  p.steps_[1] = hooks.gui.Connect([&p] {
-    if (p.deviceLifetime_.expired()) return;
-    SDL_SetRenderTarget(p.renderer_, nullptr);
-    SDL_RenderSetClipRect(p.renderer_, nullptr);
-    Gui::BeginFrame(p.device_);
-  });
-  p.steps_[2] = hooks.present.Connect([&p] {
-    Gui::EndFrame();
-    if (p.deviceLifetime_.expired()) return;
-    p.device_.Present();
-  });
-  return p;
+  return *registry.pipeline_;
+}
+
+void RenderPipeline::RenderStep() {
+  if (!deviceLifetime_.expired()) RenderCameras();
+}
+
+void RenderPipeline::BeginGui() {
+  if (deviceLifetime_.expired()) return;
+  SDL_SetRenderTarget(renderer_, nullptr);
+  SDL_RenderSetClipRect(renderer_, nullptr);
+  Gui::BeginFrame(device_);
+}
+
+void RenderPipeline::PresentStep() {
+  Gui::EndFrame();
+  if (deviceLifetime_.expired()) return;
+  device_.Present();
 }
 
 void RenderPipeline::RenderCameras() {

@@ -41,10 +41,16 @@ class RenderPipeline {
   RenderPipeline& operator=(const RenderPipeline&) = delete;
   ~RenderPipeline();
 
-  // Adds the render step (cameras), the GUI set-up and the present step to the engine's frame
-  // and makes `device` the engine's render device (Engine::Rendering). The pipeline lives as
-  // long as the engine's RenderRegistry (a second Install replaces it).
+  // Puts the pipeline into the engine's frame (cameras, the GUI set-up, present) and makes
+  // `device` the engine's render device (Engine::Rendering). The pipeline lives as long as the
+  // engine's RenderRegistry (a second Install replaces it).
   static RenderPipeline& Install(Engine& engine, RenderDevice& device);
+
+  // The frame's three render steps, called by the engine: the cameras; the immediate-mode text
+  // set up on the whole window; the text ended and the frame presented.
+  void RenderStep();
+  void BeginGui();
+  void PresentStep();
 
   // Every rendering camera by depth (creation order among equal depths); black when none.
   void RenderCameras();
@@ -94,7 +100,6 @@ class RenderPipeline {
   void ApplyBlur(int iterations, const SDL_Rect& viewport, bool opaque);
   SDL_Texture* Target(SDL_Texture*& slot, int w, int h);
 
-  Subscription steps_[3];  // render, GUI set-up, present
   RenderDevice& device_;
   RenderRegistry& registry_;
   std::weak_ptr<void> deviceLifetime_;

@@ -27,7 +27,7 @@ WidgetSystem::~WidgetSystem() = default;
 
 WidgetSystem& WidgetSystem::Install(Engine& engine) {
   WidgetSystem& system = engine.Widgets();
-  if (!system.step_) system.step_ = engine.Hooks().render.Connect([&system] { system.Render(); });
+  system.installed_ = true;
   return system;
 }
 
