@@ -66,7 +66,7 @@ TEST(DisplaySettingsTest, ThePlayersSettingWinsOverTheRateTheGameAsksFor) {
       {0, 60, 0},    // "as fast as the display allows", even though the game asks for 60
       {30, 60, 30},
       {144, 60, 144},
-      {-5, 60, 0},   // below 0 reads as 0
+      {-5, 60, 60},  // out of the declared range: the default, with a warning
   };
   FrameRateSetting setting;
   for (const Case& c : cases) {
