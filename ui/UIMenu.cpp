@@ -420,7 +420,7 @@ void UIMenu::ShowTest(int colType) {
       return;
   }
   if (label) label->GetGameObject().SetActive(true);
-  if (PlayerSystem* player = FrameWork::gPlayer; player && player->IsChallenge(kind)) player->challengeCurValue += 1;
+  if (PlayerSystem* player = FrameWork::gPlayer) player->CountChallenge(kind);
 }
 
 void UIMenu::HideTest() {

@@ -259,7 +259,7 @@ void UIStore::BuyRandomFish() {
     if (centerOnChild) centerOnChild->CenterOn(&item->GetTransform());
   }
   RefreshCounters();
-  if (player->IsChallenge(eChallengeType::NewFish)) player->challengeCurValue += 1;
+  player->CountChallenge(eChallengeType::NewFish);
 }
 
 engine::Task UIStore::CoRandomFx() {
