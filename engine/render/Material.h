@@ -17,6 +17,9 @@ class Material {
   Vector2 mainTextureOffset;
   Vector2 mainTextureScale{1, 1};
   bool lit = true;  // false: the light and ambient are ignored (full colour)
+  // Added to the view depth its triangles are sorted by: negative draws the surface over what
+  // lies at about the same depth (a shadow or a decal over the ground it lies on).
+  float depthOffset = 0;
 
   // "_Color" only; another name logs a development warning and does nothing (or reads white).
   void SetColor(std::string_view property, Color c);

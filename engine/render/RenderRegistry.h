@@ -38,6 +38,8 @@ class RenderRegistry {
   // once it is gone.
   RenderDevice* Device() const { return lifetime_.expired() ? nullptr : device_; }
   void SetDevice(RenderDevice* device);
+  // The pipeline that draws for this engine, once installed.
+  RenderPipeline* Pipeline() const { return pipeline_.get(); }
 
  private:
   friend class Camera;
