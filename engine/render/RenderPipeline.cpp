@@ -355,7 +355,8 @@ void RenderPipeline::AddMesh(const MeshRenderer& r) {
   // Wholly in the fog: a textured surface would draw with zero alpha, a plain one in the fog
   // colour over the same clear colour.
   const bool hideFogged = m.mainTexture ? fog_ : hideFogged_;
-  if (hideFogged && registry_.Lighting().FogFactor(centre.z - radius) <= 0.0f) return;
+  const float fogAmount = std::clamp(m.fogAmount, 0.0f, 1.0f);
+  if (hideFogged && fogAmount >= 1.0f && registry_.Lighting().FogFactor(centre.z - radius) <= 0.0f) return;
   ++stats_.meshes;
 
   // Object to view space as a scaled rotation matrix (its three columns) plus an offset.
@@ -379,126 +380,135 @@ void RenderPipeline::AddMesh(const MeshRenderer& r) {
 
   adding_ = &r;
 
-  // Every vertex once: view position, light, fog, and the projected point when it is inside.
-  const size_t count = mesh.vertices.size();
-  view_.resize(count);
-  screen_.resize(count);
-  for (size_t i = 0; i < count; ++i) {
-    const MeshVertex& mv = mesh.vertices[i];
-    ClipVertex& cv = view_[i];
-    cv.p = axisX * mv.position.x + axisY * mv.position.y + axisZ * mv.position.z + offset;
-    Color c = mv.color * m.color;
-    if (m.lit) {
-      Vector3 n = Vector3::Scale(mv.normal, invScale);
-      float length = n.Length();
-      float diffuse = length > 1e-12f ? std::max(0.0f, -Vector3::Dot(n, light) / length) : 0.0f;
-      c.r *= ambient.r + sun.r * diffuse;
-      c.g *= ambient.g + sun.g * diffuse;
-      c.b *= ambient.b + sun.b * diffuse;
+  // With an outline a second pass draws the mesh's back faces pushed out along the normals in
+  // the outline's colour, just behind the surface: a rim around the silhouette.
+  const int passes = m.outlineWidth > 0 ? 2 : 1;
+  const float shellOut = m.outlineWidth / std::max(1e-4f, maxScale);
+  for (int pass = 0; pass < passes; ++pass) {
+    const bool shell = pass == 1;
+    // Every vertex once: view position, light, fog, and the projected point when it is inside.
+    const size_t count = mesh.vertices.size();
+    view_.resize(count);
+    screen_.resize(count);
+    for (size_t i = 0; i < count; ++i) {
+      const MeshVertex& mv = mesh.vertices[i];
+      ClipVertex& cv = view_[i];
+      const Vector3 at = shell ? mv.position + mv.normal.Normalized() * shellOut : mv.position;
+      cv.p = axisX * at.x + axisY * at.y + axisZ * at.z + offset;
+      Color c = shell ? m.outlineColor : mv.color * m.color;
+      if (m.lit && !shell) {
+        Vector3 n = Vector3::Scale(mv.normal, invScale);
+        float length = n.Length();
+        float diffuse = length > 1e-12f ? std::max(0.0f, -Vector3::Dot(n, light) / length) : 0.0f;
+        c.r *= ambient.r + sun.r * diffuse;
+        c.g *= ambient.g + sun.g * diffuse;
+        c.b *= ambient.b + sun.b * diffuse;
+      }
+      cv.fog = fog_ ? 1.0f - (1.0f - registry_.Lighting().FogFactor(cv.p.z)) * fogAmount : 1.0f;
+      if (!texture && cv.fog < 1.0f) {
+        float a = c.a;
+        c = Color::Lerp(fogColor_, c, cv.fog);
+        c.a = a;
+      }
+      cv.c = c;
+      cv.uv = {mv.uv.x * uvScale.x + uvOffset.x, mv.uv.y * uvScale.y + uvOffset.y};
+      ScreenVertex& sv = screen_[i];
+      sv.inside = cv.p.z >= meshNear_ && std::fabs(cv.p.x) <= guardX_ * cv.p.z &&
+                  std::fabs(cv.p.y) <= guardY_ * cv.p.z;
+      if (sv.inside) {
+        sv.xy = Project(cv.p);
+        if (texture) c.a *= cv.fog;
+        sv.color = ToSdl(c);
+      }
     }
-    cv.fog = fog_ ? registry_.Lighting().FogFactor(cv.p.z) : 1.0f;
-    if (!texture && cv.fog < 1.0f) {
-      float a = c.a;
-      c = Color::Lerp(fogColor_, c, cv.fog);
-      c.a = a;
-    }
-    cv.c = c;
-    cv.uv = {mv.uv.x * uvScale.x + uvOffset.x, mv.uv.y * uvScale.y + uvOffset.y};
-    ScreenVertex& sv = screen_[i];
-    sv.inside = cv.p.z >= meshNear_ && std::fabs(cv.p.x) <= guardX_ * cv.p.z &&
-                std::fabs(cv.p.y) <= guardY_ * cv.p.z;
-    if (sv.inside) {
-      sv.xy = Project(cv.p);
-      if (texture) c.a *= cv.fog;
-      sv.color = ToSdl(c);
-    }
-  }
 
-  const std::uint16_t* indices = mesh.indices.data();
-  const size_t indexCount = mesh.indices.size();
-  for (size_t i = 0; i + 2 < indexCount; i += 3) {
-    const std::uint16_t ia = indices[i], ib = indices[i + 1], ic = indices[i + 2];
-    const ClipVertex& a = view_[ia];
-    const ClipVertex& b = view_[ib];
-    const ClipVertex& c = view_[ic];
-    // Back faces: the outward normal points away from the eye at the origin.
-    if (Vector3::Dot(Vector3::Cross(b.p - a.p, c.p - a.p), a.p) >= 0) continue;
-    if (a.p.z > far_ && b.p.z > far_ && c.p.z > far_) continue;
-    if (hideFogged && a.fog <= 0.0f && b.fog <= 0.0f && c.fog <= 0.0f) continue;
-    if (fading && a.p.z <= meshNear_ && b.p.z <= meshNear_ && c.p.z <= meshNear_) continue;
-    float depth = (a.p.z + b.p.z + c.p.z) * (1.0f / 3.0f) + m.depthOffset;
-    const ScreenVertex* sv[3] = {&screen_[ia], &screen_[ib], &screen_[ic]};
-    // Within the fade's width a triangle goes the long way, so that its opacity follows depth.
-    const bool inFade = fading && std::min({a.p.z, b.p.z, c.p.z}) < fadeDepth_ + fadeWidth_;
-    if (sv[0]->inside && sv[1]->inside && sv[2]->inside && !inFade) {
-      const Vector2* uv[3] = {&a.uv, &b.uv, &c.uv};
-      Emit(sv, texture ? uv : nullptr, depth, batch);
-      continue;
-    }
-    // Clip against the near plane and the guard band (Sutherland-Hodgman).
-    ClipVertex bufA[12], bufB[12];
-    bufA[0] = a, bufA[1] = b, bufA[2] = c;
-    int n = 3;
-    ClipVertex* in = bufA;
-    ClipVertex* out = bufB;
-    for (int plane = 0; plane < 5 && n >= 3; ++plane) {
-      auto dist = [&](const ClipVertex& v) {
-        switch (plane) {
-          case 0: return v.p.z - meshNear_;
-          case 1: return guardX_ * v.p.z - v.p.x;
-          case 2: return guardX_ * v.p.z + v.p.x;
-          case 3: return guardY_ * v.p.z - v.p.y;
-          default: return guardY_ * v.p.z + v.p.y;
+    const std::uint16_t* indices = mesh.indices.data();
+    const size_t indexCount = mesh.indices.size();
+    for (size_t i = 0; i + 2 < indexCount; i += 3) {
+      const std::uint16_t ia = indices[i], ib = indices[i + 1], ic = indices[i + 2];
+      const ClipVertex& a = view_[ia];
+      const ClipVertex& b = view_[ib];
+      const ClipVertex& c = view_[ic];
+      // Back faces: the outward normal points away from the eye at the origin (the outline keeps
+      // only those).
+      if ((Vector3::Dot(Vector3::Cross(b.p - a.p, c.p - a.p), a.p) >= 0) != shell) continue;
+      if (a.p.z > far_ && b.p.z > far_ && c.p.z > far_) continue;
+      if (hideFogged && a.fog <= 0.0f && b.fog <= 0.0f && c.fog <= 0.0f) continue;
+      if (fading && a.p.z <= meshNear_ && b.p.z <= meshNear_ && c.p.z <= meshNear_) continue;
+      float depth = (a.p.z + b.p.z + c.p.z) * (1.0f / 3.0f) + m.depthOffset + (shell ? shellOut : 0.0f);
+      const ScreenVertex* sv[3] = {&screen_[ia], &screen_[ib], &screen_[ic]};
+      // Within the fade's width a triangle goes the long way, so that its opacity follows depth.
+      const bool inFade = fading && std::min({a.p.z, b.p.z, c.p.z}) < fadeDepth_ + fadeWidth_;
+      if (sv[0]->inside && sv[1]->inside && sv[2]->inside && !inFade) {
+        const Vector2* uv[3] = {&a.uv, &b.uv, &c.uv};
+        Emit(sv, texture ? uv : nullptr, depth, batch);
+        continue;
+      }
+      // Clip against the near plane and the guard band (Sutherland-Hodgman).
+      ClipVertex bufA[12], bufB[12];
+      bufA[0] = a, bufA[1] = b, bufA[2] = c;
+      int n = 3;
+      ClipVertex* in = bufA;
+      ClipVertex* out = bufB;
+      for (int plane = 0; plane < 5 && n >= 3; ++plane) {
+        auto dist = [&](const ClipVertex& v) {
+          switch (plane) {
+            case 0: return v.p.z - meshNear_;
+            case 1: return guardX_ * v.p.z - v.p.x;
+            case 2: return guardX_ * v.p.z + v.p.x;
+            case 3: return guardY_ * v.p.z - v.p.y;
+            default: return guardY_ * v.p.z + v.p.y;
+          }
+        };
+        int m2 = 0;
+        for (int k = 0; k < n; ++k) {
+          const ClipVertex& p = in[k];
+          const ClipVertex& q = in[(k + 1) % n];
+          float dp = dist(p), dq = dist(q);
+          if (dp >= 0) out[m2++] = p;
+          if ((dp >= 0) != (dq >= 0) && m2 < 12) {
+            float s = dp / (dp - dq);
+            ClipVertex x;
+            x.p = Vector3::Lerp(p.p, q.p, s);
+            x.c = Color{Lerp(p.c.r, q.c.r, s), Lerp(p.c.g, q.c.g, s), Lerp(p.c.b, q.c.b, s), Lerp(p.c.a, q.c.a, s)};
+            x.uv = p.uv + (q.uv - p.uv) * s;
+            x.fog = Lerp(p.fog, q.fog, s);
+            out[m2++] = x;
+          }
         }
-      };
-      int m2 = 0;
+        std::swap(in, out);
+        n = m2;
+      }
+      if (n < 3) continue;
+      if (!inFade) {
+        EmitPolygon(in, n, depth, texture != nullptr, batch, false);
+        continue;
+      }
+      // Split where the fade ends: opacity runs from 0 at the cut to 1 there, and stays 1 beyond.
+      ClipVertex nearPart[13], farPart[13];
+      int nn = 0, nf = 0;
+      const float end = fadeDepth_ + fadeWidth_;
       for (int k = 0; k < n; ++k) {
         const ClipVertex& p = in[k];
         const ClipVertex& q = in[(k + 1) % n];
-        float dp = dist(p), dq = dist(q);
-        if (dp >= 0) out[m2++] = p;
-        if ((dp >= 0) != (dq >= 0) && m2 < 12) {
-          float s = dp / (dp - dq);
+        const float dp = p.p.z - end, dq = q.p.z - end;
+        if (dp < 0) nearPart[nn++] = p;
+        else farPart[nf++] = p;
+        if ((dp < 0) != (dq < 0)) {
+          const float s = dp / (dp - dq);
           ClipVertex x;
           x.p = Vector3::Lerp(p.p, q.p, s);
+          x.p.z = end;
           x.c = Color{Lerp(p.c.r, q.c.r, s), Lerp(p.c.g, q.c.g, s), Lerp(p.c.b, q.c.b, s), Lerp(p.c.a, q.c.a, s)};
           x.uv = p.uv + (q.uv - p.uv) * s;
           x.fog = Lerp(p.fog, q.fog, s);
-          out[m2++] = x;
+          nearPart[nn++] = x;
+          farPart[nf++] = x;
         }
       }
-      std::swap(in, out);
-      n = m2;
+      if (nn >= 3) EmitPolygon(nearPart, nn, depth, texture != nullptr, batch, true);
+      if (nf >= 3) EmitPolygon(farPart, nf, depth, texture != nullptr, batch, false);
     }
-    if (n < 3) continue;
-    if (!inFade) {
-      EmitPolygon(in, n, depth, texture != nullptr, batch, false);
-      continue;
-    }
-    // Split where the fade ends: opacity runs from 0 at the cut to 1 there, and stays 1 beyond.
-    ClipVertex nearPart[13], farPart[13];
-    int nn = 0, nf = 0;
-    const float end = fadeDepth_ + fadeWidth_;
-    for (int k = 0; k < n; ++k) {
-      const ClipVertex& p = in[k];
-      const ClipVertex& q = in[(k + 1) % n];
-      const float dp = p.p.z - end, dq = q.p.z - end;
-      if (dp < 0) nearPart[nn++] = p;
-      else farPart[nf++] = p;
-      if ((dp < 0) != (dq < 0)) {
-        const float s = dp / (dp - dq);
-        ClipVertex x;
-        x.p = Vector3::Lerp(p.p, q.p, s);
-        x.p.z = end;
-        x.c = Color{Lerp(p.c.r, q.c.r, s), Lerp(p.c.g, q.c.g, s), Lerp(p.c.b, q.c.b, s), Lerp(p.c.a, q.c.a, s)};
-        x.uv = p.uv + (q.uv - p.uv) * s;
-        x.fog = Lerp(p.fog, q.fog, s);
-        nearPart[nn++] = x;
-        farPart[nf++] = x;
-      }
-    }
-    if (nn >= 3) EmitPolygon(nearPart, nn, depth, texture != nullptr, batch, true);
-    if (nf >= 3) EmitPolygon(farPart, nf, depth, texture != nullptr, batch, false);
   }
 }
 
