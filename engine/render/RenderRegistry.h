@@ -38,7 +38,7 @@ class RenderRegistry {
   // once it is gone.
   RenderDevice* Device() const { return lifetime_.expired() ? nullptr : device_; }
   void SetDevice(RenderDevice* device);
-  // The pipeline that draws for this engine, once installed.
+  // The installed render pipeline, or nullptr.
   RenderPipeline* Pipeline() const { return pipeline_.get(); }
 
  private:
