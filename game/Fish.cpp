@@ -60,6 +60,12 @@ void Fish::Crash(engine::Collider& other) {
     if (other.GetGameObject().Name() == name) player->CountChallenge(kind);
 }
 
+void Fish::OnDisable() {
+  lstColType.clear();
+  isTest = false;
+  isTestGood = false;
+}
+
 void Fish::Update() {
   if (isTestGood || lstColType.empty()) return;
   if (showTest) {

@@ -95,6 +95,8 @@ class UIMenu : public UIBase {
   engine::UILabel* _lbBestScore = nullptr;
   engine::UIProgressBar* _chalProgress = nullptr;
   engine::UILabel* _lbCCText = nullptr;
+  // "Notice": one line under the title while the profile is not being saved, or was set aside.
+  engine::UILabel* _lbNotice = nullptr;
 
  protected:
   void Awake() override;
@@ -115,6 +117,9 @@ class UIMenu : public UIBase {
   int challengeIndex_ = 0, challengeCur_ = 0, challengeMax_ = 0;
   bool buttonsBound_ = false;
   int shownTime_ = -1;
+  // The profile store's problem shown in the notice line (-1: to be written again).
+  void UpdateNotice();
+  int shownProblem_ = -1;
 };
 
 }  // namespace reef
