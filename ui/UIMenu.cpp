@@ -119,6 +119,7 @@ void UIMenu::Awake() {
   _lbBestScore = Child<engine::UILabel>(go, "BestScore");
   _chalProgress = Child<engine::UIProgressBar>(go, "Ch_progress");
   _lbCCText = Child<engine::UILabel>(go, "CC_Text");
+  _spFlash = Child<engine::UISprite>(go, "Flash");
   BindButtons();
 }
 
@@ -400,6 +401,18 @@ void UIMenu::HideTest() {
 
 void UIMenu::ShowTutorial() {
   if (_finger) _finger->SetActive(true);
+}
+
+void UIMenu::CrashFlash() {
+  if (!_spFlash) return;
+  engine::UISprite* flash = _spFlash;
+  flashTween_.Kill();
+  flash->GetGameObject().SetActive(true);
+  flash->SetAlpha(kFlashAlpha);
+  flashTween_ = engine::Tween::Float(
+                    *flash, [flash] { return flash->Alpha(); }, [flash](float a) { flash->SetAlpha(a); }, 0.0f,
+                    kFlashSeconds)
+                    .OnComplete([flash] { flash->GetGameObject().SetActive(false); });
 }
 
 // ---- keyboard: Enter or Space presses Start while the title group is up and no panel covers it

@@ -52,6 +52,9 @@ class UIMenu : public UIBase {
   void ShowTest(int colType);
   void HideTest();
   void ShowTutorial();
+  // The crash: a bright flash over the whole screen that fades on the game clock.
+  void CrashFlash();
+  static constexpr float kFlashAlpha = 0.7f, kFlashSeconds = 0.35f;
   // Out of sight (alpha 0) while a panel's fish view fills the screen between its bands (the
   // store, the level-up reward): the offer buttons and captions would float over the fish.
   void SetCovered(bool covered);
@@ -96,6 +99,7 @@ class UIMenu : public UIBase {
   engine::UILabel* _lbBestScore = nullptr;
   engine::UIProgressBar* _chalProgress = nullptr;
   engine::UILabel* _lbCCText = nullptr;
+  engine::UISprite* _spFlash = nullptr;
 
  protected:
   void Awake() override;
@@ -108,6 +112,7 @@ class UIMenu : public UIBase {
   engine::Tween pointTween_;
   engine::Tween levelTween_;
   engine::Tween challengeTween_;
+  engine::Tween flashTween_;
   engine::EventToken prepareToken_ = 0, playingToken_ = 0, keyToken_ = 0, languageToken_ = 0;
   bool listening_ = false;
   // The picture beside the level bar follows the fish in play (its store icon).

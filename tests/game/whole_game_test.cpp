@@ -13,6 +13,7 @@
 #include "engine/render/Camera.h"
 #include "game/CameraController.h"
 #include "game/CameraMng.h"
+#include "game/CrashMoment.h"
 #include "game/Fish.h"
 #include "game/PauseOverlay.h"
 #include "game/PointItem.h"
@@ -20,8 +21,11 @@
 #include "tests/support/ScopedSetting.h"
 #include "engine/services/TestAdService.h"
 #include "engine/widgets/UIButton.h"
+#include "engine/widgets/UILabel.h"
+#include "engine/widgets/UISprite.h"
 #include "online/VideoAdsHelper.h"
 #include "ui/UICommand.h"
+#include "ui/UIMenu.h"
 #include "ui/UIRevive.h"
 #include "ui/UISystem.h"
 #include "engine/platform/PlatformEvents.h"
@@ -114,9 +118,18 @@ TEST_F(WholeGame, ARunPlaysToGameOverAndBackToTheMenu) {
   Seconds(7.2f);
   const int played = game->GetPlayTime();
   EXPECT_EQ(played, 7);
+  reef::UIMenu* menu = reef::UIMenu::Get();
+  ASSERT_NE(menu, nullptr);
+  menu->ShowTest(0);  // a near-miss word is up as the fish crashes
   ObstacleAtFish(*eng, Fish(), "Jellyfish");
   Frames(1);
   EXPECT_EQ(State(), eGameState::GameOver);
+  EXPECT_TRUE(Fish()->ActiveSelf()) << "the hit-stop holds the fish in sight";
+  EXPECT_FALSE(menu->_lbGood->GetGameObject().ActiveSelf()) << "the word goes at the contact";
+  ASSERT_NE(menu->_spFlash, nullptr);
+  EXPECT_TRUE(menu->_spFlash->GetGameObject().ActiveInHierarchy()) << "the flash";
+  Seconds(reef::CrashMoment::kHitStop);
+  Frames(1);
   EXPECT_FALSE(Fish()->ActiveSelf());
   EXPECT_NE(eng->GetScene().Find("Fish_DieFX"), nullptr) << "the crash effect";
   const float frozenAt = game->StartArea()->GetTransform().Position().x;
