@@ -44,7 +44,7 @@ constexpr const char* kPopups[] = {"_LevelUp", "_Store", "_Ranking", "_Setting",
 
 const std::vector<std::string_view>& Tour::Screens() {
   static const std::vector<std::string_view> screens = {
-      "logo",  "loading",      "run",     "nearmiss", "revive",  "levelup", "menu",
+      "logo",  "loading",      "run",     "nearmiss", "revive",  "levelup", "result", "menu",
       "store", "store-locked", "ranking", "settings", "menu-ko", "menu-ja", "menu-zh"};
   return screens;
 }
@@ -169,8 +169,16 @@ void Tour::Script() {
       } else if (engine::UIButton* ok = Pressable(Panel("_LevelUp"), "OK_Btn"); ok && !card && now - lastAction_ > 0.5) {
         Click(*ok);
         lastAction_ = now;
+      } else if (engine::UIButton* toMenu = Pressable(Panel("_Menu"), "Result/Menu"); toMenu && !card) {
+        // The last run's result card, then on to the menu.
+        if (Held("result", !Shown("_LevelUp"), 1.2)) Take("result");
+        if (Taken("result") && now - lastAction_ > 0.5) {
+          Click(*toMenu);
+          lastAction_ = now;
+        }
       }
       bool quiet = Shown("_Menu") && !card && !engine_.GetScene().Find("House Video") &&
+                   !Shown(Below(Panel("_Menu"), "Result")) &&
                    !(FrameWork::gPlayer && FrameWork::gPlayer->LevelingUp());
       for (const char* popup : kPopups) quiet = quiet && !Shown(popup);
       if (Held("menu", quiet, 1.5)) {

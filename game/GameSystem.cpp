@@ -165,6 +165,8 @@ engine::Task GameSystem::PrepareState() {
   Exp = 0.0f;
   _activeAreaList.clear();
   engine::Memory::RequestCollection();
+  // The run is credited: its result card comes up over the menu.
+  if (UIMenu* menu = UIMenu::Get()) menu->ShowResult();
 }
 
 engine::Task GameSystem::PlayingState(bool revive) {
