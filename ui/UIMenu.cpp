@@ -3,6 +3,8 @@
 #include <SDL2/SDL.h>
 
 #include <charconv>
+#include <functional>
+#include <utility>
 
 #include "data/gmSoundSystem.h"
 #include "data/gmStringSystem.h"
@@ -27,6 +29,7 @@
 #include "engine/render/Camera.h"
 #include "game/CameraMng.h"
 #include "game/GameSystem.h"
+#include "game/PauseOverlay.h"
 #include "online/VideoAdsHelper.h"
 #include "player/PlayerSystem.h"
 #include "ui/UICommand.h"
@@ -126,6 +129,7 @@ void UIMenu::Awake() {
   _spFlash = Child<engine::UISprite>(go, "Flash");
   resultCard_ = Child<UIResultCard>(go, "Result");
   _lbTimeCaption = Child<engine::UILabel>(go, "TimeCaption");
+  pauseCard_ = ChildObject(go, "Pause");
   menuOnly_.clear();
   for (const char* name : {"ThumbFrame", "Level", "Exp", "Lv_Fish", "Lv_Point", "Scores"})
     for (engine::UIWidget* w : gmUtility::GetComponentsInChildren<engine::UIWidget>(&go, name, true)) menuOnly_.push_back(w);
@@ -148,6 +152,21 @@ void UIMenu::BindButtons() {
   bind(btnOption, &UIMenu::OnOption);
   bind(btnRate, &UIMenu::OnRate);
   bind(btnAds, &UIMenu::OnAds);
+  if (pauseCard_) {
+    auto bindPause = [this](const char* name, std::function<void()> act) {
+      if (auto* b = Child<engine::UIButton>(*pauseCard_, name)) b->onClick.Subscribe([act] {
+          PlayClick();
+          act();
+        });
+    };
+    bindPause("Resume", [this] {
+      if (pause_) pause_->Resume();
+    });
+    bindPause("Settings", [] { ShowPanel("_Setting"); });
+    bindPause("Quit", [this] {
+      if (pause_) pause_->QuitToMenu();
+    });
+  }
   if (resultCard_) {
     resultCard_->onAgain = [this] { OnStart(); };
     resultCard_->onClose = [this] {
@@ -516,6 +535,23 @@ void UIMenu::HideTest() {
 void UIMenu::ShowTutorial() {
   if (_finger) _finger->SetActive(true);
 }
+
+void UIMenu::ShowPause(bool shown, PauseOverlay* pause) {
+  pause_ = pause;
+  if (pauseCard_) pauseCard_->SetActive(shown);
+  if (shown) HideTest();
+  // The tutorial hint is out of sight while the card is up, and back (from the start of its
+  // stroke) when the run goes on.
+  if (!_finger) return;
+  if (shown) {
+    fingerPaused_ = _finger->ActiveSelf();
+    _finger->SetActive(false);
+  } else if (std::exchange(fingerPaused_, false)) {
+    _finger->SetActive(true);
+  }
+}
+
+bool UIMenu::PauseShown() const { return pauseCard_ && pauseCard_->ActiveInHierarchy(); }
 
 void UIMenu::CrashFlash() {
   if (!_spFlash) return;

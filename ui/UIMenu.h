@@ -23,6 +23,8 @@ struct PlatformEvent;
 
 namespace reef {
 
+class PauseOverlay;
+
 class UIMenu : public UIBase {
   ENGINE_COMPONENT(UIMenu)
  public:
@@ -62,6 +64,12 @@ class UIMenu : public UIBase {
   // and "+value" pops where it was taken (a world position, seen by the game camera).
   void RunPointGained(int value, engine::Vector3 worldPosition);
   static constexpr float kPopSeconds = 0.7f, kPopRise = 70.0f;
+  // The pause card over a paused run (the run dimmed; Resume, Settings, Quit to menu); its
+  // buttons act on `pause`.
+  void ShowPause(bool shown, PauseOverlay* pause);
+  bool PauseShown() const;
+  // True when no other shown panel is drawn above this one.
+  bool IsTopPanel() const;
   // The crash: a bright flash over the whole screen that fades on the game clock.
   void CrashFlash();
   // The result card of the run that just ended, once the run is credited (the game system calls
@@ -118,6 +126,7 @@ class UIMenu : public UIBase {
   engine::UISprite* _spFlash = nullptr;
   UIResultCard* resultCard_ = nullptr;
   engine::UILabel* _lbTimeCaption = nullptr;
+  engine::GameObject* pauseCard_ = nullptr;
 
  protected:
   void Awake() override;
@@ -125,8 +134,6 @@ class UIMenu : public UIBase {
  private:
   void BindButtons();
   void OnKey(engine::PlatformEvent& e);
-  // True when no other shown panel is drawn above this one.
-  bool IsTopPanel() const;
   engine::Tween pointTween_;
   engine::Tween levelTween_;
   engine::Tween challengeTween_;
@@ -143,6 +150,8 @@ class UIMenu : public UIBase {
   };
   std::vector<Pop> pops_;
   size_t nextPop_ = 0;
+  PauseOverlay* pause_ = nullptr;
+  bool fingerPaused_ = false;  // the tutorial hint was up when the pause card came
   engine::EventToken prepareToken_ = 0, playingToken_ = 0, keyToken_ = 0, languageToken_ = 0;
   bool listening_ = false;
   // The picture beside the level bar follows the fish in play (its store icon).
