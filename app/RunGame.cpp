@@ -5,7 +5,6 @@
 #include <memory>
 
 #include "app/Autopilot.h"
-#include "app/EngineModules.h"
 #include "app/Tour.h"
 #include "app/Options.h"
 #include "engine/asset/DefaultAssets.h"
@@ -93,7 +92,7 @@ int RunHeadless(const Options& options) {
   engine::InstallStopSignals();  // SIGTERM / Ctrl-C end the session cleanly
   {
     engine::Engine engine;
-    InstallEngineModules(engine, *device, true);
+    engine.InstallStandardModules(device.get(), true);
     LoadFirstScene(options, engine, engine::Assets());
     engine::HeadlessDriver driver(engine, options.dt);
     if (!options.tour.empty()) {
@@ -118,7 +117,7 @@ int RunWindow(const Options& options) {
   engine::Engine engine;
   auto window = engine::Window::Open(engine, engine::Window::ConfigFromSettings());
   if (!window) return kNoWindow;
-  InstallEngineModules(engine, window->Device(), false);
+  engine.InstallStandardModules(&window->Device(), false);
   LoadFirstScene(options, engine, engine::Assets());
   if (options.autopilot > 0) {
     // The bot plays on the real clock; a frame is timed from its poll to its present.
@@ -161,7 +160,7 @@ int RunGame(const Options& options) {
     if (!options.headless) engine::Log::Warning("no window can be opened here: running headless instead");
     code = RunHeadless(options);
   }
-  ShutdownEngineModules();
+  engine::Engine::ShutdownStandardModules();
   SDL_Quit();  // everything made with SDL is gone by now
   return code;
 }

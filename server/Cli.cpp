@@ -87,7 +87,7 @@ int Serve(const ServeArgs& a) {
       return 2;
     }
     try {
-      store = OpenStore(*location);
+      store = OpenStore(*location, StoreUse::Serve);
     } catch (const std::exception& e) {
       engine::Log::Error("rankd: {}", e.what());
       return 1;

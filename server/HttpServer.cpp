@@ -9,6 +9,7 @@
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <chrono>
+#include <list>
 #include <mutex>
 #include <optional>
 #include <string_view>
@@ -64,7 +65,7 @@ struct HttpServer::Impl {
 
   void Accept();
   void Admit(tcp::socket socket);
-  void Forget(Session* session, const std::string& address);
+  void Forget(Session* session);
   void BeginStop();
   Reply Refusal(Rejection why) {
     if (service) return service->Refuse(why);
@@ -75,9 +76,29 @@ struct HttpServer::Impl {
   HttpOptions options;
   int threads;
 
+  // A connection waiting for its (next) request: evictable, oldest first.
+  using IdleList = std::list<Session*>;
+  struct Peer {
+    std::size_t open = 0;  // counted connections from this address
+    IdleList idle;
+  };
+  // Marks a session idle or busy (mu held by the caller through these helpers).
+  void MarkIdle(Session* s);
+  void MarkBusy(Session* s);
+  // Makes room for one more connection from peer: closes the oldest idle one of that address
+  // when it is at its cap, and the oldest idle one overall when the server is; false when there
+  // is no idle connection to close (every one has a request in flight). mu held.
+  bool MakeRoom(Peer& peer);
+  void Evict(Session* victim);
+  // Takes a session off the idle lists and, unless evicted before, off the counts; never erases
+  // a peer (Admit holds a reference to one).
+  void Uncount(Session* s);
+
   // Before the I/O context: sessions it still holds at its end find their bookkeeping.
-  mutable std::mutex mu;  // perAddress, sessions, stopPosted
-  std::unordered_map<std::string, std::size_t> perAddress;
+  mutable std::mutex mu;  // peers, idleAll, counted, sessions, stopPosted, Session::book_
+  std::unordered_map<std::string, Peer> peers;
+  IdleList idleAll;
+  std::size_t counted = 0;  // connections counted against the caps (evicted ones no longer)
   std::unordered_map<Session*, std::weak_ptr<Session>> sessions;
   std::atomic<bool> stopping{false};
   std::atomic<bool> running{false};
@@ -101,7 +122,7 @@ class Session : public std::enable_shared_from_this<Session> {
         stream_(std::move(socket)),
         buffer_(server.options.maxHeaderBytes + server.options.maxBodyBytes + 4096),
         address_(std::move(address)) {}
-  ~Session() { server_.Forget(this, address_); }
+  ~Session() { server_.Forget(this); }
 
   void Start() { WaitForRequest(); }
 
@@ -117,6 +138,34 @@ class Session : public std::enable_shared_from_this<Session> {
     }
   }
 
+  // Evicted to make room: closes unless a request began meanwhile, in which case the connection
+  // is counted again and lives on.
+  void CloseEvicted() {
+    if (idle_) {
+      error_code ec;
+      stream_.socket().shutdown(tcp::socket::shutdown_both, ec);
+      stream_.socket().close(ec);
+      return;
+    }
+    std::lock_guard lock(server_.mu);
+    if (book_.evicted) {
+      book_.evicted = false;
+      ++server_.peers[address_].open;
+      ++server_.counted;
+    }
+  }
+
+  const std::string& Address() const { return address_; }
+  net::any_io_executor Executor() { return stream_.get_executor(); }
+
+  // The server's bookkeeping of this connection, under its mu.
+  struct Book {
+    HttpServer::Impl::IdleList::iterator inAll, inPeer;
+    bool listed = false;   // in both idle lists
+    bool evicted = false;  // no longer counted against the caps
+  };
+  Book book_;
+
  private:
   const HttpOptions& Options() const { return server_.options; }
 
@@ -127,10 +176,12 @@ class Session : public std::enable_shared_from_this<Session> {
     parser_->body_limit(Options().maxBodyBytes);
     if (buffer_.size() > 0) return ReadHeader();  // the next request came with the last one
     idle_ = true;
+    server_.MarkIdle(this);
     stream_.expires_after(Millis(Options().idleSeconds));
     stream_.async_read_some(buffer_.prepare(1024),
                             [self = shared_from_this()](error_code ec, std::size_t n) {
                               self->idle_ = false;
+                              self->server_.MarkBusy(self.get());
                               if (ec) return self->Close();
                               self->buffer_.commit(n);
                               self->ReadHeader();
@@ -234,24 +285,13 @@ class Session : public std::enable_shared_from_this<Session> {
     if (path == "/healthz" || path == "/metrics") {
       if (post) return Refuse(Rejection::MethodNotAllowed, false, AllowFor(path));
       if (!service) return Send(Reply{200, "ok\n", 0}, "text/plain; charset=utf-8");
-      const bool health = path == "/healthz";
-      // Both ask the store, which may be across the network: off the I/O thread.
-      service->Offload([self = shared_from_this(), service, health]() mutable {
-        Reply r;
-        const char* type = "text/plain; charset=utf-8";
-        if (health) {
-          const bool ok = service->Healthy();
-          r = Reply{ok ? 200 : 503, ok ? "ok\n" : "store unavailable\n", 0};
-        } else {
-          r = Reply{200, service->RenderMetrics(), 0};
-          type = "text/plain; version=0.0.4; charset=utf-8";
-        }
-        auto* s = self.get();
-        net::post(s->stream_.get_executor(), [self = std::move(self), r = std::move(r), type]() mutable {
-          self->Send(std::move(r), type);
-        });
-      });
-      return;
+      // Both from memory: a flood of health checks costs the store nothing.
+      if (path == "/healthz") {
+        const bool ok = service->Healthy();
+        return Send(Reply{ok ? 200 : 503, ok ? "ok\n" : "store unavailable\n", 0},
+                    "text/plain; charset=utf-8");
+      }
+      return Send(Reply{200, service->RenderMetrics(), 0}, "text/plain; version=0.0.4; charset=utf-8");
     }
     Refuse(Rejection::NotFound, false);
   }
@@ -346,37 +386,96 @@ void HttpServer::Impl::Admit(tcp::socket socket) {
   const auto peer = socket.remote_endpoint(ec);
   if (ec) return;
   std::string address = peer.address().to_string();
-  socket.set_option(tcp::no_delay(true), ec);
   std::shared_ptr<Session> session;
-  bool refused = false;
+  socket.set_option(tcp::no_delay(true), ec);
   {
     std::lock_guard lock(mu);
-    std::size_t& mine = perAddress[address];
-    if (sessions.size() >= options.maxConnections || mine >= options.maxConnectionsPerAddress) {
-      if (mine == 0) perAddress.erase(address);
-      socket.close(ec);
-      refused = true;
+    Peer& mine = peers[address];
+    if (!MakeRoom(mine)) {
+      if (mine.open == 0 && mine.idle.empty()) peers.erase(address);
     } else {
-      ++mine;
+      ++mine.open;
+      ++counted;
       session = std::make_shared<Session>(*this, std::move(socket), std::move(address));
       sessions.emplace(session.get(), session);
     }
   }
-  if (refused) {
+  if (!session) {
+    // Over a cap with every connection busy: refused before anything is set up for it, with a
+    // reset (no lingering close, no state kept for it).
+    socket.set_option(net::socket_base::linger(true, 0), ec);
+    socket.close(ec);
     Refusal(Rejection::TooManyConnections);
     return;
   }
   session->Start();
 }
 
-void HttpServer::Impl::Forget(Session* session, const std::string& address) {
+void HttpServer::Impl::MarkIdle(Session* s) {
+  std::lock_guard lock(mu);
+  auto& b = s->book_;
+  if (b.listed || b.evicted) return;
+  auto peer = peers.find(s->Address());
+  if (peer == peers.end()) return;
+  b.inAll = idleAll.insert(idleAll.end(), s);
+  b.inPeer = peer->second.idle.insert(peer->second.idle.end(), s);
+  b.listed = true;
+}
+
+void HttpServer::Impl::MarkBusy(Session* s) {
+  std::lock_guard lock(mu);
+  auto& b = s->book_;
+  if (!b.listed) return;
+  idleAll.erase(b.inAll);
+  peers[s->Address()].idle.erase(b.inPeer);
+  b.listed = false;
+}
+
+void HttpServer::Impl::Uncount(Session* s) {
+  auto& b = s->book_;
+  auto peer = peers.find(s->Address());
+  if (b.listed) {
+    idleAll.erase(b.inAll);
+    peer->second.idle.erase(b.inPeer);
+    b.listed = false;
+  }
+  if (b.evicted) return;
+  if (peer != peers.end()) --peer->second.open;
+  --counted;
+}
+
+void HttpServer::Impl::Evict(Session* victim) {
+  Uncount(victim);
+  victim->book_.evicted = true;
+  if (auto it = sessions.find(victim); it != sessions.end()) {
+    if (auto s = it->second.lock()) {
+      net::post(s->Executor(), [s] { s->CloseEvicted(); });
+    }
+  }
+}
+
+bool HttpServer::Impl::MakeRoom(Peer& peer) {
+  if (peer.open >= options.maxConnectionsPerAddress) {
+    if (peer.idle.empty()) return false;
+    Evict(peer.idle.front());
+  }
+  if (counted >= options.maxConnections) {
+    if (idleAll.empty()) return false;
+    Evict(idleAll.front());
+  }
+  return true;
+}
+
+void HttpServer::Impl::Forget(Session* session) {
   bool last = false;
   {
     std::lock_guard lock(mu);
-    sessions.erase(session);
-    if (auto it = perAddress.find(address); it != perAddress.end() && --it->second == 0) {
-      perAddress.erase(it);
+    Uncount(session);
+    if (auto peer = peers.find(session->Address());
+        peer != peers.end() && peer->second.open == 0 && peer->second.idle.empty()) {
+      peers.erase(peer);
     }
+    sessions.erase(session);
     last = stopping && sessions.empty();
   }
   if (last && running) {

@@ -143,27 +143,6 @@ void RankService::FinishFailed(Call& call, const char* what) {
   Finish(call, Refusal(Rejection::InternalError));
 }
 
-void RankService::Offload(std::function<void()> job) {
-  {
-    std::lock_guard lock(idleMu_);
-    ++inFlight_;
-  }
-  auto run = [this, job = std::move(job)] {
-    try {
-      job();
-    } catch (const std::exception& e) {
-      engine::Log::Error("rankd: request failed: {}", e.what());
-    }
-    std::lock_guard lock(idleMu_);
-    if (--inFlight_ == 0) idleCv_.notify_all();
-  };
-  if (readers_) {
-    readers_->Post(std::move(run));
-  } else {
-    run();
-  }
-}
-
 Reply RankService::RankReply(const std::string& userId) {
   auto view = store_.Rank(userId);
   if (!view) return Refusal(Rejection::StoreUnavailable);

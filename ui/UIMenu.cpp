@@ -14,7 +14,6 @@
 #include "engine/core/Random.h"
 #include "engine/core/Settings.h"
 #include "engine/core/Engine.h"
-#include "engine/platform/PlatformEvents.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/services/Url.h"
 #include "engine/widgets/NumberFormat.h"
@@ -223,7 +222,6 @@ void UIMenu::OnEnable() {
   if (listening_) return;
   prepareToken_ = GameSystem::OnPrepareState.Subscribe([this] { OnPrepareState(); });
   playingToken_ = GameSystem::OnPlayingState.Subscribe([this] { OnPlayingState(); });
-  keyToken_ = GetEngine().Events().Sdl().Subscribe([this](engine::PlatformEvent& e) { OnKey(e); });
   languageToken_ = gmStringSystem::OnLanguageChanged.Subscribe([this] { SetChallengeText(); });
   listening_ = true;
 }
@@ -232,7 +230,6 @@ void UIMenu::OnDisable() {
   if (listening_) {
     GameSystem::OnPrepareState.Unsubscribe(prepareToken_);
     GameSystem::OnPlayingState.Unsubscribe(playingToken_);
-    GetEngine().Events().Sdl().Unsubscribe(keyToken_);
     gmStringSystem::OnLanguageChanged.Unsubscribe(languageToken_);
     listening_ = false;
   }
@@ -567,30 +564,21 @@ void UIMenu::CrashFlash() {
 
 // ---- keyboard: Enter or Space presses Start while the title group is up and no panel covers it
 
-bool UIMenu::IsTopPanel() const {
-  if (!panel) return false;
-  for (engine::UIPanel* other : UIBase::Panels()) {
-    if (other == panel || !other->GetGameObject().ActiveInHierarchy()) continue;
-    if (other->Depth() > panel->Depth() && !other->GetTransform().IsChildOf(GetTransform())) return false;
-  }
-  return true;
-}
-
-void UIMenu::OnKey(engine::PlatformEvent& e) {
-  const SDL_Event& s = e.sdl;
-  if (e.handled || s.type != SDL_KEYDOWN || s.key.repeat) return;
-  SDL_Keycode k = s.key.keysym.sym;
+bool UIMenu::OnKey(const SDL_KeyboardEvent& key) {
+  SDL_Keycode k = key.keysym.sym;
+  if (key.repeat) return false;
   const bool go = k == SDLK_RETURN || k == SDLK_KP_ENTER || k == SDLK_SPACE;
+  // The result card: again at once, or put away.
   if (resultCard_ && resultCard_->Shown() && (go || k == SDLK_ESCAPE) && IsTopPanel()) {
-    e.handled = true;
     if (go) resultCard_->AgainButton() ? resultCard_->AgainButton()->onClick.Raise() : OnStart();
     else resultCard_->onClose();
-    return;
+    return true;
   }
-  if (!go) return;
-  if (!btnStart || !btnStart->IsEnabled() || !btnStart->GetGameObject().ActiveInHierarchy() || !IsTopPanel()) return;
-  e.handled = true;
+  if (!go) return false;
+  // Only with nothing over the menu (not even the loading veil).
+  if (!btnStart || !btnStart->IsEnabled() || !btnStart->GetGameObject().ActiveInHierarchy() || !IsTopPanel()) return false;
   btnStart->onClick.Raise();
+  return true;
 }
 
 ENGINE_REGISTER_COMPONENT(UIMenu, t) {

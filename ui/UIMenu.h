@@ -18,7 +18,6 @@ class UIProgressBar;
 class UIButton;
 class UIWidget;
 class ParticleSystem;
-struct PlatformEvent;
 }  // namespace engine
 
 namespace reef {
@@ -68,8 +67,6 @@ class UIMenu : public UIBase {
   // buttons act on `pause`.
   void ShowPause(bool shown, PauseOverlay* pause);
   bool PauseShown() const;
-  // True when no other shown panel is drawn above this one.
-  bool IsTopPanel() const;
   // The crash: a bright flash over the whole screen that fades on the game clock.
   void CrashFlash();
   // The result card of the run that just ended, once the run is credited (the game system calls
@@ -133,7 +130,7 @@ class UIMenu : public UIBase {
 
  private:
   void BindButtons();
-  void OnKey(engine::PlatformEvent& e);
+  bool OnKey(const SDL_KeyboardEvent& key) override;
   engine::Tween pointTween_;
   engine::Tween levelTween_;
   engine::Tween challengeTween_;
@@ -152,7 +149,7 @@ class UIMenu : public UIBase {
   size_t nextPop_ = 0;
   PauseOverlay* pause_ = nullptr;
   bool fingerPaused_ = false;  // the tutorial hint was up when the pause card came
-  engine::EventToken prepareToken_ = 0, playingToken_ = 0, keyToken_ = 0, languageToken_ = 0;
+  engine::EventToken prepareToken_ = 0, playingToken_ = 0, languageToken_ = 0;
   bool listening_ = false;
   // The picture beside the level bar follows the fish in play (its store icon).
   void ShowThumbFish(int fishId);

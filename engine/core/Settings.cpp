@@ -1,8 +1,9 @@
 #include "engine/core/Settings.h"
 
 #include <cstdlib>
-#include <fstream>
+#include <vector>
 
+#include "engine/core/BoundedRead.h"
 #include "engine/core/Log.h"
 
 extern char** environ;
@@ -15,13 +16,14 @@ Settings& Settings::Get() {
 }
 
 bool Settings::LoadFile(const std::string& path) {
-  std::ifstream in(path);
-  if (!in) {
-    Log::Error("settings: cannot read {}", path);
+  std::vector<std::uint8_t> bytes;
+  std::string error;
+  if (ReadBoundedFile(path, read_limit::kSettings, bytes, error) != ReadStatus::Ok) {
+    Log::Error("settings: cannot read {}", error.empty() ? path + ": it does not exist" : error);
     return false;
   }
   try {
-    nlohmann::json j = nlohmann::json::parse(in);
+    nlohmann::json j = nlohmann::json::parse(bytes.begin(), bytes.end());
     if (!j.is_object()) throw std::runtime_error("the top level is not an object");
     root_.merge_patch(j);
     return true;

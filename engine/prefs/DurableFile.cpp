@@ -71,26 +71,4 @@ IoResult ReplaceFileDurably(const std::filesystem::path& path, std::span<const s
   return SyncFolder(FolderOf(path));
 }
 
-ReadStatus ReadWholeFile(const std::filesystem::path& path, std::vector<std::uint8_t>& out,
-                         std::string& error) {
-  out.clear();
-  Fd file{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
-  if (file.fd < 0) {
-    if (errno == ENOENT) return ReadStatus::Missing;
-    error = Reason("cannot open " + path.string(), errno);
-    return ReadStatus::Failed;
-  }
-  std::uint8_t chunk[16384];
-  while (true) {
-    ssize_t n = ::read(file.fd, chunk, sizeof chunk);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      error = Reason("cannot read " + path.string(), errno);
-      return ReadStatus::Failed;
-    }
-    if (n == 0) return ReadStatus::Ok;
-    out.insert(out.end(), chunk, chunk + n);
-  }
-}
-
 }  // namespace engine

@@ -1,6 +1,7 @@
 #pragma once
-// Small POSIX file helpers for state that must survive a crash: whole-file reads, and writes
-// that replace a file atomically (temporary file, fsync, rename, fsync of the folder).
+// Small POSIX file helpers for state that must survive a crash: writes that replace a file
+// atomically (temporary file, fsync, rename, fsync of the folder). Reads go through
+// engine/core/BoundedRead.
 // Used by the preference store and its key file.
 #include <sys/types.h>
 
@@ -28,10 +29,6 @@ IoResult ReplaceFileDurably(const std::filesystem::path& path, std::span<const s
                             mode_t mode);
 // Makes the folder's entries (creations, renames) durable.
 IoResult SyncFolder(const std::filesystem::path& folder);
-
-enum class ReadStatus { Ok, Missing, Failed };
-ReadStatus ReadWholeFile(const std::filesystem::path& path, std::vector<std::uint8_t>& out,
-                         std::string& error);
 
 // The path's folder ("." for a bare file name).
 std::filesystem::path FolderOf(const std::filesystem::path& path);

@@ -12,6 +12,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Settings.h"
 #include "engine/prefs/BackgroundFileWriter.h"
+#include "engine/core/BoundedRead.h"
 #include "engine/prefs/DurableFile.h"
 
 namespace engine {
@@ -73,7 +74,7 @@ void SecurePrefs::Load() {
   std::vector<std::uint8_t> file;
   std::string error;
   ::unlink(WithSuffix(path_, ".tmp").c_str());  // left by a write that was cut short
-  switch (ReadWholeFile(path_, file, error)) {
+  switch (ReadBoundedFile(path_, read_limit::kStore, file, error)) {
     case ReadStatus::Missing: return;
     case ReadStatus::Failed:
       Log::Error("prefs: {}; preferences are kept in memory only", error);

@@ -12,7 +12,6 @@
 #include <string>
 
 #include "app/Autopilot.h"
-#include "app/EngineModules.h"
 #include "engine/asset/DefaultAssets.h"
 #include "engine/asset/SceneLoader.h"
 #include "engine/core/Engine.h"
@@ -47,7 +46,7 @@ class AutopilotGame : public ::testing::Test {
     device = engine::RenderDevice::CreateOffscreen(320, 180);
     ASSERT_NE(device, nullptr);
     eng = std::make_unique<engine::Engine>();
-    reef::app::InstallEngineModules(*eng, *device, true);
+    eng->InstallStandardModules(device.get(), true);
     ASSERT_TRUE(engine::LoadScene(engine::Assets(), "Scenes/Main", &eng->GetScene()));
     driver = std::make_unique<engine::HeadlessDriver>(*eng, 1.0 / 30);
   }
@@ -58,7 +57,7 @@ class AutopilotGame : public ::testing::Test {
     }
     eng.reset();
     device.reset();
-    reef::app::ShutdownEngineModules();
+    engine::Engine::ShutdownStandardModules();
     engine::SecurePrefs::SetDefault(nullptr);
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);

@@ -17,6 +17,7 @@
 #include "ui/FishDrag.h"
 #include "ui/FishItem.h"
 #include "ui/UIMenu.h"
+#include "ui/FishView.h"
 #include "ui/UIStore.h"
 
 namespace {
@@ -197,7 +198,7 @@ TEST_F(StoreTest, ALockedFishCanBeBoughtAtItsOwnPriceAndIsTakenOnClose) {
   EXPECT_TRUE(Player().IsMyFish(2));
   EXPECT_FALSE(store->btnBuy->GetGameObject().ActiveSelf()) << "nothing left to buy on this entry";
   EXPECT_EQ(store->lbCount->Text(), "2/30");
-  EXPECT_EQ(Body(Player().GetFish(2)), reef::UIStore::kOwnedBody);
+  EXPECT_EQ(Body(Player().GetFish(2)), reef::FishView::kOwnedBody);
   Close();
   EXPECT_EQ(Player().CurrentFishId(), 2);
 }
@@ -207,7 +208,7 @@ TEST_F(StoreTest, TheCentredFishIsLitWhenOwnedDarkWhenLockedAndTurnsBackOnClose)
   engine::GameObject* first = Player().GetFish(1);
   ASSERT_NE(first, nullptr) << "the fish objects are loaded";
   EXPECT_TRUE(first->ActiveInHierarchy());
-  EXPECT_EQ(Body(first), reef::UIStore::kOwnedBody);
+  EXPECT_EQ(Body(first), reef::FishView::kOwnedBody);
   // A drag on the fish view turns it.
   auto* drag = store->GetGameObject().GetComponentInChildren<reef::FishDrag>(true);
   ASSERT_NE(drag, nullptr);
@@ -225,7 +226,7 @@ TEST_F(StoreTest, TheCentredFishIsLitWhenOwnedDarkWhenLockedAndTurnsBackOnClose)
   Rest();
   EXPECT_FALSE(first->ActiveSelf()) << "the previous fish leaves the view";
   EXPECT_TRUE(first->GetTransform().LocalRotation() == engine::Quaternion{}) << "and its turn is undone";
-  EXPECT_EQ(Body(Player().GetFish(2)), reef::UIStore::kLockedBody);
+  EXPECT_EQ(Body(Player().GetFish(2)), reef::FishView::kLockedBody);
   Close();
   EXPECT_TRUE(Player().GetFish(1)->ActiveSelf()) << "the selected fish is back for the run";
 }
