@@ -37,8 +37,4 @@ struct ParseResult {
 
 ParseResult ParseRequest(std::string_view body, const ParseLimits& limits);
 
-// Number of code points when text is valid UTF-8 without control or format characters
-// (zero-width, bidirectional controls) and with at least one visible character; nullopt otherwise.
-std::optional<std::size_t> CountNickNameCharacters(std::string_view text);
-
 }  // namespace rankd
