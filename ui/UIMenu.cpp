@@ -31,6 +31,7 @@
 #include "game/PauseOverlay.h"
 #include "online/VideoAdsHelper.h"
 #include "player/PlayerSystem.h"
+#include "ui/LocalizedLabel.h"
 #include "ui/UICommand.h"
 #include "ui/UIResultCard.h"
 #include "ui/UISystem.h"
@@ -222,7 +223,10 @@ void UIMenu::OnEnable() {
   if (listening_) return;
   prepareToken_ = GameSystem::OnPrepareState.Subscribe([this] { OnPrepareState(); });
   playingToken_ = GameSystem::OnPlayingState.Subscribe([this] { OnPlayingState(); });
-  languageToken_ = gmStringSystem::OnLanguageChanged.Subscribe([this] { SetChallengeText(); });
+  languageToken_ = gmStringSystem::OnLanguageChanged.Subscribe([this] {
+    SetChallengeText();
+    UpdateScore(false);
+  });
   listening_ = true;
 }
 
@@ -393,8 +397,14 @@ void UIMenu::ShowPointEffect() {
 void UIMenu::UpdateScore(bool /*bBest*/) {
   PlayerSystem* player = FrameWork::gPlayer;
   if (!player) return;
-  if (_lbLastScore) _lbLastScore->SetText(engine::FormatText("SCORE\n{0}", {std::int64_t{player->LastScore()}}));
-  if (_lbBestScore) _lbBestScore->SetText(engine::FormatText("BEST\n{0}", {std::int64_t{player->BestScore()}}));
+  // The words in the player's language (capitals where the script has them), the number below.
+  auto caption = [](int mid, const char* fallback) {
+    return LocalizedLabel::ToUpperAscii(FrameWork::gString ? FrameWork::gString->TextOr(mid, fallback) : fallback);
+  };
+  if (_lbLastScore)
+    _lbLastScore->SetText(engine::FormatText("{0}\n{1}", {std::string_view(caption(kScoreMid, "Score")), std::int64_t{player->LastScore()}}));
+  if (_lbBestScore)
+    _lbBestScore->SetText(engine::FormatText("{0}\n{1}", {std::string_view(caption(kBestMid, "Best")), std::int64_t{player->BestScore()}}));
 }
 
 void UIMenu::UpdateExp() {

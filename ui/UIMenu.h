@@ -47,6 +47,7 @@ class UIMenu : public UIBase {
   void UpdatePoint(int prePoint, int curPoint);
   void ShowPointEffect();
   void UpdateScore(bool bBest);
+  static constexpr int kBestMid = 5, kScoreMid = 6;
   void UpdateExp();
   void UpdateLevelUpBonusState();
   void ShowLevelUpBonus(bool fish, bool point);
