@@ -16,13 +16,16 @@
 #include "engine/platform/HeadlessDriver.h"
 #include "engine/platform/StopSignals.h"
 #include "engine/platform/Window.h"
+#include "engine/prefs/SecurePrefs.h"
 #include "engine/render/RenderDevice.h"
+#include "framework/GameSettings.h"
 
 namespace reef::app {
 namespace {
 
 bool LoadSettings(const Options& options) {
   engine::Settings& s = engine::Settings::Get();
+  DeclareGameSettings(s);
   if (!options.config.empty()) {
     if (!s.LoadFile(options.config)) return false;
   } else if (std::filesystem::exists("config/reefdash.json")) {
@@ -31,6 +34,7 @@ bool LoadSettings(const Options& options) {
   s.ApplyEnvironment();
   for (const std::string& assignment : options.settings)
     if (!s.ApplyAssignment(assignment)) return false;
+  s.WarnUnknownKeys();
   return true;
 }
 
@@ -159,6 +163,12 @@ int RunGame(const Options& options) {
   if (code == kNoWindow) {
     if (!options.headless) engine::Log::Warning("no window can be opened here: running headless instead");
     code = RunHeadless(options);
+  }
+  // Everything the session changed reaches the disk now; what cannot is logged as an error, and
+  // the bot's session fails on it.
+  if (!engine::SecurePrefs::CloseDefault() && options.autopilot > 0) {
+    engine::Log::Error("Autopilot: the profile was not saved at the end of the session");
+    code = 1;
   }
   engine::Engine::ShutdownStandardModules();
   SDL_Quit();  // everything made with SDL is gone by now

@@ -62,8 +62,9 @@ start_server() {
     >"$work/server.log" 2>&1 &
   server_pid=$!
   for _ in $(seq 1 600); do
-    if [ -s "$work/port" ] && curl -sf "http://127.0.0.1:$(cat "$work/port")/healthz" >/dev/null; then
-      port=$(cat "$work/port")
+    if [ -s "$work/port" ] && curl -sf "http://127.0.0.1:$(sed -n 1p "$work/port")/healthz" >/dev/null; then
+      port=$(sed -n 1p "$work/port")
+      admin_port=$(sed -n 2p "$work/port")
       return 0
     fi
     kill -0 "$server_pid" 2>/dev/null || break
@@ -124,7 +125,7 @@ start_server --store "sqlite:$work/rank.db"
 reads=$(run_wrk "$work/none.txt")
 mixed=$(run_wrk "$work/submit.txt")
 wal_bytes=$(stat -c %s "$work/rank.db-wal" 2>/dev/null || echo 0)
-metrics=$(curl -s "http://127.0.0.1:$port/metrics" |
+metrics=$(curl -s "http://127.0.0.1:$admin_port/metrics" |
   grep -E '^rankd_(requests_total\{cmd="10|players)|duration_seconds_(bucket\{cmd="10[01]",le="(0.001|0.005|0.025|0.1|\+Inf)"|sum\{cmd="10)' || true)
 
 # "101" while slow and idle connections are held; resident memory against the idle server's.

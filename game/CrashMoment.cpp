@@ -5,6 +5,7 @@
 #include "engine/services/Vibration.h"
 #include "framework/FrameWork.h"
 #include "game/CameraController.h"
+#include "game/GameSystem.h"
 #include "game/RunEffects.h"
 #include "ui/UIMenu.h"
 
@@ -18,7 +19,9 @@ engine::Task CrashMoment::Play(engine::GameObject* fish) {
     menu->CrashFlash();
   }
   co_await engine::WaitSeconds{kHitStop};
-  if (!fish) co_return;
+  // Only the crash it began with: a game that has moved on (a new run) keeps its fish.
+  GameSystem* game = FrameWork::gGame;
+  if (!fish || !game || game->GetGameState() != eGameState::GameOver) co_return;
   const engine::Vector3 at = fish->GetTransform().Position();
   fish->SetActive(false);
   SpawnEffect("Prefabs/Fish_DieFX", at);

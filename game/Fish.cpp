@@ -3,6 +3,8 @@
 #include "ui/UISystem.h"
 
 #include <algorithm>
+#include <string_view>
+#include <utility>
 
 #include "engine/asset/ComponentRegistry.h"
 #include "engine/physics/Collider.h"
@@ -41,15 +43,24 @@ void Fish::OnTriggerEnter(engine::Collider& other) {
 void Fish::Crash(engine::Collider& other) {
   // The run ends at the contact; the hit-stop, the flash and the burst follow on the game clock.
   FrameWork::gGame->SetGameState(eGameState::GameOver);
+  // The sensors' contacts of this run go with it (the fish stays in sight for the hit-stop).
+  lstColType.clear();
+  isTestGood = false;
   FrameWork::gGame->StartTask(CrashMoment::Play(&GetGameObject()), "CrashMoment");
 
   PlayerSystem* player = FrameWork::gPlayer;
   if (!player) return;
-  const char* name = nullptr;
-  if (player->IsChallenge(eChallengeType::HitJellyfish)) name = "Jellyfish";
-  else if (player->IsChallenge(eChallengeType::HitSharkB)) name = "AiShark_B";
-  else if (player->IsChallenge(eChallengeType::HitSharkA)) name = "AiShark_A";
-  if (name && other.GetGameObject().Name() == name) player->challengeCurValue += 1;
+  // The obstacles the hit challenges name.
+  static constexpr std::pair<eChallengeType, std::string_view> kHits[] = {
+      {eChallengeType::HitJellyfish, "Jellyfish"}, {eChallengeType::HitSharkB, "AiShark_B"}, {eChallengeType::HitSharkA, "AiShark_A"}};
+  for (const auto& [kind, name] : kHits)
+    if (other.GetGameObject().Name() == name) player->CountChallenge(kind);
+}
+
+void Fish::OnDisable() {
+  lstColType.clear();
+  isTest = false;
+  isTestGood = false;
 }
 
 void Fish::Update() {

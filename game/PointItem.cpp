@@ -33,7 +33,7 @@ void PointItem::OnTriggerEnter(engine::Collider& other) {
     game->Exp += 1.0f;
   }
   if (UIMenu* menu = UIMenu::Get()) menu->RunPointGained(value, GetTransform().Position());
-  if (player && player->IsChallenge(eChallengeType::CollectPoint)) player->challengeCurValue += 1;
+  if (player) player->CountChallenge(eChallengeType::CollectPoint);
 }
 
 ENGINE_REGISTER_COMPONENT(PointItem, t) {}

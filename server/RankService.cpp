@@ -94,9 +94,13 @@ std::string RankService::RankBody(const RankView& view) {
   return out;
 }
 
-Reply RankService::Refuse(Rejection r) {
+Reply RankService::Refuse(Rejection r, std::int64_t retryAfterSeconds) {
   metrics_.Record(Command::Other, r, 0);
-  return Refusal(r);
+  return Refusal(r, retryAfterSeconds);
+}
+
+std::int64_t RankService::TakeAddressToken(std::string_view address) {
+  return perAddress_.Take(address, MonotonicSeconds());
 }
 
 Reply RankService::Handle(std::string_view body, std::string_view address) {

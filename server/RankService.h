@@ -59,7 +59,10 @@ class RankService {
   // Requests handed in and not answered yet.
   int InFlight();
   // A refusal decided outside Handle (wrong path, method, oversize body): counted and written.
-  Reply Refuse(Rejection r);
+  Reply Refuse(Rejection r, std::int64_t retryAfterSeconds = 0);
+  // Spends one request of the address's rate for a request outside Handle (metrics on the public
+  // address); 0 when allowed, else the seconds to wait.
+  std::int64_t TakeAddressToken(std::string_view address);
 
   // Both from memory (the store's last check and count): cheap enough for the I/O threads.
   bool Healthy() { return store_.Healthy(); }

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <charconv>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -42,9 +43,8 @@ class FlatObjectReader : public nlohmann::json_sax<json> {
     return true;
   }
   bool key(string_t& val) override {
-    for (const auto& p : pairs) {
-      if (p.first == val) return Fail(Rejection::DuplicateKey);
-    }
+    // One look-up per key: a body of many keys costs linear time, not quadratic.
+    if (!seen_.insert(val).second) return Fail(Rejection::DuplicateKey);
     pairs.emplace_back(std::move(val), std::string());
     expectValue_ = true;
     return true;
@@ -70,6 +70,7 @@ class FlatObjectReader : public nlohmann::json_sax<json> {
   }
   int depth_ = 0;
   bool expectValue_ = false;
+  std::unordered_set<std::string> seen_;
 };
 
 // Decimal digits only, at most maxDigits of them; nullopt otherwise.

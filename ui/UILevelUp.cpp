@@ -61,7 +61,7 @@ void UILevelUp::GetRandomFish() {
   FishView::Light(player->GetPlayer(), true);
   if (lbFishName && FrameWork::gTable)
     lbFishName->SetText(FishItem::DisplayName(id));
-  if (player->IsChallenge(eChallengeType::NewFish)) player->challengeCurValue += 1;
+  player->CountChallenge(eChallengeType::NewFish);
 }
 
 engine::Task UILevelUp::CoRandomFx() {

@@ -14,6 +14,7 @@
 #include "engine/core/Random.h"
 #include "engine/core/Settings.h"
 #include "engine/core/Engine.h"
+#include "engine/prefs/SecurePrefs.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/services/Url.h"
 #include "engine/widgets/NumberFormat.h"
@@ -137,7 +138,11 @@ void UIMenu::Awake() {
   if (engine::Transform* group = Child<engine::Transform>(go, "Pops"))
     for (engine::Transform* t : group->Children())
       if (auto* label = t->GetGameObject().GetComponent<engine::UILabel>()) pops_.push_back({label, {}, {}});
+  _lbNotice = Child<engine::UILabel>(go, "Notice");
   BindButtons();
+  // The profile's refresh at start-up may come before the widgets are found, and at the last
+  // level nothing refreshes the level later: show it now that they are.
+  UpdateExp();
 }
 
 void UIMenu::BindButtons() {
@@ -226,6 +231,7 @@ void UIMenu::OnEnable() {
   languageToken_ = gmStringSystem::OnLanguageChanged.Subscribe([this] {
     SetChallengeText();
     UpdateScore(false);
+    shownProblem_ = -1;  // the notice in the new language
   });
   listening_ = true;
 }
@@ -301,6 +307,7 @@ void UIMenu::OnPlayingState() {
 }
 
 void UIMenu::Update() {
+  UpdateNotice();
   if (PlayerSystem* player = FrameWork::gPlayer; player && player->CurrentFishId() != thumbFish_)
     ShowThumbFish(player->CurrentFishId());
   if (!_lbTime || !FrameWork::gGame || FrameWork::gGame->GetGameState() != eGameState::Playing) return;
@@ -310,6 +317,30 @@ void UIMenu::Update() {
   char buf[16];
   auto res = std::to_chars(buf, buf + sizeof buf, seconds);
   _lbTime->SetText(std::string_view(buf, static_cast<size_t>(res.ptr - buf)));
+}
+
+// The player is told, not only the log, when progress is not being saved or the damaged profile
+// was set aside (string ids 90..95).
+void UIMenu::UpdateNotice() {
+  if (!_lbNotice) return;
+  engine::SecurePrefs& store = engine::SecurePrefs::Default();
+  const engine::PrefsProblem problem = store.Problem();
+  if (static_cast<int>(problem) == shownProblem_) return;
+  shownProblem_ = static_cast<int>(problem);
+  int mid = 0;
+  switch (problem) {
+    case engine::PrefsProblem::None: break;
+    case engine::PrefsProblem::Locked: mid = 90; break;
+    case engine::PrefsProblem::ReadOnly: mid = 91; break;
+    case engine::PrefsProblem::Full: mid = 92; break;
+    case engine::PrefsProblem::NotSaved: mid = 93; break;
+    case engine::PrefsProblem::Unusable: mid = 94; break;
+    case engine::PrefsProblem::MovedAside: mid = 95; break;
+  }
+  _lbNotice->GetGameObject().SetActive(mid != 0);
+  if (mid == 0 || !FrameWork::gString) return;
+  const std::string pattern = FrameWork::gString->GetString(mid - 1);  // GetString(n) is message n + 1
+  _lbNotice->SetText(engine::FormatText(pattern, {store.MovedAsideTo().filename().string()}));
 }
 
 // ---- counters
@@ -531,7 +562,7 @@ void UIMenu::ShowTest(int colType) {
       return;
   }
   if (label) label->GetGameObject().SetActive(true);
-  if (PlayerSystem* player = FrameWork::gPlayer; player && player->IsChallenge(kind)) player->challengeCurValue += 1;
+  if (PlayerSystem* player = FrameWork::gPlayer) player->CountChallenge(kind);
 }
 
 void UIMenu::HideTest() {

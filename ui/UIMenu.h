@@ -125,6 +125,8 @@ class UIMenu : public UIBase {
   UIResultCard* resultCard_ = nullptr;
   engine::UILabel* _lbTimeCaption = nullptr;
   engine::GameObject* pauseCard_ = nullptr;
+  // "Notice": one line under the title while the profile is not being saved, or was set aside.
+  engine::UILabel* _lbNotice = nullptr;
 
  protected:
   void Awake() override;
@@ -163,6 +165,9 @@ class UIMenu : public UIBase {
   bool runPlayed_ = false, resultDue_ = false;
   UIResultCard::Run pendingRun_;
   int shownTime_ = -1;
+  // The profile store's problem shown in the notice line (-1: to be written again).
+  void UpdateNotice();
+  int shownProblem_ = -1;
 };
 
 }  // namespace reef

@@ -245,17 +245,21 @@ void UIStore::OnBuyRandom() {
 }
 
 void UIStore::BuyRandomFish() {
-  StartTask(CoRandomFx(), "UIStore.CoRandomFx");
   PlayerSystem* player = FrameWork::gPlayer;
-  if (!player) return;
+  if (!player) {
+    StartTask(CoRandomFx(), "UIStore.CoRandomFx");
+    return;
+  }
   const int id = player->BuyRandomFish();
   player->AddMyFish(id);
+  // The fish is owned before the effect starts, so its end sees the count with the new fish.
+  StartTask(CoRandomFx(), "UIStore.CoRandomFx");
   if (FishItem* item = FindItem(id)) {
     item->Bought();
     if (centerOnChild) centerOnChild->CenterOn(&item->GetTransform());
   }
   RefreshCounters();
-  if (player->IsChallenge(eChallengeType::NewFish)) player->challengeCurValue += 1;
+  player->CountChallenge(eChallengeType::NewFish);
 }
 
 engine::Task UIStore::CoRandomFx() {

@@ -1,6 +1,7 @@
 #include "engine/render/SoftwareRaster.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <utility>
 
@@ -23,11 +24,12 @@ struct Plane {
   float At(float x, float y, float ax, float ay) const { return at + dx * (x - ax) + dy * (y - ay); }
 };
 
-// The x at which the edge p→q (p above q) crosses the row centre yc.
-inline float EdgeX(const SDL_FPoint& p, const SDL_FPoint& q, float yc) {
-  float dy = q.y - p.y;
-  return dy > 0 ? p.x + (yc - p.y) * (q.x - p.x) / dy : p.x;
-}
+// An edge p→q (p above q): where it crosses the row centre yc.
+struct Edge {
+  float x, y, slope;
+  Edge(const SDL_FPoint& p, const SDL_FPoint& q) : x(p.x), y(p.y), slope(q.y - p.y > 0 ? (q.x - p.x) / (q.y - p.y) : 0.0f) {}
+  float At(float yc) const { return x + (yc - y) * slope; }
+};
 
 // The attributes a span interpolates, 16.16: texel coordinates, colour, alpha.
 struct Attrs {
@@ -41,11 +43,15 @@ struct Texels {
   const Uint32* texels = nullptr;
   int w = 1, h = 1;
   float tw = 1, th = 1;  // texture coordinate 1 in texels
+  // Power-of-two sizes: the row of 16.16 v is (v >> rowShift) & rowMask, already times w.
+  int rowShift = 16;
+  Uint32 rowMask = 0, columnMask = 0;
 };
-// Texel lookup, repeating: a mask for power-of-two sizes, else a remainder.
+// Texel lookup, repeating: masks for power-of-two sizes, else a remainder.
 template <bool Pow2>
 inline Uint32 Fetch(const Texels& t, int u, int v) {
-  if constexpr (Pow2) return t.texels[((v >> 16) & (t.h - 1)) * t.w + ((u >> 16) & (t.w - 1))];
+  if constexpr (Pow2)
+    return t.texels[(static_cast<Uint32>(v >> t.rowShift) & t.rowMask) | (static_cast<Uint32>(u >> 16) & t.columnMask)];
   const int x = ((u >> 16) % t.w + t.w) % t.w, y = ((v >> 16) % t.h + t.h) % t.h;
   return t.texels[y * t.w + x];
 }
@@ -86,15 +92,18 @@ void Walk(const SDL_Vertex* v, const SDL_Rect& clip, SDL_Surface* surface, const
     pg = plane(a->color.g, b->color.g, c->color.g);
     pbl = plane(a->color.b, b->color.b, c->color.b);
   }
-  if constexpr ((Needs & kAlpha) != 0) pf = plane(a->color.a, b->color.a, c->color.a);
+  // Alpha in 0..256 (a share to multiply by), not 0..255.
+  constexpr float kShare = 256.0f / 255.0f;
+  if constexpr ((Needs & kAlpha) != 0) pf = plane(a->color.a * kShare, b->color.a * kShare, c->color.a * kShare);
   auto step = [](const Plane& p) { return static_cast<int>(p.dx * kOne); };
   const Attrs d{step(pu), step(pv), step(pr), step(pg), step(pbl), step(pf)};
 
+  const Edge ac(pa, pc), ab(pa, pb), bc(pb, pc);
   auto* base = static_cast<Uint8*>(surface->pixels);
   for (int y = y0; y < y1; ++y) {
     const float yc = static_cast<float>(y) + 0.5f;
-    float xl = EdgeX(pa, pc, yc);
-    float xr = yc < pb.y ? EdgeX(pa, pb, yc) : EdgeX(pb, pc, yc);
+    float xl = ac.At(yc);
+    float xr = yc < pb.y ? ab.At(yc) : bc.At(yc);
     if (xr < xl) std::swap(xl, xr);
     const int x0 = std::max(clip.x, static_cast<int>(std::ceil(xl - 0.5f)));
     const int x1 = std::min(clip.x + clip.w, static_cast<int>(std::ceil(xr - 0.5f)));
@@ -122,22 +131,31 @@ struct Context {
   bool snap;  // corners moved to whole pixels (towards 0), as SDL's own triangle filler does
 };
 
+// Share (0..256) of a 16.16 alpha interpolated in 0..256.
+inline Uint32 Share(int a) { return static_cast<Uint32>(std::clamp(a >> 16, 0, 256)); }
+
 // Textured, opaque: texel × colour, mixed towards the fog by the interpolated alpha.
 template <Colour C, bool Fog, bool Pow2, bool Native>
 void FillFogged(const SDL_Vertex* v, const Context& k) {
   constexpr unsigned needs = kUV | (C == Colour::Smooth ? kRGB : 0u) | (Fog ? kAlpha : 0u);
   const Uint32 fr = Widen(v[0].color.r), fg = Widen(v[0].color.g), fb = Widen(v[0].color.b);
   const Uint32 fog = k.fogRB | k.fogG;
-  Walk<needs>(v, k.clip, k.surface, k.tex, k.snap, [&](Uint32* out, int n, Attrs s, const Attrs& d) {
+  const Layout layout = k.layout;
+  const Texels tex = k.tex;
+  Walk<needs>(v, k.clip, k.surface, k.tex, k.snap, [&](Uint32* __restrict out, int n, Attrs s, const Attrs& d) {
+    const int du = d.u, dv = d.v, da = d.a;
+    int u = s.u, vv = s.v, a = s.a;
     for (int i = 0; i < n; ++i) {
-      Uint32 t = Fetch<Pow2>(k.tex, s.u, s.v);
+      Uint32 t = Fetch<Pow2>(tex, u, vv);
       if constexpr (C == Colour::Flat) t = Modulate(t, fr, fg, fb);
-      if constexpr (C == Colour::Smooth) t = Modulate(t, WidenFixed(s.r), WidenFixed(s.g), WidenFixed(s.b));
-      if constexpr (Fog) t = Mix(t, fog, WidenFixed(s.a));
-      out[i] = k.layout.Store<Native>(t);
-      s.u += d.u, s.v += d.v;
-      if constexpr (C == Colour::Smooth) s.r += d.r, s.g += d.g, s.b += d.b;
-      if constexpr (Fog) s.a += d.a;
+      if constexpr (C == Colour::Smooth) {
+        t = Modulate(t, WidenFixed(s.r), WidenFixed(s.g), WidenFixed(s.b));
+        s.r += d.r, s.g += d.g, s.b += d.b;
+      }
+      if constexpr (Fog) t = Mix(t, fog, Share(a));
+      out[i] = layout.Store<Native>(t);
+      u += du, vv += dv;
+      if constexpr (Fog) a += da;
     }
   });
 }
@@ -182,7 +200,7 @@ void FillBlended(const SDL_Vertex* v, const Context& k) {
         const Uint32 t = Fetch<Pow2>(k.tex, s.u, s.v);
         if constexpr (Smooth) {
           src = Modulate(t, WidenFixed(s.r), WidenFixed(s.g), WidenFixed(s.b));
-          own = Widen((t >> 24) * WidenFixed(s.a) >> 8);
+          own = Widen((t >> 24) * Share(s.a) >> 8);
         } else {
           src = Modulate(t, fr, fg, fb);
           own = Widen((t >> 24) * fa >> 8);
@@ -190,7 +208,7 @@ void FillBlended(const SDL_Vertex* v, const Context& k) {
       } else {
         src = static_cast<Uint32>(std::clamp(s.r >> 16, 0, 255)) << 16 | static_cast<Uint32>(std::clamp(s.g >> 16, 0, 255)) << 8 |
               static_cast<Uint32>(std::clamp(s.b >> 16, 0, 255));
-        own = WidenFixed(s.a);
+        own = Share(s.a);
       }
       out[i] = k.layout.Store<Native>(Mix(src, k.layout.Load<Native>(out[i]), own));
       if constexpr (Textured) s.u += d.u, s.v += d.v;
@@ -237,7 +255,13 @@ void Run(const SoftwareRaster::Target& target, const SoftwareRaster::Source* sou
   if (source) {
     k.tex = {source->texels, source->width, source->height, static_cast<float>(source->width * source->repeats),
              static_cast<float>(source->height * source->repeats)};
-    pow2 = (source->width & (source->width - 1)) == 0 && (source->height & (source->height - 1)) == 0;
+    pow2 = (source->width & (source->width - 1)) == 0 && (source->height & (source->height - 1)) == 0 && source->width <= 65536;
+    if (pow2) {
+      const int log2w = std::countr_zero(static_cast<unsigned>(source->width));
+      k.tex.rowShift = 16 - log2w;
+      k.tex.rowMask = static_cast<Uint32>(source->height - 1) << log2w;
+      k.tex.columnMask = static_cast<Uint32>(source->width - 1);
+    }
   }
   const bool textured = source != nullptr, modulated = source && source->modulated;
   const bool native = k.layout.native;

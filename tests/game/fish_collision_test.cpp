@@ -134,6 +134,29 @@ TEST_F(FishTest, AReportLastsSixTenthsOfASecondAndASecondPassMeanwhileIsDropped)
   EXPECT_EQ(game->GetGameState(), reef::eGameState::Playing);
 }
 
+// An obstacle inside the sensors when the run ends by another one: nothing of it is left for the
+// next run, neither a report out of nowhere nor an outer sensor that stays "occupied".
+TEST_F(FishTest, SensorContactsOfTheCrashFrameDoNotReachTheNextRun) {
+  auto* passing = Volume("Jellyfish", kObstacle, {3, 0.7f, 0});
+  Slide({passing}, 30);  // now beside the fish, inside all three sensors
+  ASSERT_FALSE(fish->lstColType.empty());
+  passing->GetTransform().SetPosition({-3, 0.7f, 0});  // gone past in the same frame as
+  auto* hit = Volume("AiShark_A", kObstacle, {0, 0, 0});  // this one hits the body
+  Frames(1);
+  ASSERT_EQ(game->GetGameState(), reef::eGameState::GameOver);
+  engine::Destroy(passing);
+  engine::Destroy(hit);
+  Frames(2);
+
+  fishObject->SetActive(true);
+  game->SetGameState(reef::eGameState::Prepare);
+  game->SetGameState(reef::eGameState::Playing);
+  EXPECT_TRUE(Slide({}, 60).empty()) << "a report with nothing near";
+  const auto shown = Slide({Volume("Jellyfish", kObstacle, {3, 1.0f, 0})}, 60);
+  ASSERT_EQ(shown.size(), 1u) << "the next real near miss is reported";
+  EXPECT_EQ(shown[0].kind, FishColTest::eColType::Excellent);
+}
+
 TEST_F(FishTest, OnlyAScallopSpelledExactlySoIsNotACrash) {
   auto* scallop = Volume("Scallop", kPickup, {0.2f, 0, 0});
   Frames(2);
@@ -161,6 +184,18 @@ TEST_F(FishTest, TheRunEndsAtTheContactAndTheFishBurstsAfterTheHitStop) {
   Frames(2);
   EXPECT_FALSE(fishObject->ActiveSelf()) << "gone in its burst";
   EXPECT_NE(rig->GetTransform().Position(), camera) << "the shake follows the burst";
+
+  // A game that moves on within the hit-stop (a new run) keeps its fish.
+  fishObject->SetActive(true);
+  game->SetGameState(reef::eGameState::Playing);
+  auto* again = Volume("Jellyfish", kObstacle, {0.3f, 0, 0});
+  Frames(1);
+  ASSERT_EQ(game->GetGameState(), reef::eGameState::GameOver);
+  engine::Destroy(again);
+  game->SetGameState(reef::eGameState::Prepare);
+  game->SetGameState(reef::eGameState::Playing);
+  Seconds(2 * reef::CrashMoment::kHitStop);
+  EXPECT_TRUE(fishObject->ActiveSelf());
 }
 
 TEST_F(FishTest, OutsidePlayingNothingCrashesOrCounts) {

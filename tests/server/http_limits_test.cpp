@@ -152,7 +152,8 @@ TEST_F(HttpLimitsTest, MethodsPathsAndIgnoredHeaders) {
   // Range is never honoured: the whole reply, once, whatever the client asks for.
   std::string ranges;
   while (ranges.size() < 7000) ranges += "Range: bytes=0-\r\n";
-  const HttpResult whole = Exchange(Port(), Head("GET", "/metrics", ranges + "Connection: close\r\n"));
+  const HttpResult whole =
+      Exchange(server_->Http().AdminPort(), Head("GET", "/metrics", ranges + "Connection: close\r\n"));
   EXPECT_EQ(whole.status, 200);
   EXPECT_EQ(whole.Header("Content-Range"), "");
   EXPECT_THAT(whole.body, testing::HasSubstr("rankd_players 0\n"));
@@ -187,6 +188,48 @@ TEST_F(HttpLimitsTest, KeepAliveServesRequestsInTurnAndPipelined) {
   char c;
   EXPECT_EQ(recv(fd, &c, 1, 0), 0);
   close(fd);
+}
+
+TEST_F(HttpLimitsTest, ARequestPastItsDeadlineIsAnswered408) {
+  const struct {
+    const char* name;
+    std::string sent;
+  } cases[] = {
+      {"head never ends", "POST " + std::string(kRankPath) + " HTTP/1.1\r\nHost: x\r\n"},
+      {"body shorter than declared", Head("POST", kRankPath, "Content-Length: 100\r\n") + "{\"CMD\""},
+      {"chunked body never ends", Head("POST", kRankPath, "Transfer-Encoding: chunked\r\n") + "5\r\n{\"CMD"},
+  };
+  for (const auto& c : cases) {
+    const int fd = Connect(Port());
+    ASSERT_TRUE(SendAll(fd, c.sent));
+    const HttpResult r = ReadReply(fd);
+    EXPECT_EQ(r.status, 408) << c.name;
+    EXPECT_EQ(r.body, ErrorJson("request took too long")) << c.name;
+    EXPECT_EQ(r.Header("Connection"), "close") << c.name;
+    char byte;
+    EXPECT_EQ(recv(fd, &byte, 1, 0), 0) << c.name << ": the connection stays open";
+    close(fd);
+  }
+  EXPECT_EQ(Rejected(Rejection::RequestTimeout), 3u);
+}
+
+TEST_F(HttpLimitsTest, Http10WithATransferCodingIsRefused) {
+  const std::string rank = RankBodyFor(GenerateKeyPair().UserId());
+  char size[16];
+  std::snprintf(size, sizeof size, "%zx", rank.size());
+  const std::string chunked = std::string(size) + "\r\n" + rank + "\r\n0\r\n\r\n";
+  const HttpResult refused = Exchange(
+      Port(), "POST " + std::string(kRankPath) + " HTTP/1.0\r\nTransfer-Encoding: chunked\r\n\r\n" + chunked);
+  EXPECT_EQ(refused.status, 400);
+  EXPECT_EQ(refused.body, ErrorJson("bad request"));
+  // HTTP/1.0 with a length, and HTTP/1.1 chunked, are served.
+  EXPECT_EQ(Exchange(Port(), "POST " + std::string(kRankPath) + " HTTP/1.0\r\nContent-Length: " +
+                                 std::to_string(rank.size()) + "\r\n\r\n" + rank)
+                .status,
+            200);
+  EXPECT_EQ(Exchange(Port(), Head("POST", kRankPath, "Transfer-Encoding: chunked\r\nConnection: close\r\n") + chunked)
+                .status,
+            200);
 }
 
 // Opens n connections from the given loopback source address; each sends `prefix` if not empty.

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "RankdTestSupport.h"
+#include "engine/core/Log.h"
 
 namespace rankd::test {
 namespace {
@@ -278,7 +279,7 @@ TEST_P(ProtocolTest, HealthAndMetrics) {
   // The player count is the store's last check (Redis: once a second), so it may lag a moment.
   HttpResult m;
   EXPECT_TRUE(Eventually([&] {
-    m = Post(server_->Port(), "", "/metrics", "GET");
+    m = Post(server_->Http().AdminPort(), "", "/metrics", "GET");
     return m.body.find("rankd_players 1\n") != std::string::npos;
   })) << m.body;
   EXPECT_EQ(m.status, 200);
@@ -288,6 +289,46 @@ TEST_P(ProtocolTest, HealthAndMetrics) {
   EXPECT_THAT(m.body, testing::HasSubstr(R"(rankd_request_duration_seconds_count{cmd="100"} 1)"));
   EXPECT_THAT(m.body, testing::HasSubstr(R"(rankd_request_duration_seconds_count{cmd="101"} 1)"));
   EXPECT_THAT(m.body, testing::HasSubstr("rankd_players 1\n"));
+}
+
+TEST_P(ProtocolTest, MetricsAreForTheAdminAddressOrTheAdminToken) {
+  const int admin = server_->Http().AdminPort();
+  ASSERT_GT(admin, 0);
+  ASSERT_NE(admin, server_->Port());
+  const std::string metrics = "GET /metrics HTTP/1.1\r\nHost: x\r\nConnection: close\r\n";
+  EXPECT_EQ(Exchange(admin, metrics + "\r\n").status, 200);
+  EXPECT_EQ(Exchange(admin, "GET /healthz HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n").status, 200);
+  // The admin address serves nothing else.
+  EXPECT_EQ(Post(admin, RankBodyFor(GenerateKeyPair().UserId())).status, 404);
+  // Without a token the public address has no metrics; with one, only to that token, and within
+  // the address's rate.
+  EXPECT_EQ(Exchange(server_->Port(), metrics + "\r\n").status, 404);
+  HttpOptions h = TestHttpOptions();
+  h.adminPort = -2;
+  h.adminToken = "s3cret-token";
+  ServiceOptions o;
+  o.perAddress = RateLimit{2, 600};
+  LiveServer tokened(*store_->store, o, {}, h);
+  EXPECT_EQ(tokened.Http().AdminPort(), -1);
+  const struct {
+    const char* authorization;
+    int status;
+  } cases[] = {
+      {"", 404},
+      {"Authorization: Bearer wrong-token!\r\n", 404},
+      {"Authorization: Bearer s3cret-toke\r\n", 404},
+      {"Authorization: s3cret-token\r\n", 404},
+      {"Authorization: Bearer s3cret-token\r\n", 200},
+      {"Authorization: Bearer s3cret-token\r\n", 200},
+      {"Authorization: Bearer s3cret-token\r\n", 429},  // the address's 2 requests are spent
+  };
+  for (const auto& c : cases) {
+    const HttpResult r = Exchange(tokened.Port(), metrics + c.authorization + "\r\n");
+    EXPECT_EQ(r.status, c.status) << c.authorization;
+    if (c.status == 200) {
+      EXPECT_THAT(r.body, testing::HasSubstr("rankd_players "));
+    }
+  }
 }
 
 TEST_P(ProtocolTest, RateLimitsPerPlayerAndPerAddress) {
@@ -379,6 +420,18 @@ TEST(StoreOutage, RedisGoneAnswers503AndHealthFails) {
   EXPECT_EQ(submit.status, 503);
   EXPECT_EQ(submit.body, R"({"result":0,"error":"store unavailable"})");
   EXPECT_EQ(Post(server.Port(), RankBodyFor(k.UserId())).status, 503);
+  // Every request meets the outage; the log gets a line a second or so, not one per request.
+  engine::Log::StartCapture();
+  for (int i = 0; i < 100; ++i) {
+    Post(server.Port(), RankBodyFor(k.UserId()));
+    Post(server.Port(), SubmitBody(k, "n", 30, NowMillis() + 2 + i));
+  }
+  // What was counted is logged once its second is over.
+  EXPECT_TRUE(Eventually([] { return engine::Log::CapturedContains("more error(s) in the last second"); }));
+  std::size_t errors = 0;
+  for (const auto& l : engine::Log::Captured()) errors += l.level == engine::LogLevel::Error;
+  engine::Log::StopCapture();
+  EXPECT_LE(errors, 10u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, ProtocolTest, testing::Values("sqlite", "redis"),

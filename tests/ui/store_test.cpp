@@ -9,6 +9,7 @@
 #include "engine/widgets/UICenterOnChild.h"
 #include "engine/widgets/UIGrid.h"
 #include "engine/widgets/UILabel.h"
+#include "engine/widgets/UIPanel.h"
 #include "engine/widgets/UIScrollView.h"
 #include "engine/widgets/UISprite.h"
 #include "framework/gmUtility.h"
@@ -159,6 +160,33 @@ TEST_F(StoreTest, ARandomPurchaseWithExactlyThePriceLeavesNoPointsAndCentresTheN
   // Short of points now: the button only clicks.
   Click(WidgetOf(*store->btnBuyRand));
   EXPECT_EQ(Player().MyFishCount(), 2);
+}
+
+// Every draw plays its whole effect, the second as the first; the draw that completes the
+// collection leaves the purchase off for good.
+TEST_F(StoreTest, EachRandomDrawLocksThePurchaseForItsWholeEffectAndTheLastOneForGood) {
+  for (int id = 2; id <= 28; ++id) Player().AddMyFish(id);
+  Player().SetCurrentFishId(1);
+  Player().SetPoint(1000000);
+  Open();
+  std::vector<int> lockedFrames;
+  for (int draw = 1; draw <= 2; ++draw) {
+    SCOPED_TRACE(draw);
+    Click(WidgetOf(*store->btnBuyRand));
+    ASSERT_EQ(Player().MyFishCount(), 28 + draw);
+    int frames = 0;
+    while (frames < 600 && !store->btnBuyRand->IsEnabled() && store->randomFx->GetGameObject().ActiveSelf()) {
+      Frames(1);
+      ++frames;
+    }
+    lockedFrames.push_back(frames);
+    Rest();
+  }
+  EXPECT_GE(lockedFrames[0], 30) << "the draw effect lasts about a second";
+  EXPECT_NEAR(lockedFrames[1], lockedFrames[0], 3) << "the second draw plays its effect again";
+  Seconds(1.0f);
+  EXPECT_EQ(store->lbCount->Text(), "30/30");
+  EXPECT_FALSE(store->btnBuyRand->IsEnabled()) << "nothing is left to draw";
 }
 
 TEST_F(StoreTest, WithAllThirtyFishTheRandomPurchaseDoesNothingAndRandomSelectMoves) {
