@@ -52,6 +52,7 @@ Engine::~Engine() {
     // Modules go last made first: a module made by another's constructor outlives it.
     for (auto it = made_.rbegin(); it != made_.rend(); ++it) modules_[static_cast<std::size_t>(*it)].reset();
     made_.clear();
+    contexts_.clear();
   }
   Audio::Forget(*this);
   auto& live = LiveEngines();
