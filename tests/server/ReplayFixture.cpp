@@ -4,8 +4,6 @@
 
 #include <cstring>
 
-#include "server/ReplayCheck.h"
-
 namespace rankd::test {
 namespace {
 
@@ -28,7 +26,15 @@ void Varint(std::string& out, std::int64_t v) {
 
 ReplayFixture::ReplayFixture() { hash.fill(0x11); }
 
-std::string ReplayFixture::HashHex() const { return rankd::HashHex(hash); }
+std::string ReplayFixture::HashHex() const {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string out;
+  for (std::uint8_t b : hash) {
+    out.push_back(kDigits[b >> 4]);
+    out.push_back(kDigits[b & 15]);
+  }
+  return out;
+}
 
 std::string ReplayFixture::Bytes() const {
   std::string raw;
