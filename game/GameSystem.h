@@ -10,6 +10,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Math.h"
 #include "engine/prefs/Obscured.h"
+#include "framework/EngineEvent.h"
 #include "framework/gmISystem.h"
 #include "game/eGameState.h"
 
@@ -81,8 +82,9 @@ class GameSystem : public gmISystem {
   float FogLerpTime() const { return _fogLerpTime; }
   void SetFogLerpTime(float v) { _fogLerpTime = v; }
 
-  static inline engine::Event<> OnPrepareState;
-  static inline engine::Event<> OnPlayingState;
+  // Raised as the game enters Prepare / Playing; the handlers are the current engine's.
+  static inline EngineEvent<> OnPrepareState;
+  static inline EngineEvent<> OnPlayingState;
 
   // Revives left in this run (1 at each Prepare).
   engine::Obscured<int> reviveCount = 1;

@@ -65,6 +65,15 @@ ENGINE_REGISTER_COMPONENT(MeshRenderer, t) {
   t.Property(
       "lit", [](const MeshRenderer& r) { return r.GetMaterial().lit; },
       [](MeshRenderer& r, bool lit) { r.GetMaterial().lit = lit; });
+  t.Property(
+      "fogAmount", [](const MeshRenderer& r) { return r.GetMaterial().fogAmount; },
+      [](MeshRenderer& r, float f) { r.GetMaterial().fogAmount = f; });
+  t.Property(
+      "outlineWidth", [](const MeshRenderer& r) { return r.GetMaterial().outlineWidth; },
+      [](MeshRenderer& r, float w) { r.GetMaterial().outlineWidth = w; });
+  t.Property(
+      "outlineColor", [](const MeshRenderer& r) { return r.GetMaterial().outlineColor; },
+      [](MeshRenderer& r, const Color& c) { r.GetMaterial().outlineColor = c; });
   DescribeMaterialTexture(t);
 }
 

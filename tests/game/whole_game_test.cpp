@@ -11,6 +11,7 @@
 #include "engine/physics/SphereCollider.h"
 #include "engine/render/BlurEffect.h"
 #include "engine/render/Camera.h"
+#include "engine/render/ParticleSystem.h"
 #include "game/CameraController.h"
 #include "game/CameraMng.h"
 #include "game/CrashMoment.h"
@@ -133,7 +134,15 @@ TEST_F(WholeGame, ARunPlaysToGameOverAndBackToTheMenu) {
   Seconds(reef::CrashMoment::kHitStop);
   Frames(1);
   EXPECT_FALSE(Fish()->ActiveSelf());
-  EXPECT_NE(eng->GetScene().Find("Fish_DieFX"), nullptr) << "the crash effect";
+  engine::GameObject* burst = eng->GetScene().Find("Fish_DieFX");
+  ASSERT_NE(burst, nullptr) << "the crash effect";
+  // It bursts where the fish is, however far it has steered from its start.
+  const Vector3 crashedAt = Fish()->GetTransform().Position();
+  auto* particles = burst->GetComponent<engine::ParticleSystem>();
+  ASSERT_NE(particles, nullptr);
+  ASSERT_GT(particles->ParticleCount(), 0);
+  for (int i = 0; i < particles->ParticleCount(); ++i)
+    EXPECT_LT(Vector3::Distance(particles->Particles()[i].position, crashedAt), 1.0f);
   const float frozenAt = game->StartArea()->GetTransform().Position().x;
   Seconds(1.5f);
   EXPECT_EQ(game->StartArea()->GetTransform().Position().x, frozenAt) << "the course is frozen";
