@@ -49,6 +49,8 @@ struct VerifiedSetup {
     service = std::make_unique<RankService>(*store->store, so, RankService::WallClock{},
                                             verification->ranking.get());
   }
+  // Handle returns once the reply is handed over, a moment before the service is done with it.
+  ~VerifiedSetup() { service->WaitIdle(std::chrono::seconds(30)); }
   Reply Send(const std::string& body) { return service->Handle(body, "127.0.0.1"); }
   std::string Top() { return Send(RankBodyFor(GenerateKeyPair().UserId())).body; }
   ReplayState StateOf(const KeyPair& k) { return verification->replays->Get(k.UserId())->state; }
