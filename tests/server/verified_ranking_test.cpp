@@ -139,6 +139,14 @@ TEST(VerifiedRanking, AClaimWithoutAReplayOrWithAnUntrueOneNeverReachesTheRankin
   const auto refused = s.verification->replays->List(ReplayState::Refused);
   ASSERT_EQ(refused.size(), 1u);
   EXPECT_EQ(refused[0].reason, "the re-run differs: frame 2999: expected crash");
+  // The operator's list says whose and why.
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(ReplayAdmin("refused", s.data.Path().string()), 0);
+  const auto line = nlohmann::json::parse(testing::internal::GetCapturedStdout());
+  EXPECT_EQ(line["userId"], liar.UserId());
+  EXPECT_EQ(line["nickName"], "Liar");
+  EXPECT_EQ(line["clearTime"], 42);
+  EXPECT_EQ(line["reason"], "the re-run differs: frame 2999: expected crash");
 }
 
 TEST(VerifiedRanking, WhatTheVerifierSaysOrFailsToSayDecidesTheReplayNeverTheServer) {
