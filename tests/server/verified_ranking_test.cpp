@@ -106,9 +106,19 @@ TEST(VerifiedRanking, ABestIsRankedOnlyOnceItsReplayVerifiesAndItsRunCanBeWatche
   EXPECT_EQ(j["points"], 62);
   EXPECT_EQ(Base64UrlDecode(j["replay"].get<std::string>()), f.Bytes());
 
+  // A lower run later is not held, so its replay cannot replace the best one's.
+  ASSERT_EQ(s.Send(SubmitBody(k, "Nemo", 30, t0 + 2)).body, R"({"result":1})");
+  ReplayFixture lower;
+  lower.seed = 8;
+  lower.seconds = 30;
+  EXPECT_EQ(Error(s.Send(Upload(k, lower, t0 + 3)).body), "no claimed best of this time");
+  EXPECT_EQ(s.Send(RequestBody({{"CMD", "103"}, {"userId", k.UserId()}})).status, 200);
+
   // The same run again, by its player or by anyone else, is refused even with a fresh claim.
-  ASSERT_EQ(s.Send(SubmitBody(k, "Nemo", 42, t0 + 2)).status, 200);
-  EXPECT_EQ(Error(s.Send(Upload(k, f, t0 + 3)).body), "replay already uploaded");
+  ASSERT_EQ(s.Send(SubmitBody(k, "Nemo", 43, t0 + 4)).status, 200);
+  ReplayFixture again = f;
+  again.seconds = 43;  // the same seed with a higher claim
+  EXPECT_EQ(Error(s.Send(Upload(k, again, t0 + 5)).body), "replay already uploaded");
   const KeyPair thief = GenerateKeyPair();
   ASSERT_EQ(s.Send(SubmitBody(thief, "Thief", 42, t0)).status, 200);
   const Reply stolen = s.Send(Upload(thief, f, t0 + 1));
