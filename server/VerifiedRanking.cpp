@@ -201,13 +201,23 @@ void VerifiedRanking::Settle(const std::string& userId, ReplayState state, const
 
 int VerifiedRanking::QueuePending() {
   int n = 0;
-  for (StoredReplay& r : replays_.List(ReplayState::Pending, true)) {
+  for (StoredReplay& listed : replays_.List(ReplayState::Pending)) {
     {
       std::lock_guard lock(mu_);
-      if (stopping_ || !verifying_.insert(r.userId).second) continue;
+      if (stopping_ || !verifying_.insert(listed.userId).second) continue;
       ++busy_;
     }
-    io_.Post([this, r = std::move(r)]() mutable { Verify(std::move(r)); });
+    // The bytes only of those queued now: a backlog is listed every poll.
+    io_.Post([this, userId = std::move(listed.userId)] {
+      std::optional<StoredReplay> r = replays_.Get(userId);
+      if (!r || r->state != ReplayState::Pending) {
+        std::lock_guard lock(mu_);
+        verifying_.erase(userId);
+        if (--busy_ == 0) idle_.notify_all();
+        return;
+      }
+      Verify(std::move(*r));
+    });
     ++n;
   }
   return n;
