@@ -62,6 +62,7 @@ void FrameWork::ClearHandles() {
   gGame = nullptr;
   gPlayer = nullptr;
   gEffect = nullptr;
+  gPanels = nullptr;
 }
 
 ENGINE_REGISTER_COMPONENT(FrameWork, t) {}

@@ -4,6 +4,7 @@
 // restored. The first scene carries the one object with this component. The handles read the
 // current engine's values (EngineHandle), so each engine's game has its own systems.
 #include "framework/EngineHandle.h"
+#include "framework/PanelQueue.h"
 #include "framework/gmFrameWork.h"
 
 namespace reef {
@@ -33,6 +34,10 @@ class FrameWork : public gmFrameWork {
   static inline EngineHandle<GameSystem> gGame;
   static inline EngineHandle<PlayerSystem> gPlayer;
   static inline EngineHandle<EffectSystem> gEffect;
+  // The UI system as the model sees it (set by the UI system itself).
+  static inline EngineHandle<PanelQueue> gPanels;
+  // The main menu's view, or nullptr.
+  static MenuView* Menu() { return gPanels ? gPanels->Menu() : nullptr; }
 
  private:
   static void ClearHandles();

@@ -19,7 +19,6 @@ class SecurePrefs;
 namespace reef {
 
 class gmTable;
-class UILoad;
 
 class PlayerSystem : public gmISystem {
   ENGINE_COMPONENT(PlayerSystem)
@@ -139,7 +138,6 @@ class PlayerSystem : public gmISystem {
   void SubmitBestScore(int clearTime);
   void FollowWithCamera(engine::GameObject* fish, bool setDist);
   void ApplySteering(engine::GameObject* fish);
-  UILoad* LoadingPanel() const;
   // The level-up panel: show it, let it grant its fish, and whether it is still open.
   void ShowLevelUpPanel();
   void GrantLevelUpFish();

@@ -26,7 +26,7 @@
 #include "game/GameSystem.h"
 #include "online/VideoAdsHelper.h"
 #include "player/PlayerSystem.h"
-#include "ui/UICommand.h"
+#include "framework/UICommand.h"
 #include "ui/UISystem.h"
 
 namespace reef {

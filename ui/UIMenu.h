@@ -7,6 +7,7 @@
 
 #include "engine/core/Event.h"
 #include "engine/tween/Tween.h"
+#include "framework/MenuView.h"
 #include "ui/UIBase.h"
 
 namespace engine {
@@ -19,7 +20,7 @@ class ParticleSystem;
 
 namespace reef {
 
-class UIMenu : public UIBase {
+class UIMenu : public UIBase, public MenuView {
   ENGINE_COMPONENT(UIMenu)
  public:
   UIMenu() = default;
@@ -35,22 +36,24 @@ class UIMenu : public UIBase {
   void OnRate();
   void OnAds();
 
+  bool Shown() const override { return GetGameObject().ActiveSelf(); }
+
   // Game-state listeners (subscribed while the panel object is active).
   void OnPrepareState();
   void OnPlayingState();
 
-  void UpdatePoint(int prePoint, int curPoint);
-  void ShowPointEffect();
-  void UpdateScore(bool bBest);
-  void UpdateExp();
+  void UpdatePoint(int prePoint, int curPoint) override;
+  void ShowPointEffect() override;
+  void UpdateScore(bool bBest) override;
+  void UpdateExp() override;
   void UpdateLevelUpBonusState();
   void ShowLevelUpBonus(bool fish, bool point);
-  void UpdateChallenge(int index, int curValue, int maxValue);
-  void HideChallenge();
-  void ChallengeCompleted();
-  void ShowTest(int colType);
-  void HideTest();
-  void ShowTutorial();
+  void UpdateChallenge(int index, int curValue, int maxValue) override;
+  void HideChallenge() override;
+  void ChallengeCompleted() override;
+  void ShowTest(int colType) override;
+  void HideTest() override;
+  void ShowTutorial() override;
   // Out of sight (alpha 0) while a panel's fish view fills the screen between its bands (the
   // store, the level-up reward): the offer buttons and captions would float over the fish.
   void SetCovered(bool covered);

@@ -19,7 +19,7 @@
 #include "online/RankRes.h"
 #include "player/PlayerSystem.h"
 #include "ui/LocalizedLabel.h"
-#include "ui/UICommand.h"
+#include "framework/UICommand.h"
 #include "ui/UIRankingItem.h"
 #include "ui/UISystem.h"
 

@@ -16,7 +16,7 @@
 #include "game/GameSystem.h"
 #include "online/GMAdsHelper.h"
 #include "online/VideoAdsHelper.h"
-#include "ui/UICommand.h"
+#include "framework/UICommand.h"
 #include "ui/UISystem.h"
 
 namespace reef {

@@ -17,7 +17,7 @@
 #include "framework/FrameWork.h"
 #include "framework/gmUtility.h"
 #include "player/PlayerSystem.h"
-#include "ui/UICommand.h"
+#include "framework/UICommand.h"
 #include "ui/UISystem.h"
 
 namespace reef {

@@ -23,7 +23,7 @@
 #include "player/PlayerSystem.h"
 #include "ui/FishItem.h"
 #include "ui/FishView.h"
-#include "ui/UICommand.h"
+#include "framework/UICommand.h"
 #include "ui/UISystem.h"
 
 namespace reef {

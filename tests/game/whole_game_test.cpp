@@ -21,7 +21,7 @@
 #include "engine/services/TestAdService.h"
 #include "engine/widgets/UIButton.h"
 #include "online/VideoAdsHelper.h"
-#include "ui/UICommand.h"
+#include "framework/UICommand.h"
 #include "ui/UIRevive.h"
 #include "ui/UISystem.h"
 #include "engine/platform/PlatformEvents.h"
