@@ -26,7 +26,6 @@
 #include "game/GameSystem.h"
 #include "online/VideoAdsHelper.h"
 #include "player/PlayerSystem.h"
-#include "framework/UICommand.h"
 #include "ui/UISystem.h"
 
 namespace reef {
@@ -39,12 +38,7 @@ void PlayClick() {
 }
 
 void ShowPanel(const char* name) {
-  if (!FrameWork::gUI) return;
-  UICommand cmd;
-  cmd.name = name;
-  cmd.cmd = eUICmd::Show;
-  cmd.cmdValue = 0.2f;
-  FrameWork::gUI->Command(cmd);
+  if (FrameWork::gUI) FrameWork::gUI->ShowPanel(name);
 }
 
 template <typename T>

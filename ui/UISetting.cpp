@@ -17,7 +17,6 @@
 #include "framework/FrameWork.h"
 #include "framework/gmUtility.h"
 #include "player/PlayerSystem.h"
-#include "framework/UICommand.h"
 #include "ui/UISystem.h"
 
 namespace reef {
@@ -79,12 +78,7 @@ engine::Task UISetting::Show(float delay) {
 
 void UISetting::OnClose() {
   PlayClick();
-  if (!FrameWork::gUI) return;
-  UICommand cmd;
-  cmd.name = "_Setting";
-  cmd.cmd = eUICmd::Hide;
-  cmd.cmdValue = 0.2f;
-  FrameWork::gUI->Command(cmd);
+  if (FrameWork::gUI) FrameWork::gUI->HidePanel("_Setting");
 }
 
 void UISetting::OnBGM() { ApplyMute(&gmSoundSystem::optMuteBGM, "Opt_Mute_BGM"); }
