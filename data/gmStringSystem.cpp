@@ -1,4 +1,5 @@
 #include "data/gmStringSystem.h"
+#include "framework/FrameWork.h"
 
 #include "engine/asset/ComponentRegistry.h"
 
@@ -41,6 +42,7 @@ const char* gmStringSystem::FileOf(eLANGUAGE l) {
 
 void gmStringSystem::Init() {
   systemName = "StringSystem";
+  FrameWork::gString = this;  // the framework's handle to this system
   loader = gmUtility::AddComponent<gmStringLoader>(&GetGameObject());
   engine::SecurePrefs& prefs = engine::SecurePrefs::Default();
   language = static_cast<eLANGUAGE>(prefs.GetInt("Opt_Lang", 0));

@@ -15,6 +15,7 @@ namespace reef {
 class gmStringSystem : public gmISystem {
   ENGINE_COMPONENT(gmStringSystem)
  public:
+  std::string_view SystemKind() const override { return "gmStringSystem"; }
   enum class eLANGUAGE : std::int32_t { None = 0, Korean = 1, English = 2, Japanese = 3, Chinese1 = 4, Chinese2 = 5 };
 
   gmStringSystem() = default;

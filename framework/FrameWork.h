@@ -1,7 +1,7 @@
 #pragma once
 // FrameWork: the game's framework. Gets or adds the eight systems in their fixed order on its own
-// object, publishes them through the static handles, and enters the Loading state when all are
-// restored. The first scene carries the one object with this component. The handles read the
+// object (by their registered names; each publishes itself through its static handle when it is
+// initialised), and enters the Loading state when all are restored. The first scene carries the one object with this component. The handles read the
 // current engine's values (EngineHandle), so each engine's game has its own systems.
 #include "framework/EngineHandle.h"
 #include "framework/PanelQueue.h"
@@ -22,7 +22,6 @@ class FrameWork : public gmFrameWork {
   ENGINE_COMPONENT(FrameWork)
  public:
   void SystemInit() override;
-  engine::Task SystemRestore(std::function<void()> nextAction) override;
   void SystemReady() override;
   void OnDestroy() override;
 

@@ -69,6 +69,12 @@ GameSystem::GameSystem() : fogColors(5, engine::Color{0, 0, 0, 0}) {}
 GameSystem::GameSystem(const GameSystem& o)
     : gmISystem(o), _speed(o._speed), _fogLerpTime(o._fogLerpTime), fogColors(o.fogColors) {}
 
+void GameSystem::Init() {
+  systemName = "GameSystem";
+  FrameWork::gGame = this;  // the framework's handle to this system
+  isInit = true;
+}
+
 engine::Task GameSystem::SysRestore() {
   tutorial = engine::SecurePrefs::Default().GetBool("Tutorial", false);
   isAvailable = true;

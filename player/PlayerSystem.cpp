@@ -38,6 +38,7 @@ bool ValidFishId(int id) { return id >= 1 && id <= PlayerSystem::kFishCount; }
 
 void PlayerSystem::Init() {
   systemName = "PlayerSystem";
+  FrameWork::gPlayer = this;  // the framework's handle to this system
   isInit = true;
 }
 

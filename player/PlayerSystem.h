@@ -23,6 +23,7 @@ class gmTable;
 class PlayerSystem : public gmISystem {
   ENGINE_COMPONENT(PlayerSystem)
  public:
+  std::string_view SystemKind() const override { return "PlayerSystem"; }
   static constexpr int kFishCount = 30;
   static constexpr int kMaxLevel = 20;
   static constexpr float kDefaultControlValue = 0.16f;  // steering multiplier of a new profile

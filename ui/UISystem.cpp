@@ -21,6 +21,7 @@ void UISystem::Init() {
   for (auto& [name, queue] : dicUICmd) queue.clear();
   dicUICmd.clear();
   isInit = true;
+  FrameWork::gUI = this;  // the framework's handles to this system
   FrameWork::gPanels = this;
 }
 

@@ -22,6 +22,7 @@ class UIBase;
 class UISystem : public gmISystem, public PanelQueue {
   ENGINE_COMPONENT(UISystem)
  public:
+  std::string_view SystemKind() const override { return "UISystem"; }
   // The panels registered at start-up, in this order.
   static constexpr const char* kPanelNames[] = {"_Load",   "_Menu",    "_Setting", "_Store",
                                                 "_Revive", "_Ranking", "_LevelUp", "_Loading"};
