@@ -16,6 +16,12 @@
 #include "framework/gmUtility.h"
 
 namespace reef {
+
+std::string gmStringSystem::ToUpperAscii(std::string text) {
+  for (char& c : text)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return text;
+}
 namespace {
 
 void InnerText(pugi::xml_node node, std::string& out) {

@@ -35,6 +35,9 @@ class gmStringSystem : public gmISystem {
   void SetLanguage(eLANGUAGE l);
   eLANGUAGE Language() const { return language; }
 
+  // A text in capitals (ASCII letters only; other scripts have no case to change).
+  static std::string ToUpperAscii(std::string text);
+
   static inline EngineEvent<> OnLanguageChanged;  // the current engine's listeners
   // Message ids of the table texts: the challenge of row k is kChallengeTextMid + k, the fish
   // of id k kFishNameMid + k.

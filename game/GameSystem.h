@@ -51,6 +51,10 @@ class GameSystem : public gmISystem {
   // Runs the game clock again and resumes the paused sounds.
   void GamePlay();
 
+  // Ends the run in play and goes back to the menu, as a crash without a revive would (the course
+  // is cleared; the run's points and experience are credited at Prepare). Nothing outside Playing.
+  void QuitRun();
+
   virtual engine::Task LoadingState();
   virtual engine::Task PrepareState();
   virtual engine::Task PlayingState(bool revive);
@@ -109,6 +113,8 @@ class GameSystem : public gmISystem {
  private:
   void SetGroundScroll(float speed) const;
   void FreezeCourse(bool frozen);
+  // Puts the start area and the areas in use away, ready for the next run.
+  void ClearCourse();
   void MenuShowTutorial();
   void MenuChallengeCompleted();
   std::vector<Area*> freeAreas_;  // scratch of CreateNextArea, kept to avoid allocating per area

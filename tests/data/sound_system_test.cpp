@@ -54,7 +54,7 @@ class SoundSystemTest : public ::testing::Test {
 TEST_F(SoundSystemTest, RestoreLoadsEverySoundOfTheTable) {
   auto& sound = Boot();
   for (const char* name : {"BGM_001", "BGM_Ingame001", "Ui_Btn001", "Point_001", "Die_001", "Drag_001",
-                           "Random_001", "Gift_001"})
+                           "Random_001", "Gift_001", "NewBest_001"})
     EXPECT_TRUE(sound.Sounds().contains(name)) << name;
   EXPECT_EQ(sound.PoolSize(), 10u);
   EXPECT_EQ(sound.Play("NoSuchSound"), nullptr);
