@@ -9,9 +9,6 @@
 #include "engine/core/Settings.h"
 #include "engine/services/HouseAdService.h"
 #include "framework/FrameWork.h"
-#include "ui/LocalizedLabel.h"
-#include "ui/UICommand.h"
-#include "ui/UISystem.h"
 
 namespace reef {
 
@@ -59,11 +56,11 @@ void GMAdsHelper::RefreshPromotions() {
   };
   std::vector<engine::HouseAdService::Promotion> lines;
   for (size_t i = 0; i < std::size(kPromotionMids); ++i) lines.push_back({text(kPromotionMids[i], english[i]), {}, {}});
-  lines[1].actionCaption = LocalizedLabel::ToUpperAscii(text(kRankingMid, "Ranking"));
+  lines[1].actionCaption = gmStringSystem::ToUpperAscii(text(kRankingMid, "Ranking"));
   lines[1].action = [] {
-    if (FrameWork::gUI) FrameWork::gUI->Command(UICommand("_Ranking", eUICmd::Show, 0.2f, 0));
+    if (FrameWork::gPanels) FrameWork::gPanels->ShowPanel("_Ranking");
   };
-  house->SetPromotions(std::move(lines), LocalizedLabel::ToUpperAscii(text(kCloseMid, "Close")));
+  house->SetPromotions(std::move(lines), gmStringSystem::ToUpperAscii(text(kCloseMid, "Close")));
 }
 
 void GMAdsHelper::ShowBanner() {
