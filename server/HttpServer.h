@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "server/RankService.h"
 
@@ -27,6 +28,9 @@ struct HttpOptions {
   int backlog = 4096;
   // Answers every POST with a fixed reply without parsing it (the throughput ceiling).
   bool fixedReply = false;
+  // Origins (scheme://host[:port], exactly) whose pages may call the server from a browser:
+  // their requests get CORS headers, and their preflights (OPTIONS) are answered.
+  std::vector<std::string> allowOrigins;
 };
 
 class HttpServer {
