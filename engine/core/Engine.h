@@ -1,8 +1,9 @@
 #pragma once
 // Engine: owns the scene, the clock and the modules (physics world, tweens, widgets, the
 // rendering registries, the platform events, drag input) and writes the order of one frame in
-// one place (Frame). A component reaches its engine's modules through its scene:
-// GetEngine().Physics(), GetEngine().Tweens() … Two engines share nothing.
+// one place (Frame), calling each installed module's step itself. A component reaches its
+// engine's modules through its scene: GetEngine().Physics(), GetEngine().Tweens() … Two engines
+// share nothing.
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -18,21 +19,18 @@ namespace engine {
 class DragRecognizer;
 class PhysicsWorld;
 class PlatformEvents;
+class RenderDevice;
 class RenderRegistry;
 class TweenRunner;
 class WidgetSystem;
 
-// The steps the modules add to the frame. A module attaches its step with Connect and keeps the
-// Subscription: the step leaves with it (engine.Hooks().physics.Connect([&] { Step(); })).
+// Where outside listeners join the frame (the engine's own modules are called by Frame itself).
+// A listener attaches with Connect and keeps the Subscription: it leaves with it.
 struct FrameHooks {
-  Event<> poll;     // the window's event poll: each event to the widgets, then (untaken) the drags
-  Event<> input;    // the drag recognizer: the frame's delta → Translate
-  Event<> physics;  // trigger enter / exit
-  Event<> tweens;   // game-clock and real-time tweens
-  Event<> render;   // cameras by depth, then panels by depth
-  Event<> gui;      // immediate-mode text (OnGUI) target set-up, before the GUI pass
-  Event<> audio;    // the audio device retires ended voices
-  Event<> present;  // window present (nothing headless)
+  Event<> poll;     // the platform's events of the frame (the window's poll, an injector, a bot):
+                    // each event dispatched goes to the widgets, then (untaken) to the drags
+  Event<> render;   // after the world and the panels are drawn, before the immediate-mode text
+  Event<> present;  // after the frame is presented (frame timers)
 };
 
 class Engine {
@@ -63,6 +61,13 @@ class Engine {
   // One frame with the measured real delta in seconds.
   void Frame(double realDelta);
 
+  // Installs the standard modules in their frame steps: physics (layers from the settings),
+  // tweens, audio (simulated when headless), the render pipeline on `device`, widgets and drag
+  // input. Without a device nothing is drawn (widgets are laid out).
+  void InstallStandardModules(RenderDevice* device, bool headless);
+  // Closes what the modules opened outside the engine (audio device, vibration).
+  static void ShutdownStandardModules();
+
   // Focus lost or regained: OnApplicationPause(true / false).
   void SetPaused(bool paused);
   bool Paused() const { return paused_; }
@@ -92,6 +97,12 @@ class Engine {
       held = std::move(made);
     }
     return static_cast<Holder<M>*>(held.get())->module;
+  }
+  // The module in a slot when it has been made, else nullptr (nothing is made).
+  template <typename M>
+  M* IfMade(Slot slot) const {
+    auto& held = modules_[static_cast<std::size_t>(slot)];
+    return held ? &static_cast<Holder<M>*>(held.get())->module : nullptr;
   }
   // Makes this engine the current one until the scope ends.
   class CurrentScope;

@@ -15,7 +15,6 @@ Window::Config Window::ConfigFromSettings() {
   c.height = d.height;
   c.fullscreen = d.fullscreen;
   c.vsync = d.vsync;
-  if (d.hasTargetFrameRate) DisplaySettings::SetTargetFrameRate(d.targetFrameRate);
   return c;
 }
 

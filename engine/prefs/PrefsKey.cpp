@@ -11,6 +11,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/prefs/Base64.h"
+#include "engine/core/BoundedRead.h"
 #include "engine/prefs/DurableFile.h"
 #include "engine/prefs/NewFile.h"
 
@@ -75,7 +76,7 @@ std::optional<PrefsKey> ReadKeyFile(const std::filesystem::path& file) {
   }
   std::vector<std::uint8_t> bytes;
   std::string error;
-  if (ReadWholeFile(file, bytes, error) != ReadStatus::Ok) {
+  if (ReadBoundedFile(file, read_limit::kKey, bytes, error) != ReadStatus::Ok) {
     Log::Error("prefs: {}", error);
     return std::nullopt;
   }

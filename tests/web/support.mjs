@@ -58,7 +58,7 @@ export async function startRankd(binary, origin) {
     }
     await new Promise((r) => setTimeout(r, 50));
   }
-  const port = Number(readFileSync(portFile, 'utf8').trim());
+  const port = Number(readFileSync(portFile, 'utf8').split('\n')[0].trim());  // the first line: the ranking port
   const url = `http://127.0.0.1:${port}/reefDash/reefDash.php`;
   return {
     url,
