@@ -81,11 +81,13 @@ test('the page loads: its loading bar, then the game\'s logo, loading and menu, 
     }
   }
   const order = seen.map(([w]) => w);
+  console.log(`pictures against the desktop's: logo ${logoDistance.toFixed(3)}, menu ${menuDistance.toFixed(3)} ` +
+    `(logo and menu are ${apart.toFixed(3)} apart)`);
   assert.deepEqual(order, ['page bar', 'logo', 'loading', 'menu'],
     `seen in this order: ${order.join(', ')} (logo ${logoDistance.toFixed(3)}, menu ${menuDistance.toFixed(3)}, apart ${apart.toFixed(3)})`);
   // Within the tolerance of the coarse comparison: WebGL and the software renderer draw the same.
   assert.ok(logoDistance < 0.05, `the logo differs from the desktop's by ${logoDistance}`);
-  assert.ok(menuDistance < 0.12, `the menu differs from the desktop's by ${menuDistance}`);
+  assert.ok(menuDistance < 0.06, `the menu differs from the desktop's by ${menuDistance}`);
 });
 
 test('a touch drag steers the fish, a second finger does not, and the run ends in GameOver', async () => {
@@ -160,6 +162,26 @@ test('the ranking fills from the local ranking server', async () => {
   assert.ok(!log.find(/WWW TimeOut Error|could not be completed|CORS/i, from), 'the ranking request failed');
   await page.waitForTimeout(500);
   await page.screenshot({ path: join(scratch.dir, 'ranking.png') });
+});
+
+test('the canvas fills the window and follows a phone\'s rotation', async () => {
+  const canvasSize = () => page.evaluate(() => {
+    const c = document.getElementById('canvas');
+    return [c.width, c.height, c.clientWidth, c.clientHeight];
+  });
+  assert.deepEqual(await canvasSize(), [1280, 720, 1280, 720]);
+  for (const [w, h] of [[390, 844], [844, 390], [1280, 720]]) {  // portrait, landscape, back
+    await page.setViewportSize({ width: w, height: h });
+    let size = [];
+    for (let i = 0; i < 40; ++i) {
+      size = await canvasSize();
+      if (size[0] === w && size[1] === h) break;
+      await page.waitForTimeout(50);
+    }
+    assert.deepEqual(size, [w, h, w, h], `the canvas after turning to ${w}x${h}`);
+  }
+  const shot = await page.screenshot();
+  assert.ok(shot.length > 10000, 'the page draws after the rotation');
 });
 
 test('the autopilot plays in the page and its summary reaches the console', async () => {

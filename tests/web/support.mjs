@@ -126,12 +126,17 @@ export class ConsoleLog {
   get length() { return this.lines.length; }
 }
 
-// The desktop build's own pictures: the software renderer headless, at frame `frames`.
+// The desktop build's own pictures: the software renderer headless, at frame `frames`, on a
+// fresh profile of its own (as the page's is) and with no ranking server.
 export function desktopPicture(binary, frames, out) {
+  const profile = scratch('reef-desktop-');
   const r = spawnSync(binary, ['--headless', '--frames', String(frames), '--screenshot', out,
-    '--set', 'prefs.path=', '--set', 'ranking.serverUrl=http://127.0.0.1:9/reefDash/reefDash.php'],
+    '--set', `prefs.path=${join(profile.dir, 'prefs.bin')}`,
+    '--set', 'ranking.serverUrl=http://127.0.0.1:9/reefDash/reefDash.php'],
   { cwd: SOURCE, encoding: 'utf8', timeout: 180000,
-    env: { ...process.env, SDL_VIDEODRIVER: 'dummy', SDL_RENDER_DRIVER: 'software', SDL_AUDIODRIVER: 'dummy' } });
+    env: { ...process.env, XDG_DATA_HOME: profile.dir, SDL_VIDEODRIVER: 'dummy', SDL_RENDER_DRIVER: 'software',
+      SDL_AUDIODRIVER: 'dummy' } });
+  profile.remove();
   if (r.status !== 0 || !existsSync(out)) throw new Error(`the desktop picture failed: ${r.stderr}`);
   return readFileSync(out);
 }

@@ -4,6 +4,7 @@
 // at a time; contents submitted meanwhile are carried by the next save, which starts when it ends.
 #include <emscripten.h>
 
+#include <cerrno>
 #include <unordered_map>
 #include <utility>
 
@@ -61,7 +62,7 @@ class BackgroundFileWriterSaves {
     if (ok) {
       ++w.writes_;
     } else {
-      w.errors_.push_back("cannot save " + w.path_.string() + " to the browser's storage");
+      w.errors_.push_back(IoResult::Fail("cannot save " + w.path_.string() + " to the browser's storage", EIO));
     }
     w.lastOk_ = ok;
     w.finished_ = state.savingUpTo;
@@ -88,7 +89,7 @@ void BackgroundFileWriter::Submit(std::vector<std::uint8_t> content) {
   const std::uint64_t sequence = ++submitted_;
   IoResult written = ReplaceFileDurably(path_, content, mode_);
   if (!written) {
-    errors_.push_back(written.error);
+    errors_.push_back(written);
     lastOk_ = false;
     if (!state.saving) finished_ = sequence;
     return;
@@ -101,7 +102,7 @@ void BackgroundFileWriter::Submit(std::vector<std::uint8_t> content) {
 // submitted so far is saved and the last save succeeded.
 bool BackgroundFileWriter::Flush() { return finished_ >= submitted_ && lastOk_; }
 
-std::vector<std::string> BackgroundFileWriter::TakeErrors() { return std::exchange(errors_, {}); }
+std::vector<IoResult> BackgroundFileWriter::TakeErrors() { return std::exchange(errors_, {}); }
 
 std::uint64_t BackgroundFileWriter::WriteCount() const { return writes_; }
 
