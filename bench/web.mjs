@@ -41,7 +41,9 @@ try {
     `(${answers.map((a) => a.toFixed(0)).join(', ')} ms; goal 3000 ms)`);
   console.log(`web: the page downloads ${(bytes / 1e6).toFixed(2)} MB compressed (goal 8 MB)`);
 
-  // 2. Frames during runs: the autopilot plays; the page's animation frames are timed.
+  // 2. Frames during runs: the autopilot plays; the page's animation frames are timed. Once with
+  // the renderer the page picks, once with WebGL whatever backs it.
+  for (const renderer of ['', 'opengles2']) {
   const context = await browser.browser.newContext(VIEW);
   const page = await context.newPage();
   await page.addInitScript(() => {
@@ -60,16 +62,18 @@ try {
     const state = /SetGameState (\w+)/.exec(m.text());
     if (state) page.evaluate((s) => { window.__playing = s === 'Playing'; }, state[1]).catch(() => {});
   });
-  await page.goto(`${site.origin}/?autopilot=3&give-up=20&seed=3`, { waitUntil: 'commit' });
+  await page.goto(`${site.origin}/?autopilot=3&give-up=20&seed=3${renderer ? `&renderer=${renderer}` : ''}`,
+    { waitUntil: 'commit' });
   const summary = await log.wait(/Autopilot: 3 runs, median/, 300000);
   const frames = (await page.evaluate(() => window.__frames)).sort((a, b) => a - b);
   const mean = frames.reduce((s, f) => s + f, 0) / frames.length;
   console.log(`web: ${frames.length} frames in runs at 1280x720: ${(1000 / mean).toFixed(1)} fps, ` +
     `median ${percentile(frames, 50).toFixed(1)} ms, p99 ${percentile(frames, 99).toFixed(1)} ms, ` +
     `longest ${frames[frames.length - 1].toFixed(1)} ms (goal: 60 fps, p99 <= 20 ms)`);
-  const renderer = log.find(/render: .* renderer/);
-  console.log(`web: ${renderer ? renderer.text.replace(/^.*render: /, '') : 'renderer unknown'}; ${summary.text.replace(/^.*Autopilot: /, 'autopilot: ')}`);
+  const used = log.find(/render: .* renderer/);
+  console.log(`web: ${used ? used.text.replace(/^.*render: /, '') : 'renderer unknown'}; ${summary.text.replace(/^.*Autopilot: /, 'autopilot: ')}`);
   await context.close();
+  }
 } finally {
   await browser.close();
   await site.close();

@@ -8,7 +8,7 @@
 // reference pictures) and REEF_RANKD (reefdash-rankd). scripts/test sets them.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { existsSync } from 'node:fs';
+import { existsSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import * as web from './support.mjs';
 
@@ -57,8 +57,8 @@ const address = () => `${site.origin}/?set=${encodeURIComponent(`ranking.serverU
 const gameState = (state) => new RegExp(`SetGameState ${state}\\b`);
 
 test('the page loads: its loading bar, then the game\'s logo, loading and menu, as on the desktop', async () => {
-  const logo = web.desktopPicture(DESKTOP, 20, join(scratch.dir, 'logo.png'));
-  const menu = web.desktopPicture(DESKTOP, 420, join(scratch.dir, 'menu.png'));
+  const logo = web.desktopPicture(DESKTOP, 20, join(scratch.dir, 'desktop-logo.png'));
+  const menu = web.desktopPicture(DESKTOP, 420, join(scratch.dir, 'desktop-menu.png'));
   const apart = await web.pictureDistance(page, logo, menu);
 
   const seen = [];  // [what, when]
@@ -76,7 +76,16 @@ test('the page loads: its loading bar, then the game\'s logo, loading and menu, 
     if (log.find(gameState('Loading'))) note('loading');
     if (log.find(gameState('Prepare')) && toMenu < apart / 3) {
       note('menu');
+      // The loading screen fades into the menu: the menu is compared once it stands alone.
       menuDistance = toMenu;
+      for (const settle = Date.now() + 3000; Date.now() < settle && menuDistance > 0.03;) {
+        const later = await page.screenshot();
+        const d = await web.pictureDistance(page, later, menu);
+        if (d < menuDistance) {
+          menuDistance = d;
+          writeFileSync(join(scratch.dir, 'page-menu.png'), later);
+        }
+      }
       break;
     }
   }
@@ -85,7 +94,7 @@ test('the page loads: its loading bar, then the game\'s logo, loading and menu, 
     `(logo and menu are ${apart.toFixed(3)} apart)`);
   assert.deepEqual(order, ['page bar', 'logo', 'loading', 'menu'],
     `seen in this order: ${order.join(', ')} (logo ${logoDistance.toFixed(3)}, menu ${menuDistance.toFixed(3)}, apart ${apart.toFixed(3)})`);
-  // Within the tolerance of the coarse comparison: WebGL and the software renderer draw the same.
+  // Within the tolerance of the coarse comparison (the fish swims, the light plays on the sand).
   assert.ok(logoDistance < 0.05, `the logo differs from the desktop's by ${logoDistance}`);
   assert.ok(menuDistance < 0.06, `the menu differs from the desktop's by ${menuDistance}`);
 });
