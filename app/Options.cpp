@@ -21,6 +21,7 @@ CLI::Validator Within(double min, double max, T fallback) {
         in >> v;
         if (!in || !in.eof() || !std::isfinite(v) || v < min || v > max) {
           std::ostringstream why;
+          why.precision(12);  // whole bounds in full (4294967295, not 4.29497e+09)
           why << text << " is outside " << min << ".." << max << " (default " << fallback << ")";
           return why.str();
         }
@@ -45,9 +46,15 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& out) {
   cli.add_option("--autopilot", out.autopilot, "Let a bot play this many runs through the interface, then quit")
       ->check(Within(1, 1e6, 1));
   cli.add_option("--tour", out.tour, "Write a PNG of every screen into this folder (headless), then quit");
-  cli.add_option("--seed", out.seed, "Seed of the autopilot's own choices");
+  cli.add_option("--seed", out.seed, "Seed of the autopilot's own choices")
+      ->check(Within(0, 4294967295.0, defaults.seed));
   cli.add_option("--give-up", out.giveUp, "Autopilot: let go of the fish after this many seconds of a run (0: play every run out)")
       ->check(Within(0, 86400, defaults.giveUp));
+  cli.add_option("--player", out.player, "Autopilot: who steers: bot (reads the course), human (steers from the picture "
+                                         "like a person) or idle (never steers)")
+      ->check(CLI::IsMember({"bot", "human", "idle"}));
+  cli.add_option("--reaction", out.reaction, "Autopilot --player human: seconds from seeing to moving (default 0.25)")
+      ->check(CLI::Range(0.0, 2.0));
   cli.add_option("--config", out.config, "Settings file (default config/reefdash.json)");
   cli.add_option("--set", out.settings, "Override a setting: key=value (dotted key, JSON or text value)");
   try {

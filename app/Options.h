@@ -18,6 +18,8 @@ struct Options {
   int autopilot = 0;  // runs for the player bot (0: a person plays)
   unsigned seed = 1;  // the bot's own choices
   int giveUp = 180;   // seconds of a run after which the bot lets go (0: never)
+  std::string player = "bot";  // who steers the autopilot's runs: bot, human or idle
+  double reaction = 0.25;      // the human model's reaction time in seconds
   std::string tour;   // folder for a picture of every screen (headless)
   std::vector<std::string> settings;  // --set key=value, applied after the file and environment
 };

@@ -165,6 +165,8 @@ engine::Task GameSystem::PrepareState() {
   Exp = 0.0f;
   _activeAreaList.clear();
   engine::Memory::RequestCollection();
+  // The run is credited: its result card comes up over the menu.
+  if (UIMenu* menu = UIMenu::Get()) menu->ShowResult();
 }
 
 engine::Task GameSystem::PlayingState(bool revive) {
@@ -270,6 +272,10 @@ engine::Task GameSystem::GameOverState() {
   QueuePanel("_Revive", eUICmd::Show, 0.2f);
   co_await engine::WaitSeconds{1.0f};
 
+  ClearCourse();
+}
+
+void GameSystem::ClearCourse() {
   if (_startArea) {
     _startArea->Speed = 0;
     _startArea->GetGameObject().SetActive(false);
@@ -281,6 +287,15 @@ engine::Task GameSystem::GameOverState() {
     area->GetGameObject().SetActive(false);
     area->SetEnabled(true);
   }
+}
+
+void GameSystem::QuitRun() {
+  if (gameState != eGameState::Playing) return;
+  if (FrameWork::gSound) FrameWork::gSound->Stop(kRunMusic, 0.5f);
+  if (engine::GameObject* fish = SelectedFish()) fish->SetActive(false);
+  SetTouchInput(false);
+  ClearCourse();
+  SetGameState(eGameState::Prepare);
 }
 
 engine::Task GameSystem::LoadGround() {

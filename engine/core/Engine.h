@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "engine/task/Clock.h"
@@ -43,6 +44,18 @@ class Engine {
   // The engine whose frame is running, else the most recently made one still alive; nullptr
   // when there is none. What Time, Scene::Active and GameObject::Create read.
   static Engine* Current() { return current_; }
+  // Makes an engine the current one until the scope ends (what its frame does; tools and
+  // tests that look at one of several engines between frames).
+  class CurrentScope {
+   public:
+    explicit CurrentScope(Engine* e);
+    ~CurrentScope();
+    CurrentScope(const CurrentScope&) = delete;
+    CurrentScope& operator=(const CurrentScope&) = delete;
+
+   private:
+    Engine* previous_;
+  };
 
   Scene& GetScene() { return *scene_; }
   Clock& GetClock() { return clock_; }
@@ -57,6 +70,24 @@ class Engine {
   RenderRegistry& Rendering();  // engine/render: cameras, meshes, particles, the render device
   PlatformEvents& Events();     // engine/platform: the frame's SDL events
   DragRecognizer& Drags();      // engine/input: drag deltas, touch switches, translations
+
+  // The per-engine state of code above the engine: one T per engine (the game's handles, its
+  // single instances, its events), default-made by the first Context<T>() and destroyed with the
+  // engine after its scene and modules. FindContext makes nothing: nullptr until then.
+  template <typename T>
+  T& Context() {
+    if (T* found = FindContext<T>()) return *found;
+    auto made = std::make_unique<ContextHolder<T>>();
+    T& value = made->value;
+    contexts_.push_back({&ContextKey<T>::key, std::move(made)});
+    return value;
+  }
+  template <typename T>
+  T* FindContext() const {
+    for (const auto& [key, held] : contexts_)
+      if (key == &ContextKey<T>::key) return &static_cast<ContextHolder<T>*>(held.get())->value;
+    return nullptr;
+  }
 
   // One frame with the measured real delta in seconds.
   void Frame(double realDelta);
@@ -104,8 +135,14 @@ class Engine {
     auto& held = modules_[static_cast<std::size_t>(slot)];
     return held ? &static_cast<Holder<M>*>(held.get())->module : nullptr;
   }
-  // Makes this engine the current one until the scope ends.
-  class CurrentScope;
+  template <typename T>
+  struct ContextKey {
+    static inline const char key = 0;
+  };
+  template <typename T>
+  struct ContextHolder final : ModuleHolder {
+    T value{};
+  };
 
   Clock clock_;
   std::unique_ptr<Scene> scene_;
@@ -113,10 +150,12 @@ class Engine {
   Event<> onQuit_;
   std::unique_ptr<ModuleHolder> modules_[static_cast<std::size_t>(Slot::Count)];
   std::vector<Slot> made_;
+  std::vector<std::pair<const void*, std::unique_ptr<ModuleHolder>>> contexts_;
   bool paused_ = false;
   bool quitRequested_ = false;
   bool quitDone_ = false;
   static inline Engine* current_ = nullptr;
+  static std::vector<Engine*>& LiveEngines();
 };
 
 }  // namespace engine

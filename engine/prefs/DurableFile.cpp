@@ -49,6 +49,12 @@ bool IsTempNameOf(const std::filesystem::path& candidate, const std::filesystem:
   return name.find_first_not_of("0123456789-", prefix.size()) == std::string::npos;
 }
 
+void RemoveTempFilesOf(const std::filesystem::path& path) {
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(FolderOf(path), ec))
+    if (IsTempNameOf(entry.path(), path)) ::unlink(entry.path().c_str());
+}
+
 IoResult CreateFoldersDurably(const std::filesystem::path& folder) {
   // The missing folders, outermost first.
   std::vector<std::filesystem::path> missing;

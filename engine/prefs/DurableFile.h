@@ -45,6 +45,9 @@ void SetFolderSyncObserver(FolderSyncObserver observer);
 std::filesystem::path TempNameFor(const std::filesystem::path& path);
 // True for the names TempNameFor gives `path` (in any process).
 bool IsTempNameOf(const std::filesystem::path& candidate, const std::filesystem::path& path);
+// Deletes the temporary files TempNameFor gave `path` that are left in its folder. Only for the
+// one writer of `path` (the holder of its lock), whose cut-short writes left them.
+void RemoveTempFilesOf(const std::filesystem::path& path);
 
 // The path's folder ("." for a bare file name).
 std::filesystem::path FolderOf(const std::filesystem::path& path);

@@ -96,8 +96,7 @@ std::optional<PrefsKey> LoadOrCreateKeyFile(const std::filesystem::path& file) {
   // at all, and a key file that appeared meanwhile (another process) wins over ours.
   PrefsKey key = PrefsKey::Random();
   std::string text = key.ToHex() + "\n";
-  std::filesystem::path temp = file;
-  temp += ".new";
+  const std::filesystem::path temp = TempNameFor(file);  // one of its own per writer
   IoResult written = WriteFileSynced(
       temp, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()), 0600);
   sodium_memzero(text.data(), text.size());

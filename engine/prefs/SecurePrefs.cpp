@@ -99,7 +99,8 @@ SecurePrefs::SecurePrefs(std::filesystem::path path, std::string_view keyText) :
     return;
   }
   persistent_ = mayWrite;
-  if (mayWrite) RemoveStaleTemps();
+  // Only the lock holder writes, so none of the temporary files left belongs to a live writer.
+  if (mayWrite) RemoveTempFilesOf(path_);
   Load(mayWrite);
 }
 
@@ -131,14 +132,6 @@ std::unique_ptr<SecurePrefs> SecurePrefs::ReadBack() const {
 bool SecurePrefs::CloseDefault() {
   std::unique_ptr<SecurePrefs> store = std::move(DefaultStore());
   return !store || store->FinalFlush();
-}
-
-// A temporary file of a write that was cut short. Only the holder of the lock writes, so with the
-// lock held none of them belongs to a live writer.
-void SecurePrefs::RemoveStaleTemps() const {
-  std::error_code ec;
-  for (const auto& entry : std::filesystem::directory_iterator(FolderOf(path_), ec))
-    if (IsTempNameOf(entry.path(), path_)) ::unlink(entry.path().c_str());
 }
 
 void SecurePrefs::Load(bool mayWrite) {

@@ -126,7 +126,6 @@ class SecurePrefs {
   void CollectBackgroundErrors();
   void NoteWrite(const IoResult& written);
   bool FinalFlush();
-  void RemoveStaleTemps() const;
   template <typename T>
   const T* FindAs(std::string_view key) const;
 

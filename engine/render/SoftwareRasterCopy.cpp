@@ -20,23 +20,26 @@ struct Multipliers {
   Uint32 r, g, b, a;  // 0..256; r, g, b already carry a
 };
 
-// The texel pre-multiplied by the tint, and what is left of the colour beneath (0..256).
+// The texel pre-multiplied by the tint (0x00RRGGBB) and its alpha (0..255).
 template <Tint T>
-inline Uint32 Tinted(Uint32 t, const Multipliers& m, Uint32& rest) {
+inline Uint32 Tinted(Uint32 t, const Multipliers& m, Uint32& alpha) {
   if constexpr (T == Tint::White) {
-    rest = 256 - Widen(t >> 24);
+    alpha = t >> 24;
     return t & 0xFFFFFFu;
   } else if constexpr (T == Tint::Faded) {
-    const Uint32 a = (t >> 24) * m.a >> 8;
-    rest = 256 - Widen(a);
+    alpha = (t >> 24) * m.a >> 8;
     return ((t & 0xFF00FFu) * m.a >> 8 & 0xFF00FFu) | ((t & 0xFF00u) * m.a >> 8 & 0xFF00u);
   } else {
-    const Uint32 a = (t >> 24) * m.a >> 8;
-    rest = 256 - Widen(a);
+    alpha = (t >> 24) * m.a >> 8;
     return raster::Modulate(t, m.r, m.g, m.b);
   }
 }
 
+// What is left of the colour beneath a cover of `alpha` (0..255), 0..256.
+inline Uint32 Rest(Uint32 alpha) { return 256 - Widen(alpha); }
+
+// Row by row; a stretched row narrow enough is tinted once per texel (into `tinted`, alpha on
+// top) rather than once per pixel.
 template <Tint T, bool Stretched, bool Native>
 void CopyQuad(SDL_Surface* s, const SDL_Rect& clip, const Layout& layout, const SoftwareRaster::Image& image,
               const SoftwareRaster::Quad& q, const Multipliers& m) {
@@ -50,17 +53,37 @@ void CopyQuad(SDL_Surface* s, const SDL_Rect& clip, const Layout& layout, const 
   // Stretched: each pixel takes the texel under its centre (16.16 steps through the source).
   const std::int64_t stepX = (static_cast<std::int64_t>(q.src.w) << 16) / dw;
   const std::int64_t stepY = (static_cast<std::int64_t>(q.src.h) << 16) / dh;
+  constexpr int kRow = 256;
+  const bool pretint = Stretched && q.src.w <= kRow && x1 - x0 > q.src.w;
+  Uint32 tinted[kRow];
   auto* base = static_cast<Uint8*>(s->pixels);
+  int lastRow = -1;
   for (int y = y0; y < y1; ++y) {
     const int sy = q.src.y + (Stretched ? static_cast<int>((stepY / 2 + stepY * (y - dy)) >> 16) : y - dy);
     const Uint32* row = image.texels + static_cast<ptrdiff_t>(sy) * image.pitch + q.src.x;
-    auto* out = reinterpret_cast<Uint32*>(base + static_cast<ptrdiff_t>(y) * s->pitch);
+    auto* __restrict out = reinterpret_cast<Uint32*>(base + static_cast<ptrdiff_t>(y) * s->pitch);
     std::int64_t sx = stepX / 2 + stepX * (x0 - dx);
+    if (pretint) {
+      if (sy != lastRow) {
+        for (int i = 0; i < q.src.w; ++i) {
+          Uint32 alpha;
+          const Uint32 src = Tinted<T>(row[i], m, alpha);
+          tinted[i] = src | alpha << 24;
+        }
+        lastRow = sy;
+      }
+      for (int x = x0; x < x1; ++x) {
+        const Uint32 t = tinted[sx >> 16];
+        out[x] = layout.Store<Native>(Over(t & 0xFFFFFFu, layout.Load<Native>(out[x]), Rest(t >> 24)));
+        sx += stepX;
+      }
+      continue;
+    }
     for (int x = x0; x < x1; ++x) {
-      Uint32 rest;
+      Uint32 alpha;
       const Uint32 t = row[Stretched ? static_cast<int>(sx >> 16) : x - dx];
-      const Uint32 src = Tinted<T>(t, m, rest);
-      out[x] = layout.Store<Native>(Over(src, layout.Load<Native>(out[x]), rest));
+      const Uint32 src = Tinted<T>(t, m, alpha);
+      out[x] = layout.Store<Native>(Over(src, layout.Load<Native>(out[x]), Rest(alpha)));
       if constexpr (Stretched) sx += stepX;
     }
   }

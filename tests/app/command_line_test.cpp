@@ -58,6 +58,8 @@ TEST_F(CommandLine, ANumberFlagOutOfItsRangeIsAnErrorWithStatus2) {
       {{"--frames", "1e12"}, "--frames"},
       {{"--autopilot", "0"}, "--autopilot"},
       {{"--give-up", "-5"}, "--give-up"},
+      {{"--seed", "-1"}, "--seed"},
+      {{"--seed", "1e10"}, "--seed"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args[0] + " " + c.args[1]);
