@@ -15,9 +15,6 @@
 #include "engine/widgets/UIWidget.h"
 #include "engine/core/Engine.h"
 #include "framework/FrameWork.h"
-#include "ui/LocalizedLabel.h"
-#include "ui/UICommand.h"
-#include "ui/UISystem.h"
 
 namespace reef {
 
@@ -65,11 +62,11 @@ void GMAdsHelper::RefreshPromotions() {
   };
   std::vector<engine::HouseAdService::Promotion> lines;
   for (size_t i = 0; i < std::size(kPromotionMids); ++i) lines.push_back({text(kPromotionMids[i], english[i]), {}, {}});
-  lines[1].actionCaption = LocalizedLabel::ToUpperAscii(text(kRankingMid, "Ranking"));
+  lines[1].actionCaption = gmStringSystem::ToUpperAscii(text(kRankingMid, "Ranking"));
   lines[1].action = [] {
-    if (FrameWork::gUI) FrameWork::gUI->Command(UICommand("_Ranking", eUICmd::Show, 0.2f, 0));
+    if (FrameWork::gPanels) FrameWork::gPanels->ShowPanel("_Ranking");
   };
-  house->SetPromotions(std::move(lines), LocalizedLabel::ToUpperAscii(text(kCloseMid, "Close")));
+  house->SetPromotions(std::move(lines), gmStringSystem::ToUpperAscii(text(kCloseMid, "Close")));
 }
 
 float GMAdsHelper::BannerShare() const {
