@@ -45,5 +45,10 @@ add_library(PkgConfig::SODIUM INTERFACE IMPORTED)
 target_include_directories(PkgConfig::SODIUM INTERFACE "${REEF_WEB_DEPS}/include")
 target_link_libraries(PkgConfig::SODIUM INTERFACE "${REEF_WEB_DEPS}/lib/libsodium.a")
 
+# ICU's common library (pkg-config file written by scripts/web-deps), found as on the desktop.
+set(ENV{PKG_CONFIG_LIBDIR} "${REEF_WEB_DEPS}/lib/pkgconfig")
+set(ENV{PKG_CONFIG_PATH} "")
+find_package(PkgConfig REQUIRED)
+
 # No worker threads in the browser build.
 add_library(Threads::Threads INTERFACE IMPORTED)
