@@ -123,6 +123,10 @@ SubmitOutcome ReplayStore::HoldClaim(const Submission& s) {
     Stmt last(db_->db, "SELECT ts FROM claims WHERE user_id = ?");
     last.Bind(1, s.userId);
     if (last.Row() && s.ts != 0 && s.ts <= last.Int(0)) return SubmitOutcome::Replayed;
+    // Not above the verified best: nothing to hold (its replay would replace the better run's).
+    Stmt verified(db_->db, "SELECT clear_time FROM replays WHERE user_id = ? AND state = ?");
+    verified.Bind(1, s.userId).Bind(2, std::int64_t{static_cast<int>(ReplayState::Verified)});
+    if (verified.Row() && verified.Int(0) >= s.clearTime) return SubmitOutcome::Unchanged;
     Stmt put(db_->db,
              "INSERT INTO claims (user_id, nick_name, clear_time, ts, now_ms) VALUES (?, ?, ?, ?, ?) "
              "ON CONFLICT(user_id) DO UPDATE SET nick_name = excluded.nick_name, "

@@ -52,7 +52,8 @@ class ReplayStore {
   ReplayStore& operator=(const ReplayStore&) = delete;
 
   // A "100" under verification: held as the player's claim when its ts is newer than the last
-  // claim's. Improved when held, Replayed for an old ts, Failed when the file cannot be written.
+  // claim's. Improved when held, Unchanged when not above the player's verified best (nothing
+  // held), Replayed for an old ts, Failed when the file cannot be written.
   SubmitOutcome HoldClaim(const Submission& s);
   std::optional<Submission> Claim(const std::string& userId);
   // A "102": stored as pending, its seed noted; the claim of its time must wait. With `busy`

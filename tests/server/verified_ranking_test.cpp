@@ -49,6 +49,8 @@ struct VerifiedSetup {
     service = std::make_unique<RankService>(*store->store, so, RankService::WallClock{},
                                             verification->ranking.get());
   }
+  // Handle returns once the reply is handed over, a moment before the service is done with it.
+  ~VerifiedSetup() { service->WaitIdle(std::chrono::seconds(30)); }
   Reply Send(const std::string& body) { return service->Handle(body, "127.0.0.1"); }
   std::string Top() { return Send(RankBodyFor(GenerateKeyPair().UserId())).body; }
   ReplayState StateOf(const KeyPair& k) { return verification->replays->Get(k.UserId())->state; }
@@ -104,9 +106,19 @@ TEST(VerifiedRanking, ABestIsRankedOnlyOnceItsReplayVerifiesAndItsRunCanBeWatche
   EXPECT_EQ(j["points"], 62);
   EXPECT_EQ(Base64UrlDecode(j["replay"].get<std::string>()), f.Bytes());
 
+  // A lower run later is not held, so its replay cannot replace the best one's.
+  ASSERT_EQ(s.Send(SubmitBody(k, "Nemo", 30, t0 + 2)).body, R"({"result":1})");
+  ReplayFixture lower;
+  lower.seed = 8;
+  lower.seconds = 30;
+  EXPECT_EQ(Error(s.Send(Upload(k, lower, t0 + 3)).body), "no claimed best of this time");
+  EXPECT_EQ(s.Send(RequestBody({{"CMD", "103"}, {"userId", k.UserId()}})).status, 200);
+
   // The same run again, by its player or by anyone else, is refused even with a fresh claim.
-  ASSERT_EQ(s.Send(SubmitBody(k, "Nemo", 42, t0 + 2)).status, 200);
-  EXPECT_EQ(Error(s.Send(Upload(k, f, t0 + 3)).body), "replay already uploaded");
+  ASSERT_EQ(s.Send(SubmitBody(k, "Nemo", 43, t0 + 4)).status, 200);
+  ReplayFixture again = f;
+  again.seconds = 43;  // the same seed with a higher claim
+  EXPECT_EQ(Error(s.Send(Upload(k, again, t0 + 5)).body), "replay already uploaded");
   const KeyPair thief = GenerateKeyPair();
   ASSERT_EQ(s.Send(SubmitBody(thief, "Thief", 42, t0)).status, 200);
   const Reply stolen = s.Send(Upload(thief, f, t0 + 1));
@@ -137,6 +149,14 @@ TEST(VerifiedRanking, AClaimWithoutAReplayOrWithAnUntrueOneNeverReachesTheRankin
   const auto refused = s.verification->replays->List(ReplayState::Refused);
   ASSERT_EQ(refused.size(), 1u);
   EXPECT_EQ(refused[0].reason, "the re-run differs: frame 2999: expected crash");
+  // The operator's list says whose and why.
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(ReplayAdmin("refused", s.data.Path().string()), 0);
+  const auto line = nlohmann::json::parse(testing::internal::GetCapturedStdout());
+  EXPECT_EQ(line["userId"], liar.UserId());
+  EXPECT_EQ(line["nickName"], "Liar");
+  EXPECT_EQ(line["clearTime"], 42);
+  EXPECT_EQ(line["reason"], "the re-run differs: frame 2999: expected crash");
 }
 
 TEST(VerifiedRanking, WhatTheVerifierSaysOrFailsToSayDecidesTheReplayNeverTheServer) {
