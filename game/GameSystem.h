@@ -22,14 +22,12 @@ class ScrollingUVs;
 class GameSystem : public gmISystem {
   ENGINE_COMPONENT(GameSystem)
  public:
+  std::string_view SystemKind() const override { return "GameSystem"; }
   GameSystem();
   // The course objects belong to the running game and are not copied with the component.
   GameSystem(const GameSystem& o);
 
-  void Init() override {
-    systemName = "GameSystem";
-    isInit = true;
-  }
+  void Init() override;
   // Reads the tutorial flag, marks the system available and waits one frame.
   engine::Task SysRestore() override;
 

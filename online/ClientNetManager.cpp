@@ -15,8 +15,7 @@
 #include "game/GameSystem.h"
 #include "online/GPGHelper.h"
 #include "online/WebAsync.h"
-#include "ui/UICommand.h"
-#include "ui/UISystem.h"
+#include "framework/UICommand.h"
 #include "ranking/RequestSigning.h"
 
 namespace reef {
@@ -327,8 +326,8 @@ bool ClientNetManager::RequestStream(const std::string& req, std::shared_ptr<Web
 }
 
 void ClientNetManager::QueueBusyPanel(bool show) {
-  if (!FrameWork::gUI) return;  // no interface (tools, some tests): nothing to cover
-  FrameWork::gUI->Command(UICommand("_Loading", show ? eUICmd::Show : eUICmd::Hide, 0.2f, 0));
+  if (!FrameWork::gPanels) return;  // no interface (tools, some tests): nothing to cover
+  FrameWork::gPanels->Command(UICommand("_Loading", show ? eUICmd::Show : eUICmd::Hide, 0.2f, 0));
 }
 
 ENGINE_REGISTER_COMPONENT(ClientNetManager, t) {}

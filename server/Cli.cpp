@@ -301,6 +301,17 @@ int RunRankd(int argc, char** argv) {
   app.add_option("--rate-per-address", a.ratePerAddress,
                  "Requests a client address may make: N/SECONDS token bucket")
       ->capture_default_str();
+  app.add_option("--allow-origin", h.allowOrigins,
+                 "A web page origin (scheme://host[:port]) that may call the server from a browser (CORS); repeatable")
+      ->check(CLI::Validator(
+          [](std::string& origin) -> std::string {
+            const bool scheme = origin.rfind("http://", 0) == 0 || origin.rfind("https://", 0) == 0;
+            const std::size_t hostAt = origin.find("://") + 3;
+            if (!scheme || origin.size() <= hostAt || origin.find_first_of("/?# ", hostAt) != std::string::npos)
+              return "an origin is scheme://host[:port], without a path: " + origin;
+            return {};
+          },
+          "ORIGIN"));
   app.add_option("--port-file", a.portFile,
                  "Write the bound port, and on a second line the admin port, to this file once listening");
   app.add_option("--admin-listen", a.adminListen,

@@ -197,7 +197,10 @@ TEST_F(StoreTest, WithAllThirtyFishTheRandomPurchaseDoesNothingAndRandomSelectMo
   Player().SetCurrentFishId(1);
   Player().SetPoint(100000);
   Open();
+  int pressed = 0;
+  engine::Subscription counted = store->btnBuyRand->onClick.Connect([&pressed] { ++pressed; });
   Click(WidgetOf(*store->btnBuyRand));
+  ASSERT_EQ(pressed, 1) << "the click reached the button";
   EXPECT_EQ(Player().Point(), 100000);
   Click(WidgetOf(*store->btnRandSelect));
   Rest();
@@ -206,8 +209,11 @@ TEST_F(StoreTest, WithAllThirtyFishTheRandomPurchaseDoesNothingAndRandomSelectMo
 
 TEST_F(StoreTest, RandomSelectWithASingleFishDoesNothing) {
   Open();
+  int pressed = 0;
+  engine::Subscription counted = store->btnRandSelect->onClick.Connect([&pressed] { ++pressed; });
   Click(WidgetOf(*store->btnRandSelect));
   Rest();
+  ASSERT_EQ(pressed, 1) << "the click reached the button";
   EXPECT_EQ(Centred(), 1);
 }
 
