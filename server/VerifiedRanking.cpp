@@ -118,21 +118,23 @@ void VerifiedRanking::Upload(ParsedRequest req, std::int64_t nowMs, Done done) {
     }
     // One replay of a player at a time: the store keeps one per player.
     const UploadOutcome outcome = replays_.StoreUpload(r, !mine);
+    if (outcome == UploadOutcome::Stored) {
+      done(200, "{\"result\":1,\"state\":\"pending\"}", Rejection::None);
+      engine::Log::Info("rankd: replay of {} s from {} queued for verification", r.clearTime, r.userId);
+      return Verify(std::move(r));
+    }
+    // The player's place is free again before the answer lets its next upload in.
+    if (mine) {
+      std::lock_guard lock(mu_);
+      verifying_.erase(r.userId);
+    }
     switch (outcome) {
-      case UploadOutcome::Stored:
-        done(200, "{\"result\":1,\"state\":\"pending\"}", Rejection::None);
-        engine::Log::Info("rankd: replay of {} s from {} queued for verification", r.clearTime, r.userId);
-        return Verify(std::move(r));
       case UploadOutcome::NoClaim: Refuse(done, Rejection::NoClaim); break;
       case UploadOutcome::ReplayedTs: Refuse(done, Rejection::ReplayedTs); break;
       case UploadOutcome::SeedUsed: Refuse(done, Rejection::ReplayUsed); break;
       case UploadOutcome::SeedOfOther: Refuse(done, Rejection::ReplayOfOther); break;
       case UploadOutcome::Busy: Refuse(done, Rejection::ReplayBusy); break;
-      case UploadOutcome::Failed: Refuse(done, Rejection::StoreUnavailable); break;
-    }
-    if (mine) {
-      std::lock_guard lock(mu_);
-      verifying_.erase(r.userId);
+      default: Refuse(done, Rejection::StoreUnavailable); break;
     }
     End();
   });
