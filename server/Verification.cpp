@@ -1,9 +1,12 @@
 #include "server/Verification.h"
 
+#include <unistd.h>
+
 #include <nlohmann/json.hpp>
 
 #include <filesystem>
 #include <iostream>
+#include <stdexcept>
 
 #include "engine/core/Log.h"
 
@@ -14,6 +17,9 @@ std::string ReplayStorePath(const std::string& dataDir) {
 }
 
 Verification::Verification(RankStore& store, const std::string& dataDir, VerifierOptions options) {
+  if (access(options.binary.c_str(), X_OK) != 0) {
+    throw std::runtime_error("--verify-runs: cannot run " + options.binary);
+  }
   std::filesystem::create_directories(dataDir);
   replays = std::make_unique<ReplayStore>(ReplayStorePath(dataDir));
   const std::string binary = options.binary;

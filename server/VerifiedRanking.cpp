@@ -118,21 +118,23 @@ void VerifiedRanking::Upload(ParsedRequest req, std::int64_t nowMs, Done done) {
     }
     // One replay of a player at a time: the store keeps one per player.
     const UploadOutcome outcome = replays_.StoreUpload(r, !mine);
+    if (outcome == UploadOutcome::Stored) {
+      done(200, "{\"result\":1,\"state\":\"pending\"}", Rejection::None);
+      engine::Log::Info("rankd: replay of {} s from {} queued for verification", r.clearTime, r.userId);
+      return Verify(std::move(r));
+    }
+    // The player's place is free again before the answer lets its next upload in.
+    if (mine) {
+      std::lock_guard lock(mu_);
+      verifying_.erase(r.userId);
+    }
     switch (outcome) {
-      case UploadOutcome::Stored:
-        done(200, "{\"result\":1,\"state\":\"pending\"}", Rejection::None);
-        engine::Log::Info("rankd: replay of {} s from {} queued for verification", r.clearTime, r.userId);
-        return Verify(std::move(r));
       case UploadOutcome::NoClaim: Refuse(done, Rejection::NoClaim); break;
       case UploadOutcome::ReplayedTs: Refuse(done, Rejection::ReplayedTs); break;
       case UploadOutcome::SeedUsed: Refuse(done, Rejection::ReplayUsed); break;
       case UploadOutcome::SeedOfOther: Refuse(done, Rejection::ReplayOfOther); break;
       case UploadOutcome::Busy: Refuse(done, Rejection::ReplayBusy); break;
-      case UploadOutcome::Failed: Refuse(done, Rejection::StoreUnavailable); break;
-    }
-    if (mine) {
-      std::lock_guard lock(mu_);
-      verifying_.erase(r.userId);
+      default: Refuse(done, Rejection::StoreUnavailable); break;
     }
     End();
   });
@@ -201,13 +203,23 @@ void VerifiedRanking::Settle(const std::string& userId, ReplayState state, const
 
 int VerifiedRanking::QueuePending() {
   int n = 0;
-  for (StoredReplay& r : replays_.List(ReplayState::Pending, true)) {
+  for (StoredReplay& listed : replays_.List(ReplayState::Pending)) {
     {
       std::lock_guard lock(mu_);
-      if (stopping_ || !verifying_.insert(r.userId).second) continue;
+      if (stopping_ || !verifying_.insert(listed.userId).second) continue;
       ++busy_;
     }
-    io_.Post([this, r = std::move(r)]() mutable { Verify(std::move(r)); });
+    // The bytes only of those queued now: a backlog is listed every poll.
+    io_.Post([this, userId = std::move(listed.userId)] {
+      std::optional<StoredReplay> r = replays_.Get(userId);
+      if (!r || r->state != ReplayState::Pending) {
+        std::lock_guard lock(mu_);
+        verifying_.erase(userId);
+        if (--busy_ == 0) idle_.notify_all();
+        return;
+      }
+      Verify(std::move(*r));
+    });
     ++n;
   }
   return n;

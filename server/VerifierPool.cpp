@@ -159,7 +159,8 @@ VerifierVerdict VerifierPool::Run(const std::string& bytes) const {
     if (options_.memoryBytes) Limit(RLIMIT_AS, options_.memoryBytes);
     Limit(RLIMIT_FSIZE, 1 << 20);
     Limit(RLIMIT_CORE, 0);
-    Limit(RLIMIT_NPROC, 256);
+    // Nothing of the server's (its sockets above all) reaches the verifier.
+    close_range(3, ~0u, 0);
     execv(argv[0], argv);
     _exit(127);
   }
@@ -214,7 +215,14 @@ VerifierVerdict VerifierPool::Run(const std::string& bytes) const {
     start = end + 1;
   }
   VerifierVerdict v = ParseVerifierOutput(line, code);
-  if (v.kind == VerifierVerdict::Failed && code != 0) v.kind = VerifierVerdict::Refused;
+  // Exit status 2 without a verdict is the game refusing its command line (a build without
+  // --verify): not the replay's fault; anything else without a verdict is.
+  if (v.kind == VerifierVerdict::Failed && code == 2) {
+    v.kind = VerifierVerdict::Unverifiable;
+    v.reason = "the verifier refused its command line (exit 2): a build without --verify?";
+  } else if (v.kind == VerifierVerdict::Failed && code != 0) {
+    v.kind = VerifierVerdict::Refused;
+  }
   return v;
 }
 

@@ -177,6 +177,8 @@ TEST(VerifiedRanking, WhatTheVerifierSaysOrFailsToSayDecidesTheReplayNeverTheSer
       {"hang", "run:exec sleep 30", ReplayState::Refused, "the verifier took longer than"},
       {"nonsense", "run:echo '{not json'; exit 3", ReplayState::Refused, "the verifier failed (exit 3)"},
       {"missing binary", "run:exit 127", ReplayState::Unverifiable, "cannot run the verifier"},
+      {"a build without --verify", "run:echo 'unknown option --verify' >&2; exit 2", ReplayState::Unverifiable,
+       "the verifier refused its command line"},
   };
   for (const Case& c : cases) {
     VerifiedSetup s(std::chrono::milliseconds(1500));
@@ -192,6 +194,14 @@ TEST(VerifiedRanking, WhatTheVerifierSaysOrFailsToSayDecidesTheReplayNeverTheSer
     EXPECT_EQ(s.Top().find("Nemo"), std::string::npos) << c.name;
     EXPECT_EQ(s.Send(RankBodyFor(k.UserId())).status, 200) << c.name;  // and the server serves on
   }
+}
+
+TEST(VerifiedRanking, AVerifierThatCannotRunStopsTheStartNotTheFirstReplay) {
+  auto store = MakeStore("sqlite");
+  ScratchDir data;
+  VerifierOptions vo;
+  vo.binary = data / "no-such-game";
+  EXPECT_THROW(Verification(*store->store, data.Path().string(), vo), std::runtime_error);
 }
 
 TEST(VerifiedRanking, AnUnverifiableReplayIsRankedOnceTheOperatorRequeuesItForTheRightBuild) {
