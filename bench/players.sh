@@ -11,6 +11,7 @@
 #   SIZE (640x360)   offscreen size      DT (1/60)   seconds per frame of the manual clock
 #   GIVE_UP (600)    seconds of a run after which a player lets go
 #   BIN (build-release/bin/reefdash)     the game to play
+# Arguments go to the game (for example --set assets.root=DIR to measure another course).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 RUNS=${RUNS:-50}
@@ -33,7 +34,7 @@ for i in "${!players[@]}"; do
   mkdir -p "$work/$i"
   XDG_DATA_HOME=$work/$i "$bin" --headless --autopilot "$RUNS" --dt "$DT" --seed "$SEED" --give-up "$GIVE_UP" \
     --player "$player" --reaction "$reaction" --set "window.width=${SIZE%x*}" --set "window.height=${SIZE#*x}" \
-    --log-file "$work/$i/log" >/dev/null 2>&1 &
+    --log-file "$work/$i/log" "$@" >/dev/null 2>&1 &
   pids+=($!)
 done
 status=0
