@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <utility>
 
 #include "app/ScreenQuery.h"
 #include "engine/core/Engine.h"
@@ -337,15 +338,21 @@ void Autopilot::Menu() {
     // price last seen there, and now and then one of them.
     visitDecided_ = true;
     const long long points = Reads(Panel("_Menu"), "TopRight/PointBox/Point");
-    int pick = -1;
-    if (visitsDone_ < 3) pick = visitsDone_;
-    else if (!collectionFull_ && randomPrice_ >= 0 && points >= randomPrice_) pick = kStore;
-    else if (runSeconds_.size() % 4 == 0) pick = static_cast<int>(random_() % 3);
-    if (pick >= 0) {
-      ++visitsDone_;
-      StartVisit(pick);
-      return;
-    }
+    visitPick_ = -1;
+    if (visitsDone_ < 3) visitPick_ = visitsDone_;
+    else if (!collectionFull_ && randomPrice_ >= 0 && points >= randomPrice_) visitPick_ = kStore;
+    else if (runSeconds_.size() % 4 == 0) visitPick_ = static_cast<int>(random_() % 3);
+  }
+  // The result card of the last run: "Again" at once, unless a panel is due first ("Menu").
+  if (engine::UIButton* again = Pressable(Panel("_Menu"), "Result/Again")) {
+    if (visitPick_ < 0) ClickWhenReady(again);
+    else ClickWhenReady(Pressable(Panel("_Menu"), "Result/Menu"));
+    return;
+  }
+  if (visitPick_ >= 0) {
+    ++visitsDone_;
+    StartVisit(std::exchange(visitPick_, -1));
+    return;
   }
   ClickWhenReady(Pressable(Panel("_Menu"), "Prepare/Start"));
 }

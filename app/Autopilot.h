@@ -143,6 +143,7 @@ class Autopilot {
   // A visit to a panel from the menu (-1: none), and what the bot has seen of the store.
   int visiting_ = -1;
   bool visitDecided_ = false;  // whether to look at a panel before the next run
+  int visitPick_ = -1;         // the panel to look at before the next run (-1: none)
   int visitsDone_ = 0;
   bool visitOpen_ = false;     // the panel came up
   double visitUntil_ = 0;      // then: when to leave it

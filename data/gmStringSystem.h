@@ -7,6 +7,7 @@
 
 #include "data/gmResourceAccess.h"
 #include "engine/core/Event.h"
+#include "framework/EngineEvent.h"
 #include "framework/gmISystem.h"
 
 namespace reef {
@@ -14,6 +15,7 @@ namespace reef {
 class gmStringSystem : public gmISystem {
   ENGINE_COMPONENT(gmStringSystem)
  public:
+  std::string_view SystemKind() const override { return "gmStringSystem"; }
   enum class eLANGUAGE : std::int32_t { None = 0, Korean = 1, English = 2, Japanese = 3, Chinese1 = 4, Chinese2 = 5 };
 
   gmStringSystem() = default;
@@ -33,7 +35,10 @@ class gmStringSystem : public gmISystem {
   void SetLanguage(eLANGUAGE l);
   eLANGUAGE Language() const { return language; }
 
-  static inline engine::Event<> OnLanguageChanged;
+  // A text in capitals (ASCII letters only; other scripts have no case to change).
+  static std::string ToUpperAscii(std::string text);
+
+  static inline EngineEvent<> OnLanguageChanged;  // the current engine's listeners
   // Message ids of the table texts: the challenge of row k is kChallengeTextMid + k, the fish
   // of id k kFishNameMid + k.
   static constexpr int kChallengeTextMid = 200;

@@ -1,19 +1,16 @@
 #include "game/Fish.h"
-#include "ui/UIMenu.h"
-#include "ui/UISystem.h"
 
 #include <algorithm>
 #include <string_view>
 #include <utility>
 
-#include "data/gmSoundSystem.h"
 #include "engine/asset/ComponentRegistry.h"
 #include "engine/physics/Collider.h"
-#include "engine/services/Vibration.h"
 #include "framework/FrameWork.h"
+#include "framework/MenuView.h"
 #include "game/CameraController.h"
 #include "game/GameSystem.h"
-#include "game/RunEffects.h"
+#include "game/CrashMoment.h"
 #include "player/PlayerSystem.h"
 
 namespace reef {
@@ -44,12 +41,12 @@ void Fish::OnTriggerEnter(engine::Collider& other) {
 }
 
 void Fish::Crash(engine::Collider& other) {
-  if (CameraController* cam = CameraController::I()) cam->ShakeCamera();
-  engine::Vibration::Vibrate();
-  GetGameObject().SetActive(false);
-  if (FrameWork::gSound) FrameWork::gSound->Play("Die_001", 0, 0);
-  SpawnEffect("Prefabs/Fish_DieFX", GetTransform().Position());
+  // The run ends at the contact; the hit-stop, the flash and the burst follow on the game clock.
   FrameWork::gGame->SetGameState(eGameState::GameOver);
+  // The sensors' contacts of this run go with it (the fish stays in sight for the hit-stop).
+  lstColType.clear();
+  isTestGood = false;
+  FrameWork::gGame->StartTask(CrashMoment::Play(&GetGameObject()), "CrashMoment");
 
   PlayerSystem* player = FrameWork::gPlayer;
   if (!player) return;
@@ -89,10 +86,10 @@ engine::Task Fish::CoTest() {
 
 // The menu shows the near-miss labels (and counts the near-miss challenges).
 void Fish::MenuShowTest(FishColTest::eColType kind) {
-  if (UIMenu* menu = UIMenu::Get()) menu->ShowTest(static_cast<int>(kind));
+  if (MenuView* menu = FrameWork::Menu()) menu->ShowTest(static_cast<int>(kind));
 }
 void Fish::MenuHideTest() {
-  if (UIMenu* menu = UIMenu::Get()) menu->HideTest();
+  if (MenuView* menu = FrameWork::Menu()) menu->HideTest();
 }
 
 ENGINE_REGISTER_COMPONENT(Fish, t) {}

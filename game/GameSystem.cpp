@@ -1,5 +1,4 @@
 #include "game/GameSystem.h"
-#include "ui/UIMenu.h"
 
 #include <cmath>
 #include <string>
@@ -20,14 +19,13 @@
 #include "engine/tween/Tween.h"
 #include "framework/FrameWork.h"
 #include "framework/gmUtility.h"
+#include "framework/MenuView.h"
 #include "game/Area.h"
 #include "game/ScrollingUVs.h"
 #include "engine/services/BuildFlags.h"
 #include "online/GMAdsHelper.h"
 #include "online/GPGHelper.h"
 #include "player/PlayerSystem.h"
-#include "ui/UILoad.h"
-#include "ui/UISystem.h"
 
 namespace reef {
 namespace {
@@ -45,7 +43,7 @@ void SetTouchInput(bool on) {
 }
 
 void QueuePanel(const char* name, eUICmd cmd, float cmdValue) {
-  if (FrameWork::gUI) FrameWork::gUI->Command(UICommand(name, cmd, cmdValue, 0));
+  if (FrameWork::gPanels) FrameWork::gPanels->Command(UICommand(name, cmd, cmdValue, 0));
 }
 
 engine::GameObject* SelectedFish() { return FrameWork::gPlayer ? FrameWork::gPlayer->GetPlayer() : nullptr; }
@@ -70,6 +68,12 @@ GameSystem::GameSystem() : fogColors(5, engine::Color{0, 0, 0, 0}) {}
 
 GameSystem::GameSystem(const GameSystem& o)
     : gmISystem(o), _speed(o._speed), _fogLerpTime(o._fogLerpTime), fogColors(o.fogColors) {}
+
+void GameSystem::Init() {
+  systemName = "GameSystem";
+  FrameWork::gGame = this;  // the framework's handle to this system
+  isInit = true;
+}
 
 engine::Task GameSystem::SysRestore() {
   tutorial = engine::SecurePrefs::Default().GetBool("Tutorial", false);
@@ -165,6 +169,8 @@ engine::Task GameSystem::PrepareState() {
   Exp = 0.0f;
   _activeAreaList.clear();
   engine::Memory::RequestCollection();
+  // The run is credited: its result card comes up over the menu.
+  if (MenuView* menu = FrameWork::Menu()) menu->ShowResult();
 }
 
 engine::Task GameSystem::PlayingState(bool revive) {
@@ -270,6 +276,10 @@ engine::Task GameSystem::GameOverState() {
   QueuePanel("_Revive", eUICmd::Show, 0.2f);
   co_await engine::WaitSeconds{1.0f};
 
+  ClearCourse();
+}
+
+void GameSystem::ClearCourse() {
   if (_startArea) {
     _startArea->Speed = 0;
     _startArea->GetGameObject().SetActive(false);
@@ -283,6 +293,15 @@ engine::Task GameSystem::GameOverState() {
   }
 }
 
+void GameSystem::QuitRun() {
+  if (gameState != eGameState::Playing) return;
+  if (FrameWork::gSound) FrameWork::gSound->Stop(kRunMusic, 0.5f);
+  if (engine::GameObject* fish = SelectedFish()) fish->SetActive(false);
+  SetTouchInput(false);
+  ClearCourse();
+  SetGameState(eGameState::Prepare);
+}
+
 engine::Task GameSystem::LoadGround() {
   gmTable* table = FrameWork::gTable ? FrameWork::gTable->GetTable("ground") : nullptr;
   gmResourceAccess* loader = FrameWork::gResource ? FrameWork::gResource->Load() : nullptr;
@@ -290,9 +309,8 @@ engine::Task GameSystem::LoadGround() {
     engine::Log::Error("LoadGround: the \"ground\" table or the resource system is missing");
     co_return;
   }
-  UILoad* load = FrameWork::gUI ? FrameWork::gUI->GetComponent<UILoad>("_Load") : nullptr;
-  auto progress = [load](int add) {
-    if (load) load->SetProgressValue(load->ProgressValue() + add);
+  auto progress = [](int add) {
+    if (FrameWork::gPanels) FrameWork::gPanels->AddLoadingProgress(add);
   };
   _areaList.reserve(static_cast<size_t>(table->GetItemCount()));
   _activeAreaList.reserve(kPoolAreas);
@@ -356,10 +374,10 @@ void GameSystem::CreateNextArea() {
 
 // The menu's part of a run (the tutorial finger, the challenge notice).
 void GameSystem::MenuShowTutorial() {
-  if (UIMenu* menu = UIMenu::Get()) menu->ShowTutorial();
+  if (MenuView* menu = FrameWork::Menu()) menu->ShowTutorial();
 }
 void GameSystem::MenuChallengeCompleted() {
-  if (UIMenu* menu = UIMenu::Get()) menu->ChallengeCompleted();
+  if (MenuView* menu = FrameWork::Menu()) menu->ChallengeCompleted();
 }
 
 ENGINE_REGISTER_COMPONENT(GameSystem, t) {

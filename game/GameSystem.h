@@ -10,6 +10,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Math.h"
 #include "engine/prefs/Obscured.h"
+#include "framework/EngineEvent.h"
 #include "framework/gmISystem.h"
 #include "game/eGameState.h"
 
@@ -21,14 +22,12 @@ class ScrollingUVs;
 class GameSystem : public gmISystem {
   ENGINE_COMPONENT(GameSystem)
  public:
+  std::string_view SystemKind() const override { return "GameSystem"; }
   GameSystem();
   // The course objects belong to the running game and are not copied with the component.
   GameSystem(const GameSystem& o);
 
-  void Init() override {
-    systemName = "GameSystem";
-    isInit = true;
-  }
+  void Init() override;
   // Reads the tutorial flag, marks the system available and waits one frame.
   engine::Task SysRestore() override;
 
@@ -51,6 +50,10 @@ class GameSystem : public gmISystem {
   void GamePause();
   // Runs the game clock again and resumes the paused sounds.
   void GamePlay();
+
+  // Ends the run in play and goes back to the menu, as a crash without a revive would (the course
+  // is cleared; the run's points and experience are credited at Prepare). Nothing outside Playing.
+  void QuitRun();
 
   virtual engine::Task LoadingState();
   virtual engine::Task PrepareState();
@@ -77,8 +80,9 @@ class GameSystem : public gmISystem {
   float FogLerpTime() const { return _fogLerpTime; }
   void SetFogLerpTime(float v) { _fogLerpTime = v; }
 
-  static inline engine::Event<> OnPrepareState;
-  static inline engine::Event<> OnPlayingState;
+  // Raised as the game enters Prepare / Playing; the handlers are the current engine's.
+  static inline EngineEvent<> OnPrepareState;
+  static inline EngineEvent<> OnPlayingState;
 
   // Revives left in this run (1 at each Prepare).
   engine::Obscured<int> reviveCount = 1;
@@ -109,6 +113,8 @@ class GameSystem : public gmISystem {
  private:
   void SetGroundScroll(float speed) const;
   void FreezeCourse(bool frozen);
+  // Puts the start area and the areas in use away, ready for the next run.
+  void ClearCourse();
   void MenuShowTutorial();
   void MenuChallengeCompleted();
   std::vector<Area*> freeAreas_;  // scratch of CreateNextArea, kept to avoid allocating per area

@@ -4,6 +4,7 @@
 #include "engine/asset/ComponentRegistry.h"
 #include "engine/physics/Collider.h"
 #include "framework/FrameWork.h"
+#include "framework/MenuView.h"
 #include "game/GameSystem.h"
 #include "game/RunEffects.h"
 #include "player/PlayerSystem.h"
@@ -26,10 +27,12 @@ void PointItem::OnTriggerEnter(engine::Collider& other) {
   if (player) player->SizeUp();
   // The value follows the size the fish has now.
   const float scaleY = (fish ? fish : &other.GetGameObject())->GetTransform().LocalScale().y;
+  const int value = ValueForScale(scaleY);
   if (GameSystem* game = FrameWork::gGame) {
-    game->Point += ValueForScale(scaleY);
+    game->Point += value;
     game->Exp += 1.0f;
   }
+  if (MenuView* menu = FrameWork::Menu()) menu->RunPointGained(value, GetTransform().Position());
   if (player) player->CountChallenge(eChallengeType::CollectPoint);
 }
 
