@@ -287,7 +287,10 @@ void Autopilot::Look() {
   const engine::MeshRenderer* body = nullptr;
   for (engine::MeshRenderer* r : fish->GetComponentsInChildren<engine::MeshRenderer>(false))
     if (r->GetGameObject().Name() == "Model") body = r;
-  sight_.Look(engine_, *cameras->CameraGame, body, obstacleLayer_, engine_.GetClock().GameTime());
+  float tail = 0;
+  if (auto* volume = fish->GetComponent<engine::Collider>())
+    tail = std::max(0.0f, fish->GetTransform().Position().x - volume->ComputeWorldShape().min.x);
+  sight_.Look(engine_, *cameras->CameraGame, body, tail, obstacleLayer_, engine_.GetClock().GameTime());
   // The picture the look saw, where it can be read (the software renderer's): every few frames.
   if (frames_ % kContrastEvery != 0) return;
   if (engine::RenderDevice* device = engine_.Rendering().Device())
@@ -470,10 +473,17 @@ void Autopilot::Steer() {
     Drag(plan.target, heading, kMaxDragPixels);
     return;
   }
-  // The human model decides from what it sees now, counting the moves its finger is already
-  // about to make, and its finger makes the move a reaction time later.
-  const engine::Vector3 expected = heading + pendingMove_;
-  const CoursePilot::Plan plan = pilot_.Choose(body->ComputeWorldShape(), position, expected, game.Speed(), lag);
+  // The human model decides from what it sees now, and its finger makes the move a reaction
+  // time later: it plans for where the fish will be by then (the course a reaction time nearer,
+  // the fish gliding on towards where the moves its finger is about to make take it).
+  const float r = config_.reaction;
+  engine::Vector3 expected = heading + pendingMove_;
+  const float glide = lag > 0 ? 1.0f - std::exp(-r / lag) : 1.0f;
+  engine::Vector3 then = position + (expected - position) * glide;
+  then.x = position.x + game.Speed() * r;
+  expected.x = then.x;
+  const engine::WorldShape bodyThen = CoursePilot::Shifted(body->ComputeWorldShape(), then - position);
+  const CoursePilot::Plan plan = pilot_.Choose(bodyThen, then, expected, game.Speed(), lag);
   const double now = engine_.GetClock().GameTime();
   engine::Vector3 move = plan.target - expected;
   move.x = 0;

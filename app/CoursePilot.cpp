@@ -356,6 +356,8 @@ CoursePilot::Plan CoursePilot::Choose(const engine::WorldShape& body, engine::Ve
           {position.x, y, z}};
 }
 
+engine::WorldShape CoursePilot::Shifted(engine::WorldShape s, engine::Vector3 d) { return Moved(s, d); }
+
 std::string CoursePilot::Touching(const engine::WorldShape& body) const {
   const engine::GameObject* o = TouchingObject(body);
   return o ? o->Name() : std::string();

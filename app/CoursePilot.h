@@ -56,6 +56,9 @@ class CoursePilot {
   Plan Choose(const engine::WorldShape& body, engine::Vector3 position, engine::Vector3 heading, float speed,
               float lag);
 
+  // A shape moved by d.
+  static engine::WorldShape Shifted(engine::WorldShape s, engine::Vector3 d);
+
   // The name of the volume the body touches now (or comes nearest to); empty when none is near.
   std::string Touching(const engine::WorldShape& body) const;
   const engine::GameObject* TouchingObject(const engine::WorldShape& body) const;

@@ -21,7 +21,7 @@ bool RunSight::IsVolume(const engine::MeshRenderer& r) {
 }
 
 const RunSight::Frame& RunSight::Look(engine::Engine& engine, const engine::Camera& camera,
-                                      const engine::MeshRenderer* fish, int obstacleLayer, double now) {
+                                      const engine::MeshRenderer* fish, float tail, int obstacleLayer, double now) {
   frame_ = {};
   engine::RenderPipeline* pipeline = engine.Rendering().Pipeline();
   if (!pipeline) return frame_;
@@ -29,8 +29,8 @@ const RunSight::Frame& RunSight::Look(engine::Engine& engine, const engine::Came
   probe_.height = kHeight;
   pipeline->Probe(camera, fish, probe_);
   const engine::SceneLighting& lighting = engine.Rendering().Lighting();
-  // Nearer than the fish's centre along the view: what has passed it.
-  const float fishDepth = fish ? camera.WorldToViewSpace(fish->GetTransform().Position()).z : 0.0f;
+  // Nearer the camera than the fish's tail: what has passed it.
+  const float fishDepth = fish ? camera.WorldToViewSpace(fish->GetTransform().Position()).z - tail : 0.0f;
   int passed = 0;
   cells_.clear();
   for (size_t c = 0; c < probe_.top.size(); ++c) {

@@ -30,7 +30,7 @@ class RunSight {
   static constexpr int kCoverAlpha = 128;           // a passed obstacle at least this opaque covers
 
   struct Frame {
-    float passedCover = 0;  // share of the picture on which a passed obstacle is on top
+    float passedCover = 0;  // share of the picture on which a passed obstacle is on top (at least half opaque)
     int fishCells = 0;      // cells of the fish's silhouette
     int fishCovered = 0;    // of them, those a passed obstacle covers
   };
@@ -49,9 +49,10 @@ class RunSight {
   };
 
   // Looks through `camera` at the run at game time `now`; `fish` is the fish's renderer (its
-  // silhouette), `obstacleLayer` the layer of the course's obstacles.
+  // silhouette), `tail` how far its body reaches behind its centre (what lies nearer the camera
+  // than that has passed it), `obstacleLayer` the layer of the course's obstacles.
   const Frame& Look(engine::Engine& engine, const engine::Camera& camera, const engine::MeshRenderer* fish,
-                    int obstacleLayer, double now);
+                    float tail, int obstacleLayer, double now);
   const Frame& Last() const { return frame_; }
   const Totals& Sum() const { return totals_; }
   void ResetSum() {

@@ -3,6 +3,7 @@
 #include <SDL2/SDL.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "app/ScreenQuery.h"
 #include "data/gmStringSystem.h"
@@ -15,6 +16,7 @@
 #include "engine/widgets/UIRoot.h"
 #include "engine/widgets/UIWidget.h"
 #include "framework/FrameWork.h"
+#include "game/Area.h"
 #include "game/GameSystem.h"
 #include "player/PlayerSystem.h"
 #include "ui/FishItem.h"
@@ -44,7 +46,8 @@ constexpr const char* kPopups[] = {"_LevelUp", "_Store", "_Ranking", "_Setting",
 
 const std::vector<std::string_view>& Tour::Screens() {
   static const std::vector<std::string_view> screens = {
-      "logo",  "loading",      "run",     "nearmiss", "pause", "revive",  "levelup", "result", "menu",
+      "logo",  "loading", "run-early", "run", "run-passing", "run-grown", "nearmiss", "pause", "revive", "levelup",
+      "result", "menu",
       "store", "store-locked", "ranking", "settings", "menu-ko", "menu-ja", "menu-zh"};
   return screens;
 }
@@ -102,7 +105,8 @@ void Tour::AfterFrame() {
   // Back in the menu with the play pictures taken (or enough runs played): the tour's hand
   // takes over from here.
   bool played = true;
-  for (const char* shot : {"run", "nearmiss", "pause", "revive", "levelup"}) played = played && Taken(shot);
+  for (const char* shot : {"run-early", "run", "run-passing", "run-grown", "nearmiss", "pause", "revive", "levelup"})
+    played = played && Taken(shot);
   if (state == eGameState::Prepare && (played || runsEnded_ >= kTourRuns)) {
     scripted_ = true;
     pilot_.SetHold(true);
@@ -121,7 +125,11 @@ void Tour::Play(eGameState state) {
   engine::GameObject* menu = Panel("_Menu");
   for (const char* name : kNearMissLabels) label = label || Shown(Below(menu, name));
   const bool playing = state == eGameState::Playing;
+  if (playing && game->GetPlayTime() >= 1 && game->GetPlayTime() < 3 && !label) Take("run-early");
   if (playing && game->GetPlayTime() >= 6 && !label) Take("run");
+  if (playing && !Taken("run-passing") && SharkPassing()) Take("run-passing");
+  engine::GameObject* fish = FrameWork::gPlayer ? FrameWork::gPlayer->GetPlayer() : nullptr;
+  if (playing && fish && fish->ActiveInHierarchy() && fish->GetTransform().LocalScale().y >= 2.9f) Take("run-grown");
   if (Held("nearmiss", playing && label, 0.15)) Take("nearmiss");
   // The pause card, a little later in the same run: Escape pauses, Escape goes on.
   if (playing && Taken("run") && !Taken("pause") && game->GetPlayTime() >= 8) {
@@ -150,6 +158,24 @@ void Tour::Play(eGameState state) {
   // A run that has shown what it can ends: the bot lets go and the course catches the fish.
   holdForCrash_ = playing && game->GetPlayTime() >= kCrashAfter;
   pilot_.SetHold(holdForShot_ || holdForCrash_);
+}
+
+// A shark right over the fish: above it and within a body's length of it along the course.
+bool Tour::SharkPassing() const {
+  GameSystem* game = FrameWork::gGame;
+  engine::GameObject* fish = FrameWork::gPlayer ? FrameWork::gPlayer->GetPlayer() : nullptr;
+  if (!game || !fish || !fish->ActiveInHierarchy()) return false;
+  const engine::Vector3 at = fish->GetTransform().Position();
+  for (Area* area : game->ActiveAreaList()) {
+    if (!area->GetGameObject().ActiveInHierarchy()) continue;
+    for (engine::Transform* child : area->GetTransform().Children()) {
+      const engine::GameObject& o = child->GetGameObject();
+      if (!o.ActiveInHierarchy() || !o.Name().starts_with("AiShark")) continue;
+      const engine::Vector3 p = child->Position();
+      if (std::fabs(p.x - at.x) < 0.6f && p.y > at.y + 0.3f && std::fabs(p.z - at.z) < 1.5f) return true;
+    }
+  }
+  return false;
 }
 
 void Tour::Next(Step step) {

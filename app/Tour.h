@@ -1,7 +1,8 @@
 #pragma once
 // Tour: `reefdash --headless --tour DIR`. It writes a PNG of every screen a player meets, each
-// once it has settled. First the autopilot plays (logo, loading, a run with its HUD, a near
-// miss, the revive offer, the level-up reward); the tour keeps the bot's hands off while a
+// once it has settled. First the autopilot plays (logo, loading, the first seconds of a run, a
+// run with its HUD, a shark passing over the fish, a fish grown to 3×, a near miss, the revive
+// offer, the level-up reward); the tour keeps the bot's hands off while a
 // picture is due and lets the fish crash once a run has lasted long enough. Then, from the
 // menu, the tour's own hand clicks through the menu, the store (an owned and a locked fish),
 // the ranking and the settings, and shows the menu in Korean, Japanese and simplified Chinese.
@@ -49,6 +50,7 @@ class Tour {
   bool Taken(std::string_view name) const { return taken_.count(std::string(name)) > 0; }
   bool Held(const std::string& what, bool now, double seconds);
   void Play(eGameState state);
+  bool SharkPassing() const;
   void Script();
   void Next(Step step);
   // The tour's own hand: opens a panel from the menu, leaves it with Escape.

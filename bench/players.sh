@@ -11,6 +11,7 @@
 #   SIZE (640x360)   offscreen size      DT (1/60)   seconds per frame of the manual clock
 #   GIVE_UP (600)    seconds of a run after which a player lets go
 #   BIN (build-release/bin/reefdash)     the game to play
+# Arguments go to the game (for example --set assets.root=DIR to measure another course).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 RUNS=${RUNS:-50}
@@ -33,7 +34,7 @@ for i in "${!players[@]}"; do
   mkdir -p "$work/$i"
   XDG_DATA_HOME=$work/$i "$bin" --headless --autopilot "$RUNS" --dt "$DT" --seed "$SEED" --give-up "$GIVE_UP" \
     --player "$player" --reaction "$reaction" --set "window.width=${SIZE%x*}" --set "window.height=${SIZE#*x}" \
-    --log-file "$work/$i/log" >/dev/null 2>&1 &
+    --log-file "$work/$i/log" "$@" >/dev/null 2>&1 &
   pids+=($!)
 done
 status=0
@@ -51,7 +52,7 @@ stats() {
     n60 = 0; for (i = 1; i <= NR; ++i) if (v[i] >= 60) ++n60
     print m, v[p10], v[p90], n60 / NR }'
 }
-printf '%-12s %5s %7s %6s %6s %7s %9s %12s %10s\n' player runs median p10 p90 "≥60 s" unfair "cover mean" "cover max"
+printf '%-12s %5s %7s %6s %6s %7s %9s %12s %10s %9s\n' player runs median p10 p90 "≥60 s" unfair "cover mean" "cover max" contrast
 declare -A median share60 unfair
 for i in "${!players[@]}"; do
   read -r player reaction <<<"${players[$i]}"
@@ -60,11 +61,11 @@ for i in "${!players[@]}"; do
   grep "\[error\]" "$log" | head -5 >&2 || true
   read -r m p10 p90 s60 <<<"$(times "$log" | stats)"
   runs=$(times "$log" | wc -l)
-  line=$(grep -o "unfair deaths [0-9]* of [0-9]*; passed obstacles cover [0-9.]* % of the picture on average, [0-9.]* % at most; the fish covered in [0-9]* of [0-9]* frames" "$log" | tail -1 || true)
-  read -r bad deaths mean max covered frames <<<"$(echo "$line" | awk '{print $3, $5, $9, $16, $23, $25}')"
-  printf '%-12s %5s %7s %6s %6s %6.0f%% %4s/%-4s %11s%% %9s%%  fish covered in %s of %s frames\n' \
+  line=$(grep -o "unfair deaths [0-9]* of [0-9]*; passed obstacles cover [0-9.]* % of the picture on average, [0-9.]* % at most; the fish covered in [0-9]* of [0-9]* frames; the lowest contrast of an obstacle ahead [0-9.]*" "$log" | tail -1 || true)
+  read -r bad deaths mean max covered frames contrast <<<"$(echo "$line" | grep -o "[0-9][0-9.]*" | tr '\n' ' ')"
+  printf '%-12s %5s %7s %6s %6s %6.0f%% %4s/%-4s %11s%% %9s%% %7s:1  fish covered in %s of %s frames\n' \
     "$name" "$runs" "$m" "$p10" "$p90" "$(awk -v s="$s60" 'BEGIN {print 100 * s}')" "${bad:-?}" "${deaths:-?}" \
-    "${mean:-?}" "${max:-?}" "${covered:-?}" "${frames:-?}"
+    "${mean:-?}" "${max:-?}" "${contrast:-?}" "${covered:-?}" "${frames:-?}"
   median[$name]=$m
   share60[$name]=$s60
   unfair[$name]=${bad:-1}

@@ -48,8 +48,8 @@ class CameraController : public gmSingleton<CameraController> {
   // Layers (bit mask) that fade out once they are behind the fish: cut passBehind units behind
   // the fish's centre (along the view), fully shown from fadeWidth in front of the cut.
   int fadeLayers = 0;
-  float passBehind = 0.35f;
-  float fadeWidth = 0.35f;
+  float passBehind = 0.2f;
+  float fadeWidth = 0.3f;
   // The camera position at the start of the current shake.
   engine::Vector3 originalPos{};
 

@@ -117,6 +117,36 @@ TEST_F(AutopilotGame, PlaysFiveRunsKeepingTheProfileSound) {
   EXPECT_EQ(shown, (std::set<std::string>{"_Store", "_Ranking", "_Setting", "_Revive"}));
 }
 
+// The human model plays from the picture: nothing it has passed covers the fish or much of the
+// view, and what ends its runs was in sight for at least its reaction time.
+TEST_F(AutopilotGame, TheHumanModelPlaysFromAPictureThePassedCourseKeepsClear) {
+  reef::app::Autopilot::Config config{2, 4, 20};
+  config.player = reef::app::Autopilot::Config::Player::Human;
+  reef::app::Autopilot pilot(*eng, config);
+  ASSERT_TRUE(Play(pilot, 10)) << "the human model did not finish its runs";
+  EXPECT_EQ(pilot.ExitCode(), 0);
+  for (const std::string& e : Lines(engine::LogLevel::Error, "")) ADD_FAILURE() << e;
+  const reef::app::RunSight::Totals& sight = pilot.Sight();
+  EXPECT_GT(sight.frames, 300) << "every frame of the runs is looked at";
+  EXPECT_EQ(sight.framesFishCovered, 0) << "something passed came between the camera and the fish";
+  EXPECT_LE(sight.worstCover, 0.03f) << "passed obstacles covered much of the view";
+  EXPECT_EQ(pilot.UnfairDeaths(), 0);
+  EXPECT_GT(pilot.LowestContrast().lowest, 1.0f) << "the obstacles' contrast is read from the picture";
+  EXPECT_EQ(Lines(engine::LogLevel::Info, "Autopilot sight ").size(), 2u);
+  EXPECT_EQ(Lines(engine::LogLevel::Info, "Autopilot: player human (reaction 0.25 s): median ").size(), 1u);
+}
+
+// Nobody steering: every opening puts an obstacle in the fish's way within seconds.
+TEST_F(AutopilotGame, AnIdleFishMeetsTheOpeningsFirstObstacle) {
+  reef::app::Autopilot::Config config{3, 6, 0};
+  config.player = reef::app::Autopilot::Config::Player::Idle;
+  reef::app::Autopilot pilot(*eng, config);
+  ASSERT_TRUE(Play(pilot, 10));
+  EXPECT_EQ(pilot.ExitCode(), 0);
+  for (int seconds : pilot.RunSeconds()) EXPECT_LE(seconds, 8);
+  EXPECT_EQ(pilot.ObstacleDeaths(), 3);
+}
+
 // A player with points to spend looks into the store before the first run and buys a fish there.
 class RichAutopilotGame : public AutopilotGame {
  protected:

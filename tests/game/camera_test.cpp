@@ -93,9 +93,9 @@ TEST_F(CameraTest, TheNearFadeIsCutJustBehindTheFishWhileFollowing) {
   const float fishDepth = cam->WorldToViewSpace(fishA->GetTransform().Position()).z;
   EXPECT_EQ(cam->GetNearFade().layers, 1u << 3);
   EXPECT_NEAR(cam->GetNearFade().depth, fishDepth - controller->passBehind, 1e-4f);
-  EXPECT_GT(cam->GetNearFade().depth + cam->GetNearFade().width, fishDepth - 0.1f)
-      << "beside the fish an obstacle is all but fully shown";
-  EXPECT_LT(cam->GetNearFade().depth + cam->GetNearFade().width, fishDepth + 0.1f);
+  const float shownBesideTheFish = (fishDepth - cam->GetNearFade().depth) / cam->GetNearFade().width;
+  EXPECT_GE(shownBesideTheFish, 0.5f) << "beside the fish an obstacle is still well in view";
+  EXPECT_LE(cam->GetNearFade().depth + cam->GetNearFade().width, fishDepth + 0.35f) << "and fully shown just ahead of it";
 }
 
 class CameraMngTest : public gametest::GameTest {
