@@ -20,6 +20,13 @@ void InstallEngineModules(engine::Engine& engine, engine::RenderDevice& device, 
   engine::Input::Install(engine);
 }
 
+void InstallSimulationModules(engine::Engine& engine) {
+  engine::PhysicsWorld::Install(engine);
+  engine::TweenRunner::Install(engine);
+  engine::WidgetSystem::Install(engine);
+  engine::Input::Install(engine);
+}
+
 void ShutdownEngineModules() {
   engine::Audio::Shutdown();
   engine::Vibration::Shutdown();

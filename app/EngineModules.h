@@ -10,6 +10,8 @@ class RenderDevice;
 namespace reef::app {
 
 void InstallEngineModules(engine::Engine& engine, engine::RenderDevice& device, bool headless);
+// The simulation alone (--verify): physics, tweens, widgets and input; no rendering, no audio.
+void InstallSimulationModules(engine::Engine& engine);
 // Closes what the modules opened outside the engine (audio device, game controllers).
 void ShutdownEngineModules();
 

@@ -17,5 +17,6 @@ find_package(GTest REQUIRED)
 find_package(benchmark REQUIRED)
 pkg_check_modules(SODIUM REQUIRED IMPORTED_TARGET libsodium)
 pkg_check_modules(HIREDIS REQUIRED IMPORTED_TARGET hiredis)
+pkg_check_modules(ZSTD REQUIRED IMPORTED_TARGET libzstd)
 # Boost.Beast and Boost.Asio, header-only: the ranking server's HTTP layer.
 find_package(Boost 1.81 REQUIRED CONFIG)

@@ -33,6 +33,12 @@ Fish::Fish() { lstColType.reserve(kColTestRoom); }
 
 Fish::Fish(const Fish& o) : engine::Behaviour(o) { lstColType.reserve(kColTestRoom); }
 
+void Fish::ResetSensors() {
+  lstColType.clear();
+  isTest = false;
+  isTestGood = false;
+}
+
 void Fish::OnTriggerEnter(engine::Collider& other) {
   if (isTest) {
     isTest = false;  // a sensor's contact, already handled there
@@ -47,6 +53,7 @@ void Fish::Crash(engine::Collider& other) {
   GetGameObject().SetActive(false);
   if (FrameWork::gSound) FrameWork::gSound->Play("Die_001", 0, 0);
   SpawnEffect("Prefabs/Fish_DieFX", GetTransform().Position());
+  FrameWork::gGame->Runs().OnHit(other.GetGameObject().Name());
   FrameWork::gGame->SetGameState(eGameState::GameOver);
 
   PlayerSystem* player = FrameWork::gPlayer;
@@ -74,6 +81,7 @@ engine::Task Fish::CoTest() {
   std::reverse(lstColType.begin(), lstColType.end());
   shown_ = lstColType.front();
   lstColType.clear();
+  if (FrameWork::gGame) FrameWork::gGame->Runs().OnNearMiss();
   MenuShowTest(shown_);
   co_await engine::WaitSeconds{0.6f};
   MenuHideTest();
