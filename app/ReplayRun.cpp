@@ -18,7 +18,6 @@
 #include "engine/platform/HeadlessDriver.h"
 #include "engine/platform/StopSignals.h"
 #include "engine/platform/Window.h"
-#include "engine/prefs/DurableFile.h"
 #include "engine/prefs/SecurePrefs.h"
 #include "engine/render/RenderDevice.h"
 #include "framework/FrameWork.h"
@@ -35,24 +34,8 @@ struct Outcome {
 };
 
 // The file, read and checked; the refusal in words when it cannot be played.
-std::optional<Replay> ReadReplayFile(const std::string& path, std::string& refusal) {
-  std::error_code ec;
-  const auto size = std::filesystem::file_size(path, ec);
-  if (ec) {
-    refusal = "cannot read " + path + ": " + ec.message();
-    return std::nullopt;
-  }
-  if (size > replayformat::kMaxFileBytes) {
-    refusal = "file of " + std::to_string(size) + " bytes (at most " + std::to_string(replayformat::kMaxFileBytes) + ")";
-    return std::nullopt;
-  }
-  std::vector<std::uint8_t> bytes;
-  std::string error;
-  if (engine::ReadWholeFile(path, bytes, error) != engine::ReadStatus::Ok) {
-    refusal = "cannot read " + path + (error.empty() ? "" : ": " + error);
-    return std::nullopt;
-  }
-  ReplayRead read = DecodeReplay(bytes);
+std::optional<Replay> ReadChecked(const std::string& path, std::string& refusal) {
+  ReplayRead read = ReadReplayFile(path);
   if (!read) {
     refusal = read.reason;
     return std::nullopt;
@@ -171,7 +154,7 @@ int RunReplayFile(const Options& options) {
   engine::InstallStopSignals();
 
   std::string refusal;
-  std::optional<Replay> replay = ReadReplayFile(path, refusal);
+  std::optional<Replay> replay = ReadChecked(path, refusal);
   Outcome outcome;
   if (replay) {
     const ReplayResult claimed = replay->result;

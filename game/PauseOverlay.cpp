@@ -38,7 +38,7 @@ void PauseOverlay::Resume() {
 }
 
 void PauseOverlay::OnApplicationPause(bool paused) {
-  if (paused) Pause();
+  if (paused && !(FrameWork::gGame && FrameWork::gGame->Runs().Armed())) Pause();
 }
 
 void PauseOverlay::OnEvent(engine::PlatformEvent& e) {
@@ -46,6 +46,12 @@ void PauseOverlay::OnEvent(engine::PlatformEvent& e) {
   const bool key = s.type == SDL_KEYDOWN && !s.key.repeat;
   const bool click = s.type == SDL_MOUSEBUTTONDOWN;
   if (!shown_) {
+    // Watching a replay, Escape leaves it (its clock is the recording's: no pause).
+    if (key && s.key.keysym.sym == SDLK_ESCAPE && FrameWork::gGame && FrameWork::gGame->Runs().Armed()) {
+      FrameWork::gGame->Runs().Stop();
+      e.handled = true;
+      return;
+    }
     if (key && s.key.keysym.sym == SDLK_ESCAPE && Pause()) e.handled = true;
     return;
   }

@@ -174,13 +174,35 @@ engine::Vector2 RunReplay::Steer(engine::Vector2 live) {
   return {Dequantize(qx), Dequantize(qy)};
 }
 
-void RunReplay::Keep() {
+ReplayKeeper* RunReplay::Keeper() {
   if (!keepResolved_) {
     keepResolved_ = true;
     const engine::SecurePrefs& prefs = engine::SecurePrefs::Default();
     if (prefs.Persistent()) keeper_ = std::make_unique<ReplayKeeper>(engine::FolderOf(prefs.Path()) / "replays");
   }
-  if (!keeper_) return;
+  return keeper_.get();
+}
+
+bool RunReplay::HasKept(bool best) {
+  ReplayKeeper* keeper = Keeper();
+  std::error_code ec;
+  return keeper && std::filesystem::exists(best ? keeper->BestPath() : keeper->LastPath(), ec);
+}
+
+bool RunReplay::ArmKept(bool best, std::function<void()> start, std::function<void(const ReplayVerdict&)> ended) {
+  ReplayKeeper* keeper = Keeper();
+  if (!keeper || Armed() || inRun_) return false;
+  keeper->Flush();  // what the last crash handed over is on disk
+  ReplayRead read = ReadReplayFile(best ? keeper->BestPath() : keeper->LastPath());
+  if (!read) {
+    engine::Log::Warning("Replay: the kept {} run cannot be played: {}", best ? "best" : "last", read.reason);
+    return false;
+  }
+  return Arm(std::move(read.replay), std::move(start), std::move(ended));
+}
+
+void RunReplay::Keep() {
+  if (!Keeper()) return;
   const PlayerSystem* player = FrameWork::gPlayer;
   const bool best = player && static_cast<int>(recording_.result.seconds) > player->BestScore();
   keeper_->Keep(recording_, best);

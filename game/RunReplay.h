@@ -82,6 +82,11 @@ class RunReplay {
   // True between the end of a played-back run and the next new run (its Prepare settles nothing).
   bool LastRunWasPlayback() const { return lastRunWasPlayback_; }
 
+  // The kept replay (best or last), read, checked and armed as Arm does; false (logged) when
+  // there is none or it cannot be played.
+  bool ArmKept(bool best, std::function<void()> start, std::function<void(const ReplayVerdict&)> ended);
+  bool HasKept(bool best);
+
   // ---- recording ---------------------------------------------------------------------------
   // The run being recorded (or the last one), as the file would hold it.
   const Replay& Recording() const { return recording_; }
@@ -115,6 +120,7 @@ class RunReplay {
   void PlaybackFrame(std::int64_t k);
   void Finish(bool matches, std::uint32_t frame, std::string difference);
   void Keep();
+  ReplayKeeper* Keeper();
 
   engine::Engine* engine_ = nullptr;
   GameSystem* game_ = nullptr;

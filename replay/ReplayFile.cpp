@@ -2,6 +2,8 @@
 
 #include <zstd.h>
 
+#include "engine/prefs/DurableFile.h"
+
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -79,6 +81,7 @@ class Reader {
 // The fixed part of the header: magic … result, before the hit name.
 constexpr std::size_t kFixedHeader = 4 + 2 + 1 + 1 + 32 + 8 + 4 + 4 + 4 + 4 + 4;
 constexpr std::size_t kMaxVarint = 10;
+constexpr int kCompressionLevel = 9;  // a few milliseconds for a long run, at the crash
 
 ReplayRead Refuse(ReplayRefusal why, std::string reason) {
   ReplayRead r;
@@ -105,8 +108,14 @@ std::vector<std::uint8_t> EncodeReplay(const Replay& replay) {
     raw.Varint(static_cast<std::int64_t>(f.steerY) - prev.steerY);
     prev = f;
   }
+  // With its content size and a checksum, so that damage is found before a frame is read.
   std::vector<std::uint8_t> packed(ZSTD_compressBound(raw.bytes.size()));
-  const std::size_t n = ZSTD_compress(packed.data(), packed.size(), raw.bytes.data(), raw.bytes.size(), 19);
+  ZSTD_CCtx* cctx = ZSTD_createCCtx();
+  ZSTD_CCtx_setParameter(cctx, ZSTD_c_compressionLevel, kCompressionLevel);
+  ZSTD_CCtx_setParameter(cctx, ZSTD_c_checksumFlag, 1);
+  ZSTD_CCtx_setParameter(cctx, ZSTD_c_contentSizeFlag, 1);
+  const std::size_t n = ZSTD_compress2(cctx, packed.data(), packed.size(), raw.bytes.data(), raw.bytes.size());
+  ZSTD_freeCCtx(cctx);
   packed.resize(ZSTD_isError(n) ? 0 : n);
 
   Writer w;
@@ -220,13 +229,26 @@ ReplayRead DecodeReplay(std::span<const std::uint8_t> bytes) {
     sx += d[1];
     sy += d[2];
     if (step < 0 || step > 333334)
-      return Refuse(ReplayRefusal::BadFrame, fmt::format("frame {}: step of {} µs (0 to 333334)", i, step));
+      return Refuse(ReplayRefusal::BadFrame, fmt::format("frame {}: step of {} microseconds (0 to 333334)", i, step));
     if (sx < -kMaxSteer || sx > kMaxSteer || sy < -kMaxSteer || sy > kMaxSteer)
       return Refuse(ReplayRefusal::BadFrame, fmt::format("frame {}: steering ({}, {}) out of range", i, sx, sy));
     rp.frames[i] = {static_cast<std::uint32_t>(step), static_cast<std::int32_t>(sx), static_cast<std::int32_t>(sy)};
   }
   if (fr.Left() != 0) return Refuse(ReplayRefusal::TrailingBytes, fmt::format("{} bytes after the last frame record", fr.Left()));
   return out;
+}
+
+ReplayRead ReadReplayFile(const std::filesystem::path& path) {
+  std::error_code ec;
+  const auto size = std::filesystem::file_size(path, ec);
+  if (ec) return Refuse(ReplayRefusal::Unreadable, fmt::format("cannot read {}: {}", path.string(), ec.message()));
+  if (size > kMaxFileBytes)
+    return Refuse(ReplayRefusal::TooLarge, fmt::format("file of {} bytes (at most {})", size, kMaxFileBytes));
+  std::vector<std::uint8_t> bytes;
+  std::string error;
+  if (engine::ReadWholeFile(path, bytes, error) != engine::ReadStatus::Ok)
+    return Refuse(ReplayRefusal::Unreadable, fmt::format("cannot read {}: {}", path.string(), error));
+  return DecodeReplay(bytes);
 }
 
 std::string HashHex(const std::array<std::uint8_t, 32>& hash) {

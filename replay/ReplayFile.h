@@ -6,6 +6,7 @@
 // playback, `reefdash --replay / --verify` and the fuzzer.
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <span>
 #include <string>
 #include <string_view>
@@ -48,6 +49,7 @@ struct Replay {
 // Why a file was refused.
 enum class ReplayRefusal {
   None,
+  Unreadable,       // the file cannot be read
   TooShort,         // shorter than its header says
   TooLarge,         // beyond the bounds of the format
   BadMagic,         // not a replay
@@ -77,6 +79,8 @@ inline constexpr float kMaxSensitivity = 16.0f;
 
 std::vector<std::uint8_t> EncodeReplay(const Replay& replay);
 ReplayRead DecodeReplay(std::span<const std::uint8_t> bytes);
+// The file at `path`, its size checked before a byte is read, then decoded.
+ReplayRead ReadReplayFile(const std::filesystem::path& path);
 
 // The content hash as hex, and back (false on anything but 64 hex digits).
 std::string HashHex(const std::array<std::uint8_t, 32>& hash);

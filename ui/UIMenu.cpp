@@ -119,6 +119,10 @@ void UIMenu::Awake() {
   _lbBestScore = Child<engine::UILabel>(go, "BestScore");
   _chalProgress = Child<engine::UIProgressBar>(go, "Ch_progress");
   _lbCCText = Child<engine::UILabel>(go, "CC_Text");
+  btnWatchLast = Child<engine::UIButton>(go, "WatchLast");
+  btnWatchBest = Child<engine::UIButton>(go, "WatchBest");
+  btnLeaveReplay = Child<engine::UIButton>(go, "Leave");
+  _replayBadge = ChildObject(go, "ReplayBadge");
   BindButtons();
 }
 
@@ -134,6 +138,34 @@ void UIMenu::BindButtons() {
   bind(btnOption, &UIMenu::OnOption);
   bind(btnRate, &UIMenu::OnRate);
   bind(btnAds, &UIMenu::OnAds);
+  bind(btnWatchLast, &UIMenu::OnWatchLast);
+  bind(btnWatchBest, &UIMenu::OnWatchBest);
+  bind(btnLeaveReplay, &UIMenu::OnLeaveReplay);
+}
+
+void UIMenu::ShowWatchButtons() {
+  GameSystem* game = FrameWork::gGame;
+  if (btnWatchLast) btnWatchLast->GetGameObject().SetActive(game && game->Runs().HasKept(false));
+  if (btnWatchBest) btnWatchBest->GetGameObject().SetActive(game && game->Runs().HasKept(true));
+}
+
+void UIMenu::Watch(bool best) {
+  GameSystem* game = FrameWork::gGame;
+  if (!game || game->GetGameState() != eGameState::Prepare) return;
+  PlayClick();
+  const bool armed = game->Runs().ArmKept(
+      best, [this] { OnStart(); },
+      [this](const ReplayVerdict&) {
+        if (_replayBadge) _replayBadge->SetActive(false);
+        if (FrameWork::gGame) FrameWork::gGame->SetGameState(eGameState::Prepare);
+      });
+  if (armed && _replayBadge) _replayBadge->SetActive(true);
+}
+
+void UIMenu::OnLeaveReplay() {
+  PlayClick();
+  if (FrameWork::gGame) FrameWork::gGame->Runs().Stop();
+  if (FrameWork::gGame && !FrameWork::gGame->Runs().Armed() && _replayBadge) _replayBadge->SetActive(false);
 }
 
 // ---- buttons
@@ -205,6 +237,7 @@ void UIMenu::OnPrepareState() {
   if (_lbCCText) _lbCCText->GetGameObject().SetActive(false);
   UpdateScore(false);
   if (_transPre) _transPre->SetActive(true);
+  ShowWatchButtons();
   // Now and then one offer: a video for points (when one is ready) or the store page.
   float r = engine::Random::Value();
   if (r > 0.5f) return;
