@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 
 #include "app/ScreenQuery.h"
 #include "engine/core/Engine.h"
@@ -15,13 +16,14 @@
 #include "engine/input/TouchInput.h"
 #include "engine/physics/Collider.h"
 #include "engine/platform/PlatformEvents.h"
+#include "engine/prefs/CollectionSerializer.h"
+#include "engine/prefs/Obscured.h"
 #include "engine/prefs/SecurePrefs.h"
 #include "engine/widgets/UIButton.h"
 #include "engine/widgets/UILabel.h"
 #include "engine/widgets/UIRoot.h"
 #include "engine/widgets/UIWidget.h"
 #include "framework/FrameWork.h"
-#include "framework/gmPlayerPrefs.h"
 #include "game/Area.h"
 #include "game/GameSystem.h"
 #include "game/MyManualTranslate2D.h"
@@ -401,8 +403,16 @@ void Autopilot::CheckInvariants() {
   if (p.BestScore() < maxLastScore_)
     fails.push_back("best " + std::to_string(p.BestScore()) + " is below a last score " + std::to_string(maxLastScore_));
 
-  // The profile as the store holds it, read the way the game reads it at start-up.
-  engine::SecurePrefs& store = engine::SecurePrefs::Default();
+  // The profile as its file holds it, read back from the disk the way the game reads it at
+  // start-up (a store kept in memory only has no file: then what it holds).
+  engine::SecurePrefs& live = engine::SecurePrefs::Default();
+  std::unique_ptr<engine::SecurePrefs> disk;
+  if (live.Persistent()) {
+    if (!live.Flush()) fails.push_back("the profile was not saved");
+    disk = live.ReadBack();
+    if (!disk) fails.push_back("the saved profile cannot be read back");
+  }
+  engine::SecurePrefs& store = disk ? *disk : live;
   auto same = [&](std::string_view key, long long stored, long long memory) {
     if (stored != memory)
       fails.push_back(std::string(key) + " is " + std::to_string(stored) + " in the store but " +
@@ -417,7 +427,7 @@ void Autopilot::CheckInvariants() {
     fails.push_back("Exp differs between the store and play");
   std::vector<int> stored;
   try {
-    for (const engine::ObscuredInt& id : gmPlayerPrefs::LoadList<engine::ObscuredInt>(PlayerSystem::kMyFishListKey)) {
+    for (const engine::ObscuredInt& id : engine::LoadCollection<std::vector<engine::ObscuredInt>>(store, PlayerSystem::kMyFishListKey)) {
       const int v = id;
       if (v >= 1 && v <= PlayerSystem::kFishCount && std::find(stored.begin(), stored.end(), v) == stored.end())
         stored.push_back(v);

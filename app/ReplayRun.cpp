@@ -8,7 +8,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/EngineModules.h"
 #include "app/Options.h"
 #include "engine/asset/DefaultAssets.h"
 #include "engine/asset/SceneLoader.h"
@@ -102,9 +101,9 @@ Outcome Play(const Options& options, Replay replay, bool simulationOnly) {
     if (!win) engine::Log::Warning("no window can be opened here: running headless instead");
   }
   if (win) {
-    InstallEngineModules(engine, win->Device(), false);
+    engine.InstallStandardModules(&win->Device(), false);
   } else if (simulationOnly) {
-    InstallSimulationModules(engine);
+    engine.InstallStandardModules(nullptr, true);  // nothing drawn, sound simulated
   } else {
     engine::Window::Config size = engine::Window::ConfigFromSettings();
     device = engine::RenderDevice::CreateOffscreen(size.width, size.height);
@@ -112,7 +111,7 @@ Outcome Play(const Options& options, Replay replay, bool simulationOnly) {
       outcome.refusal = "no offscreen renderer";
       return outcome;
     }
-    InstallEngineModules(engine, *device, true);
+    engine.InstallStandardModules(device.get(), true);
   }
   if (!engine::LoadScene(engine::Assets(), "Scenes/Main", &engine.GetScene())) {
     outcome.refusal = "the first scene 'Scenes/Main' is missing";
@@ -184,7 +183,7 @@ int RunReplayFile(const Options& options) {
       std::printf("%s\n", j.dump().c_str());
     }
   }
-  ShutdownEngineModules();
+  engine::Engine::ShutdownStandardModules();
   SDL_Quit();
   return outcome.verdict && outcome.verdict->matches ? 0 : 1;
 }

@@ -5,7 +5,6 @@
 #include <memory>
 
 #include "app/Autopilot.h"
-#include "app/EngineModules.h"
 #include "app/Tour.h"
 #include "app/Options.h"
 #include "engine/asset/DefaultAssets.h"
@@ -17,7 +16,9 @@
 #include "engine/platform/HeadlessDriver.h"
 #include "engine/platform/StopSignals.h"
 #include "engine/platform/Window.h"
+#include "engine/prefs/SecurePrefs.h"
 #include "engine/render/RenderDevice.h"
+#include "framework/GameSettings.h"
 
 namespace reef::app {
 namespace {
@@ -26,6 +27,7 @@ namespace {
 
 bool LoadSettings(const Options& options) {
   engine::Settings& s = engine::Settings::Get();
+  DeclareGameSettings(s);
   if (!options.config.empty()) {
     if (!s.LoadFile(options.config)) return false;
   } else if (std::filesystem::exists("config/reefdash.json")) {
@@ -34,6 +36,7 @@ bool LoadSettings(const Options& options) {
   s.ApplyEnvironment();
   for (const std::string& assignment : options.settings)
     if (!s.ApplyAssignment(assignment)) return false;
+  s.WarnUnknownKeys();
   if (options.seedGiven) s.Set("game.seed", options.seed);
   return true;
 }
@@ -98,7 +101,7 @@ int RunHeadless(const Options& options) {
   engine::InstallStopSignals();  // SIGTERM / Ctrl-C end the session cleanly
   {
     engine::Engine engine;
-    InstallEngineModules(engine, *device, true);
+    engine.InstallStandardModules(device.get(), true);
     LoadFirstScene(options, engine, engine::Assets());
     engine::HeadlessDriver driver(engine, options.dt);
     if (!options.tour.empty()) {
@@ -123,7 +126,7 @@ int RunWindow(const Options& options) {
   engine::Engine engine;
   auto window = engine::Window::Open(engine, engine::Window::ConfigFromSettings());
   if (!window) return kNoWindow;
-  InstallEngineModules(engine, window->Device(), false);
+  engine.InstallStandardModules(&window->Device(), false);
   LoadFirstScene(options, engine, engine::Assets());
   if (options.autopilot > 0) {
     // The bot plays on the real clock; a frame is timed from its poll to its present.
@@ -167,7 +170,13 @@ int RunGame(const Options& options) {
     if (!options.headless) engine::Log::Warning("no window can be opened here: running headless instead");
     code = RunHeadless(options);
   }
-  ShutdownEngineModules();
+  // Everything the session changed reaches the disk now; what cannot is logged as an error, and
+  // the bot's session fails on it.
+  if (!engine::SecurePrefs::CloseDefault() && options.autopilot > 0) {
+    engine::Log::Error("Autopilot: the profile was not saved at the end of the session");
+    code = 1;
+  }
+  engine::Engine::ShutdownStandardModules();
   SDL_Quit();  // everything made with SDL is gone by now
   return code;
 }

@@ -1,19 +1,24 @@
-// The whole game frame mid-run at 1280×720: the real first scene with the course, the fish, its
-// particles and the HUD, steered by the autopilot through the interface as a player would.
+// The whole game frame mid-run: the real first scene with the course, the fish, its particles
+// and the HUD, steered by the autopilot through the interface as a player would.
 // BM_GameFrameSim is the simulation plus the render preparation: the frame without a drawing
 // surface (game code, physics, tweens, widgets' layout, input), then every rendering camera's
 // preparation (transform, light, fog, clip, sort) at 1280×720. BM_GameFrameSoftware is the
-// whole frame drawn by the software renderer. budget_ratio is the mean frame time / 16.7 ms over
-// every measured frame; allocs_per_frame counts heap allocations over the steady frames, those
-// in which no scene object was created or destroyed (the game makes each pickup and crash effect
-// from its template and lets it remove itself: effect_frames counts the frames that did, and
+// whole frame drawn by the software renderer at 1280×720, BM_GameFrameSoftware1080 at 1920×1080.
+// budget_ratio is the mean frame time / 16.7 ms over every measured frame, p99_ratio the 99th
+// percentile; allocs_per_frame counts heap allocations over the steady frames, those in which no
+// scene object was created or destroyed (the game makes each pickup and crash effect from its
+// template and lets it remove itself: effect_frames counts the frames that did, and
 // allocs_per_effect_frame what they cost). The bot's own thinking and allocations are left out.
 // Measured from 8 s into the second run, for 20 s (Sim) or 10 s (Software) of play.
+// BM_MenuAfterRunSoftware (1280×720) is the end of a run: the bot lets go of the fish 10 s into
+// each run, and every frame from the crash until the menu has been up for 3 s is measured (the
+// course freezing, the panels fading in, the menu): worst_ratio is the slowest of them.
 // REEF_BENCH_SCREENSHOT=file.png writes the last software-rendered frame.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <utility>
@@ -57,7 +62,7 @@ struct Session {
   Clock::duration botTime{};
   std::uint64_t botAllocStart = 0, botAllocs = 0;
 
-  explicit Session(bool render) {
+  Session(bool render, int width, int height, int giveUpAfter = reef::app::Autopilot::kGiveUpAfter) {
     engine::Log::SetConsole(std::getenv("REEF_BENCH_LOG") != nullptr);
     for (const char* path : {"config/reefdash.json", "../config/reefdash.json"})
       if (std::filesystem::exists(path)) {
@@ -69,7 +74,7 @@ struct Session {
     engine::PhysicsWorld::Install(e);
     engine::TweenRunner::Install(e);
     engine::Audio::Install(e, true);
-    device = engine::RenderDevice::CreateOffscreen(1280, 720);
+    device = engine::RenderDevice::CreateOffscreen(width, height);
     if (device && render) engine::RenderPipeline::Install(e, *device);
     if (device && !render) preparation = std::make_unique<engine::RenderPipeline>(*device, e.Rendering());
     engine::WidgetSystem::Install(e);
@@ -79,7 +84,7 @@ struct Session {
       botStart = Clock::now();
       botAllocStart = bench::AllocationCount();
     });
-    bot = std::make_unique<reef::app::Autopilot>(e, reef::app::Autopilot::Config{1000, 9});
+    bot = std::make_unique<reef::app::Autopilot>(e, reef::app::Autopilot::Config{1000, 9, giveUpAfter});
     after = e.Hooks().poll.Connect([this] {
       botTime += Clock::now() - botStart;
       botAllocs += bench::AllocationCount() - botAllocStart;
@@ -130,8 +135,15 @@ struct Session {
   std::vector<engine::Camera*> cameras;
 };
 
-void GameFrame(benchmark::State& state, bool render) {
-  Session s(render);
+// The p-th fraction of the frame times (sorted in place).
+double Percentile(std::vector<double>& times, double p) {
+  if (times.empty()) return 0;
+  std::sort(times.begin(), times.end());
+  return times[std::min(times.size() - 1, static_cast<size_t>(p * static_cast<double>(times.size())))];
+}
+
+void GameFrame(benchmark::State& state, bool render, int width = 1280, int height = 720) {
+  Session s(render, width, height);
   s.cameras.reserve(16);
   if (!s.device) {
     state.SkipWithError("no offscreen renderer");
@@ -143,6 +155,8 @@ void GameFrame(benchmark::State& state, bool render) {
   }
   double frameSeconds = 0;
   std::uint64_t allocs = 0, frames = 0, steadyFrames = 0, effectAllocs = 0, effectFrames = 0;
+  std::vector<double> times;
+  times.reserve(static_cast<size_t>(state.max_iterations));
   for (auto _ : state) {
     if (s.State() != reef::eGameState::Playing || reef::FrameWork::gGame->PlayTime() < 8) {
       state.PauseTiming();  // between runs: back into the next one, unmeasured
@@ -155,8 +169,10 @@ void GameFrame(benchmark::State& state, bool render) {
     const std::uint64_t a0 = bench::AllocationCount();
     const Clock::time_point t0 = Clock::now();
     s.Frame();
-    frameSeconds += std::chrono::duration<double>(Clock::now() - t0 - s.botTime).count();
+    const double took = std::chrono::duration<double>(Clock::now() - t0 - s.botTime).count();
+    frameSeconds += took;
     const std::uint64_t made = bench::AllocationCount() - a0 - s.botAllocs;
+    if (times.size() < times.capacity()) times.push_back(took);
     ++frames;
     if (s.SceneMark() == mark) {
       allocs += made;
@@ -169,16 +185,60 @@ void GameFrame(benchmark::State& state, bool render) {
   if (frames == 0) return;
   auto per = [](std::uint64_t n, std::uint64_t d) { return d ? static_cast<double>(n) / static_cast<double>(d) : 0.0; };
   state.counters["budget_ratio"] = frameSeconds / static_cast<double>(frames) / kBudget;
+  state.counters["p99_ratio"] = Percentile(times, 0.99) / kBudget;
   state.counters["allocs_per_frame"] = per(allocs, steadyFrames);
   state.counters["effect_frames"] = static_cast<double>(effectFrames);
   state.counters["allocs_per_effect_frame"] = per(effectAllocs, effectFrames);
   if (const char* shot = std::getenv("REEF_BENCH_SCREENSHOT"); shot && render) s.device->SaveScreenshot(shot);
 }
 
+// The end of a run drawn by the software renderer: each iteration is one run's crash and the
+// menu's first 3 s.
+void BM_MenuAfterRunSoftware(benchmark::State& state) {
+  Session s(true, 1280, 720, 10);
+  if (!s.device) {
+    state.SkipWithError("no offscreen renderer");
+    return;
+  }
+  if (!engine::LoadScene(engine::Assets(), "Scenes/Main", &s.e.GetScene()) || !s.IntoRun(8)) {
+    state.SkipWithError("the game did not get into a run");
+    return;
+  }
+  using reef::eGameState;
+  std::vector<double> times;
+  times.reserve(4096);
+  double worst = 0, total = 0;
+  for (auto _ : state) {
+    state.PauseTiming();  // into a run and on until the crash, unmeasured
+    s.IntoRun(1);
+    for (int f = 0; f < 60 * 600 && s.State() == eGameState::Playing; ++f) s.Frame();
+    state.ResumeTiming();
+    int menuFrames = -1;
+    for (int f = 0; f < 60 * 60 && menuFrames < 180; ++f) {
+      s.botTime = {};
+      const Clock::time_point t0 = Clock::now();
+      s.Frame();
+      const double took = std::chrono::duration<double>(Clock::now() - t0 - s.botTime).count();
+      worst = std::max(worst, took);
+      total += took;
+      if (times.size() < times.capacity()) times.push_back(took);
+      if (menuFrames >= 0 || s.State() == eGameState::Prepare) ++menuFrames;
+    }
+  }
+  const auto n = static_cast<double>(times.size());
+  state.counters["frames"] = n;
+  state.counters["mean_ratio"] = n > 0 ? total / n / kBudget : 0;
+  state.counters["p99_ratio"] = Percentile(times, 0.99) / kBudget;
+  state.counters["worst_ratio"] = worst / kBudget;
+}
+
 void BM_GameFrameSim(benchmark::State& state) { GameFrame(state, false); }
 void BM_GameFrameSoftware(benchmark::State& state) { GameFrame(state, true); }
+void BM_GameFrameSoftware1080(benchmark::State& state) { GameFrame(state, true, 1920, 1080); }
 BENCHMARK(BM_GameFrameSim)->Unit(benchmark::kMicrosecond)->Iterations(1200);
 BENCHMARK(BM_GameFrameSoftware)->Unit(benchmark::kMillisecond)->Iterations(600);
+BENCHMARK(BM_GameFrameSoftware1080)->Unit(benchmark::kMillisecond)->Iterations(600);
+BENCHMARK(BM_MenuAfterRunSoftware)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 

@@ -2,14 +2,20 @@
 # Load runs of reefdash-rankd over loopback with wrk, the server and the load generator pinned to
 # different cores (taskset). Against a SQLite store of 10^6 players: "101" only, the mixed run
 # (90 % "101", 10 % signed "100"), and "101" while 300 slow and 2,000 idle connections are held;
-# the fixed-reply ceiling before and after; the disk's fdatasync latency; the log (WAL) size
-# after the mixed run; with redis-server installed, the mixed run on Redis and Redis's memory per
-# player. Prints requests/s, p50, p99, the ratios to the ceiling and whether the goals were met.
+# the pressure runs, where one client from an address of its own posts "101" one after the other
+# while 64 connections flood /healthz, while 10,400 idle connections from 52 addresses are held,
+# while 300 idle connections are held from the client's own address (a NAT), and while one
+# address reconnects in a loop; the fixed-reply ceiling before and after; the disk's fdatasync
+# latency; the log (WAL) size after the mixed run; with redis-server installed, the mixed run on
+# Redis and Redis's memory per player. Prints requests/s, p50, p99, the ratios to the ceiling and
+# whether the goals were met.
 # RANKD_BENCH_SECONDS (default 10), RANKD_BENCH_PLAYERS (default 1000000),
-# RANKD_BENCH_CONNECTIONS (default 64) and RANKD_BENCH_REDIS=0 shorten it.
+# RANKD_BENCH_CONNECTIONS (default 64) and RANKD_BENCH_REDIS=0 shorten it; RANKD_BENCH_SERVER
+# names another server binary to measure (an older build, for a comparison).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BIN=build-release/bin
+SERVER=${RANKD_BENCH_SERVER:-$BIN/reefdash-rankd}
 SECONDS_PER_RUN=${RANKD_BENCH_SECONDS:-10}
 PLAYERS=${RANKD_BENCH_PLAYERS:-1000000}
 CONNECTIONS=${RANKD_BENCH_CONNECTIONS:-64}
@@ -39,8 +45,9 @@ work=$(mktemp -d)
 server_pid=""
 redis_pid=""
 holder_pid=""
+load_pid=""
 cleanup() {
-  for p in "$holder_pid" "$server_pid" "$redis_pid"; do
+  for p in "$holder_pid" "$load_pid" "$server_pid" "$redis_pid"; do
     if [ -n "$p" ]; then kill "$p" 2>/dev/null || true; wait "$p" 2>/dev/null || true; fi
   done
   rm -rf "$work"
@@ -50,13 +57,14 @@ trap cleanup EXIT
 # Starts the server with the given extra arguments; sets server_pid and port.
 start_server() {
   rm -f "$work/port"
-  taskset -c "$server_cpus" "$BIN/reefdash-rankd" --listen 127.0.0.1:0 --port-file "$work/port" \
+  taskset -c "$server_cpus" "$SERVER" --listen 127.0.0.1:0 --port-file "$work/port" \
     --threads "$server_threads" --rate-per-address 1000000000/1 --rate-per-player 1000000/1 "$@" \
     >"$work/server.log" 2>&1 &
   server_pid=$!
   for _ in $(seq 1 600); do
-    if [ -s "$work/port" ] && curl -sf "http://127.0.0.1:$(cat "$work/port")/healthz" >/dev/null; then
-      port=$(cat "$work/port")
+    if [ -s "$work/port" ] && curl -sf "http://127.0.0.1:$(sed -n 1p "$work/port")/healthz" >/dev/null; then
+      port=$(sed -n 1p "$work/port")
+      admin_port=$(sed -n 2p "$work/port")
       return 0
     fi
     kill -0 "$server_pid" 2>/dev/null || break
@@ -85,6 +93,20 @@ run_wrk() {
   fi
 }
 field() { sed -n "s/.* $1=\([0-9.]*\).*/\1/p" <<<"$2"; }
+# One legitimate client from address $1 for the length of a run, while the load in the
+# background (started by the caller) goes on; prints its PROBE line.
+run_probe() {
+  taskset -c "$gen_cpus" "$BIN/rankd-benchtool" probe --port "$port" --source "$1" \
+    --bodies "$work/rank.txt" --seconds "$SECONDS_PER_RUN"
+}
+# Runs "$@" in the background on the generator's cores; sets load_pid.
+start_load() {
+  taskset -c "$gen_cpus" "$@" >"$work/load.out" 2>&1 &
+  load_pid=$!
+}
+stop_load() {
+  kill "$load_pid" 2>/dev/null || true; wait "$load_pid" 2>/dev/null || true; load_pid=""
+}
 
 echo "rankd_http: populating $PLAYERS players"
 "$BIN/rankd-benchtool" populate --store "sqlite:$work/rank.db" --players "$PLAYERS"
@@ -103,7 +125,7 @@ start_server --store "sqlite:$work/rank.db"
 reads=$(run_wrk "$work/none.txt")
 mixed=$(run_wrk "$work/submit.txt")
 wal_bytes=$(stat -c %s "$work/rank.db-wal" 2>/dev/null || echo 0)
-metrics=$(curl -s "http://127.0.0.1:$port/metrics" |
+metrics=$(curl -s "http://127.0.0.1:$admin_port/metrics" |
   grep -E '^rankd_(requests_total\{cmd="10|players)|duration_seconds_(bucket\{cmd="10[01]",le="(0.001|0.005|0.025|0.1|\+Inf)"|sum\{cmd="10)' || true)
 
 # "101" while slow and idle connections are held; resident memory against the idle server's.
@@ -120,6 +142,26 @@ wait "$holder_pid" || true; holder_pid=""
 wait "$sampler" || true
 rss_held_max=$(sort -n "$work/rss.txt" | tail -1)
 hold_line=$(cat "$work/hold.out")
+
+# Pressure: a /healthz flood, idle connections from many addresses and from the client's own,
+# and a reconnect loop, each against one client posting "101" from an address of its own.
+start_load wrk -t "$wrk_threads" -c 64 -d "$((SECONDS_PER_RUN + 2))s" "http://127.0.0.1:$port/healthz"
+sleep 1
+probe_health=$(run_probe 127.0.5.1)
+stop_load
+hold_args=(--port "$port" --slow 0 --seconds $((SECONDS_PER_RUN + 8)))
+start_load "$BIN/rankd-benchtool" hold "${hold_args[@]}" --idle 10400 --per-address 200
+sleep 5
+probe_idle=$(run_probe 127.0.5.2)
+stop_load
+start_load "$BIN/rankd-benchtool" hold "${hold_args[@]}" --idle 300 --source 127.0.5.3
+sleep 2
+probe_nat=$(run_probe 127.0.5.3)
+stop_load
+start_load "$BIN/rankd-benchtool" churn --port "$port" --source 127.0.5.4 --seconds $((SECONDS_PER_RUN + 2))
+sleep 1
+probe_churn=$(run_probe 127.0.5.5)
+stop_load
 stop_server
 
 start_server --ceiling
@@ -159,6 +201,10 @@ echo "reads     (\"101\" only, SQLite):        $reads"
 echo "mixed     (90/10, SQLite):             $mixed"
 echo "held      (\"101\", slow+idle held):     $held"
 echo "holder:   $hold_line"
+echo "probe     (\"101\", /healthz flood):    $probe_health"
+echo "probe     (\"101\", 10,400 idle held):  $probe_idle"
+echo "probe     (\"101\", 300 idle, own NAT): $probe_nat"
+echo "probe     (\"101\", reconnect loop):    $probe_churn"
 [ -z "$redis_line" ] || echo "mixed     (90/10, Redis AOF always):   $redis_line"
 [ -z "$redis_memory" ] || echo "redis memory: $redis_memory"
 echo "disk:     $fsync"
@@ -167,7 +213,11 @@ awk -v c1="$(field rps "$ceiling_before")" -v c2="$(field rps "$ceiling_after")"
     -v r="$(field rps "$reads")" -v rp99="$(field p99_us "$reads")" \
     -v m="$(field rps "$mixed")" -v mp99="$(field p99_us "$mixed")" -v mp50="$(field p50_us "$mixed")" \
     -v hp99="$(field p99_us "$held")" -v fp99="$(field p99_us "$fsync")" \
-    -v idle="$rss_idle" -v heldmax="$rss_held_max" -v wal="$wal_bytes" 'BEGIN {
+    -v idle="$rss_idle" -v heldmax="$rss_held_max" -v wal="$wal_bytes" \
+    -v hh50="$(field p50_us "$probe_health")" -v hh99="$(field p99_us "$probe_health")" \
+    -v pf="$(( $(field failed "$probe_idle") + $(field failed "$probe_nat") + $(field failed "$probe_churn") ))" \
+    -v pi50="$(field p50_us "$probe_idle")" -v pn50="$(field p50_us "$probe_nat")" \
+    -v pc50="$(field p50_us "$probe_churn")" 'BEGIN {
   c = (c1 + c2) / 2
   printf "rankd_http: ceiling %.0f req/s\n", c
   printf "rankd_http: reads %.0f req/s = %.2f of ceiling, p99 %.2f ms (goal >= 0.8, <= 2 ms: %s)\n",
@@ -177,5 +227,10 @@ awk -v c1="$(field rps "$ceiling_before")" -v c2="$(field rps "$ceiling_after")"
   printf "rankd_http: held p99 %.2f ms, resident %.1f MB idle, %.1f MB at most while held, +%.1f MB (goal <= 5 ms, <= +64 MB: %s)\n",
          hp99 / 1000, idle / 1024, heldmax / 1024, (heldmax - idle) / 1024,
          (hp99 <= 5000 && (heldmax - idle) <= 65536 ? "met" : "missed")
+  printf "rankd_http: /healthz flood: other client p50 %.2f ms, p99 %.2f ms (goal <= 2 ms, <= 10 ms: %s)\n",
+         hh50 / 1000, hh99 / 1000, (hh50 <= 2000 && hh99 <= 10000 ? "met" : "missed")
+  m50 = pi50; if (pn50 > m50) m50 = pn50; if (pc50 > m50) m50 = pc50
+  printf "rankd_http: connection pressure: %d failed, p50 idle %.2f / NAT %.2f / reconnect %.2f ms (goal 0 failed, <= 5 ms: %s)\n",
+         pf, pi50 / 1000, pn50 / 1000, pc50 / 1000, (pf == 0 && m50 <= 5000 ? "met" : "missed")
   printf "rankd_http: WAL after the mixed run %.1f MB (goal <= 64 MB: %s)\n", wal / 1048576, (wal <= 67108864 ? "met" : "missed")
 }'

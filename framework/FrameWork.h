@@ -1,7 +1,9 @@
 #pragma once
 // FrameWork: the game's framework. Gets or adds the eight systems in their fixed order on its own
 // object, publishes them through the static handles, and enters the Loading state when all are
-// restored. The first scene carries the one object with this component.
+// restored. The first scene carries the one object with this component. The handles read the
+// current engine's values (EngineHandle), so each engine's game has its own systems.
+#include "framework/EngineHandle.h"
 #include "framework/gmFrameWork.h"
 
 namespace reef {
@@ -23,14 +25,14 @@ class FrameWork : public gmFrameWork {
   void SystemReady() override;
   void OnDestroy() override;
 
-  static inline gmTableSystem* gTable = nullptr;
-  static inline gmResourceSystem* gResource = nullptr;
-  static inline gmSoundSystem* gSound = nullptr;
-  static inline gmStringSystem* gString = nullptr;
-  static inline UISystem* gUI = nullptr;
-  static inline GameSystem* gGame = nullptr;
-  static inline PlayerSystem* gPlayer = nullptr;
-  static inline EffectSystem* gEffect = nullptr;
+  static inline EngineHandle<gmTableSystem> gTable;
+  static inline EngineHandle<gmResourceSystem> gResource;
+  static inline EngineHandle<gmSoundSystem> gSound;
+  static inline EngineHandle<gmStringSystem> gString;
+  static inline EngineHandle<UISystem> gUI;
+  static inline EngineHandle<GameSystem> gGame;
+  static inline EngineHandle<PlayerSystem> gPlayer;
+  static inline EngineHandle<EffectSystem> gEffect;
 
  private:
   static void ClearHandles();

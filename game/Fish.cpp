@@ -3,6 +3,8 @@
 #include "ui/UISystem.h"
 
 #include <algorithm>
+#include <string_view>
+#include <utility>
 
 #include "data/gmSoundSystem.h"
 #include "engine/asset/ComponentRegistry.h"
@@ -58,11 +60,17 @@ void Fish::Crash(engine::Collider& other) {
 
   PlayerSystem* player = FrameWork::gPlayer;
   if (!player) return;
-  const char* name = nullptr;
-  if (player->IsChallenge(eChallengeType::HitJellyfish)) name = "Jellyfish";
-  else if (player->IsChallenge(eChallengeType::HitSharkB)) name = "AiShark_B";
-  else if (player->IsChallenge(eChallengeType::HitSharkA)) name = "AiShark_A";
-  if (name && other.GetGameObject().Name() == name) player->challengeCurValue += 1;
+  // The obstacles the hit challenges name.
+  static constexpr std::pair<eChallengeType, std::string_view> kHits[] = {
+      {eChallengeType::HitJellyfish, "Jellyfish"}, {eChallengeType::HitSharkB, "AiShark_B"}, {eChallengeType::HitSharkA, "AiShark_A"}};
+  for (const auto& [kind, name] : kHits)
+    if (other.GetGameObject().Name() == name) player->CountChallenge(kind);
+}
+
+void Fish::OnDisable() {
+  lstColType.clear();
+  isTest = false;
+  isTestGood = false;
 }
 
 void Fish::Update() {

@@ -18,6 +18,9 @@ class Fish : public engine::Behaviour {
 
   void OnTriggerEnter(engine::Collider& other) override;
   void Update() override;
+  // The run has ended (a crash deactivates the fish) or the fish is put away: the sensors'
+  // contacts are forgotten, since a deactivated sensor is told of no exit.
+  void OnDisable() override;
 
   void AddColTest(FishColTest::eColType colType) { lstColType.push_back(colType); }
   // Empties the sensors' marks (a new run starts with none).

@@ -255,7 +255,7 @@ engine::Task GameSystem::PlayingState(bool revive) {
   float fogTimer = 20.0f;
   PlayerSystem* player = FrameWork::gPlayer;
   if (player) {
-    if (player->IsChallenge(eChallengeType::PlayCount)) player->challengeCurValue += 1;
+    player->CountChallenge(eChallengeType::PlayCount);
     if (player->IsChallenge(eChallengeType::SurviveRun)) player->challengeCurValue = 0;
   }
   bool noticed = false;
@@ -271,8 +271,7 @@ engine::Task GameSystem::PlayingState(bool revive) {
       secondTimer += 1.0f;
       Exp += 1.0f;
       if (player) {
-        if (player->IsChallenge(eChallengeType::SurviveRun) || player->IsChallenge(eChallengeType::SurviveTotal))
-          player->challengeCurValue += 1;
+        if (!player->CountChallenge(eChallengeType::SurviveRun)) player->CountChallenge(eChallengeType::SurviveTotal);
         if (!noticed && !player->IsChallenge(eChallengeType::None) &&
             player->challengeCurValue >= player->_challengeMaxValue) {
           noticed = true;

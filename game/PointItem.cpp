@@ -30,7 +30,7 @@ void PointItem::OnTriggerEnter(engine::Collider& other) {
     game->Point += ValueForScale(scaleY);
     game->Exp += 1.0f;
   }
-  if (player && player->IsChallenge(eChallengeType::CollectPoint)) player->challengeCurValue += 1;
+  if (player) player->CountChallenge(eChallengeType::CollectPoint);
 }
 
 ENGINE_REGISTER_COMPONENT(PointItem, t) {}

@@ -6,10 +6,12 @@
 namespace reef {
 
 GMAdsHelper::~GMAdsHelper() {
-  if (Instance == this) Instance = nullptr;
+  if (Instance.Get() == this) Instance = nullptr;  // a prototype has no scene to ask
 }
 
-void GMAdsHelper::Awake() { Instance = this; }
+void GMAdsHelper::Awake() {
+  if (!Instance.Get(GetEngine())) Instance.Set(GetEngine(), this);
+}
 
 engine::AdService& GMAdsHelper::Ads() {
   if (!ads_) ads_ = engine::AdService::FromSettings(GetGameObject());
@@ -52,7 +54,7 @@ void GMAdsHelper::OnDestroy() {
   bannerView.reset();
   interstitial.reset();
   ads_.reset();
-  if (Instance == this) Instance = nullptr;
+  if (Instance.Get(GetEngine()) == this) Instance.Set(GetEngine(), nullptr);
 }
 
 ENGINE_REGISTER_COMPONENT(GMAdsHelper, t) {}

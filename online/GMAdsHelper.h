@@ -7,13 +7,15 @@
 
 #include "engine/core/Behaviour.h"
 #include "engine/services/AdService.h"
+#include "framework/EngineHandle.h"
 
 namespace reef {
 
 class GMAdsHelper : public engine::Behaviour {
   ENGINE_COMPONENT(GMAdsHelper)
  public:
-  static inline GMAdsHelper* Instance = nullptr;
+  // The current engine's helper: the first to wake in its scene.
+  static inline EngineHandle<GMAdsHelper> Instance;
   // Settings: the ad network's application id and the two ad unit ids.
   static constexpr const char* kAppIdSetting = "ads.appId";
   static constexpr const char* kBannerUnitSetting = "ads.bannerUnitId";

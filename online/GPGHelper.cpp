@@ -8,13 +8,15 @@
 namespace reef {
 
 GPGHelper::~GPGHelper() {
-  if (Instance == this) Instance = nullptr;
+  if (Instance.Get() == this) Instance = nullptr;  // a prototype has no scene to ask
 }
 
-void GPGHelper::Awake() { Instance = this; }
+void GPGHelper::Awake() {
+  if (!Instance.Get(GetEngine())) Instance.Set(GetEngine(), this);
+}
 
 void GPGHelper::OnDestroy() {
-  if (Instance == this) Instance = nullptr;
+  if (Instance.Get(GetEngine()) == this) Instance.Set(GetEngine(), nullptr);
 }
 
 engine::GameService& GPGHelper::Service() {

@@ -8,13 +8,15 @@
 
 #include "engine/core/Behaviour.h"
 #include "engine/services/GameService.h"
+#include "framework/EngineHandle.h"
 
 namespace reef {
 
 class GPGHelper : public engine::Behaviour {
   ENGINE_COMPONENT(GPGHelper)
  public:
-  static inline GPGHelper* Instance = nullptr;
+  // The current engine's helper: the first to wake in its scene.
+  static inline EngineHandle<GPGHelper> Instance;
 
   GPGHelper() = default;
   GPGHelper(const GPGHelper& o) : engine::Behaviour(o) {}

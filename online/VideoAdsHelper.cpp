@@ -16,16 +16,18 @@ std::string VideoAdsHelper::android_game_id() { return engine::Settings::Get().S
 std::string VideoAdsHelper::ios_game_id() { return engine::Settings::Get().String(kIosGameIdSetting); }
 
 VideoAdsHelper::~VideoAdsHelper() {
-  if (Instance == this) Instance = nullptr;
+  if (Instance.Get() == this) Instance = nullptr;  // a prototype has no scene to ask
 }
 
-void VideoAdsHelper::Awake() { Instance = this; }
+void VideoAdsHelper::Awake() {
+  if (!Instance.Get(GetEngine())) Instance.Set(GetEngine(), this);
+}
 
 void VideoAdsHelper::Start() { Initialize(); }
 
 void VideoAdsHelper::OnDestroy() {
   ads_.reset();
-  if (Instance == this) Instance = nullptr;
+  if (Instance.Get(GetEngine()) == this) Instance.Set(GetEngine(), nullptr);
 }
 
 engine::AdService& VideoAdsHelper::Ads() {

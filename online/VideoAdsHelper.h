@@ -7,13 +7,15 @@
 
 #include "engine/core/Behaviour.h"
 #include "engine/services/AdService.h"
+#include "framework/EngineHandle.h"
 
 namespace reef {
 
 class VideoAdsHelper : public engine::Behaviour {
   ENGINE_COMPONENT(VideoAdsHelper)
  public:
-  static inline VideoAdsHelper* Instance = nullptr;
+  // The current engine's helper: the first to wake in its scene.
+  static inline EngineHandle<VideoAdsHelper> Instance;
   static constexpr const char* rewarded_video_id = "rewardedVideo";
   static constexpr int kRewardPoints = 50;
   // Settings: the video service's game id of each platform.

@@ -426,6 +426,12 @@ bool PlayerSystem::LevelUpPanelOpen() const {
   return panel && panel->ActiveInHierarchy();
 }
 
+bool PlayerSystem::CountChallenge(eChallengeType kind, int by) {
+  if (!IsChallenge(kind)) return false;
+  challengeCurValue += by;
+  return true;
+}
+
 int PlayerSystem::RunPoint() const { return FrameWork::gGame ? static_cast<int>(FrameWork::gGame->Point) : 0; }
 
 float PlayerSystem::RunExp() const { return FrameWork::gGame ? static_cast<float>(FrameWork::gGame->Exp) : 0.0f; }

@@ -84,6 +84,9 @@ class PlayerSystem : public gmISystem {
   // experience are added 0.3 seconds later.
   engine::Task PrepareState();
   bool IsChallenge(eChallengeType kind) const { return challengeType == static_cast<int>(kind); }
+  // Counts `by` towards the current challenge when it is of `kind` (the one way progress is
+  // counted); true when it was.
+  bool CountChallenge(eChallengeType kind, int by = 1);
 
   // ---- fish collection ------------------------------------------------------------------
   // Owns fish `id`: the list is saved and the fish becomes the selected one. An id outside
@@ -114,7 +117,7 @@ class PlayerSystem : public gmISystem {
   engine::Task LoadingState();
   const std::vector<engine::GameObject*>& FishList() const { return _fishList; }
 
-  // ---- challenge state (counted and shown directly by the game run and the menu) ----------
+  // ---- challenge state (counted with CountChallenge; reset by the run) -----------------------
   engine::ObscuredInt challengeType = 0;      // eChallengeType of the current challenge
   engine::ObscuredInt challengeCurValue = 0;  // progress; not saved
   engine::ObscuredInt ChallengeIndex = 1;     // row of the "challenge" table; saved as "Challenge"

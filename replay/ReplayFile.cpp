@@ -2,7 +2,7 @@
 
 #include <zstd.h>
 
-#include "engine/prefs/DurableFile.h"
+#include "engine/core/BoundedRead.h"
 
 #include <bit>
 #include <cmath>
@@ -239,16 +239,14 @@ ReplayRead DecodeReplay(std::span<const std::uint8_t> bytes) {
 }
 
 ReplayRead ReadReplayFile(const std::filesystem::path& path) {
-  std::error_code ec;
-  const auto size = std::filesystem::file_size(path, ec);
-  if (ec) return Refuse(ReplayRefusal::Unreadable, fmt::format("cannot read {}: {}", path.string(), ec.message()));
-  if (size > kMaxFileBytes)
-    return Refuse(ReplayRefusal::TooLarge, fmt::format("file of {} bytes (at most {})", size, kMaxFileBytes));
   std::vector<std::uint8_t> bytes;
   std::string error;
-  if (engine::ReadWholeFile(path, bytes, error) != engine::ReadStatus::Ok)
-    return Refuse(ReplayRefusal::Unreadable, fmt::format("cannot read {}: {}", path.string(), error));
-  return DecodeReplay(bytes);
+  switch (engine::ReadBoundedFile(path, kMaxFileBytes, bytes, error)) {
+    case engine::ReadStatus::Ok: return DecodeReplay(bytes);
+    case engine::ReadStatus::Missing: return Refuse(ReplayRefusal::Unreadable, fmt::format("no replay at {}", path.string()));
+    case engine::ReadStatus::Failed: break;
+  }
+  return Refuse(ReplayRefusal::Unreadable, error);
 }
 
 std::string HashHex(const std::array<std::uint8_t, 32>& hash) {

@@ -4,6 +4,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/prefs/BackgroundFileWriter.h"
+#include "engine/prefs/DurableFile.h"
 
 namespace reef {
 
@@ -42,7 +43,7 @@ bool ReplayKeeper::Flush() {
 void ReplayKeeper::LogErrors() {
   for (auto* writer : {last_.get(), best_.get()})
     if (writer)
-      for (const std::string& e : writer->TakeErrors()) engine::Log::Error("Replay: keeping a replay failed: {}", e);
+      for (const engine::IoResult& e : writer->TakeErrors()) engine::Log::Error("Replay: keeping a replay failed: {}", e.error);
 }
 
 }  // namespace reef

@@ -33,6 +33,8 @@ struct ServeArgs {
   std::string ratePerPlayer = "30/120";
   std::string ratePerAddress = "600/120";
   std::string portFile;
+  std::string adminListen;  // empty: 127.0.0.1 on the public port + 1
+  std::string adminTokenFile;
   bool ceiling = false;
 };
 
@@ -87,7 +89,7 @@ int Serve(const ServeArgs& a) {
       return 2;
     }
     try {
-      store = OpenStore(*location);
+      store = OpenStore(*location, StoreUse::Serve);
     } catch (const std::exception& e) {
       engine::Log::Error("rankd: {}", e.what());
       return 1;
@@ -104,18 +106,35 @@ int Serve(const ServeArgs& a) {
   ho.host = host;
   ho.port = port;
   ho.fixedReply = a.ceiling;
+  if (a.adminListen == "none") {
+    ho.adminPort = -2;
+  } else if (!a.adminListen.empty() && !SplitHostPort(a.adminListen, ho.adminHost, ho.adminPort)) {
+    engine::Log::Error("rankd: --admin-listen wants HOST:PORT or none, got '{}'", a.adminListen);
+    return 2;
+  }
+  if (!a.adminTokenFile.empty()) {
+    std::string error;
+    const auto token = LoadSecretFile(a.adminTokenFile, &error);
+    if (!token) {
+      engine::Log::Error("rankd: --admin-token-file: {}", error);
+      return 2;
+    }
+    ho.adminToken = *token;
+  }
   auto http = std::make_unique<HttpServer>(service.get(), ho);
   const int bound = http->Bind();
   if (bound < 0) {
     engine::Log::Error("rankd: cannot listen on {}", a.listen);
     return 1;
   }
+  const int adminPort = http->AdminPort();
   if (!a.portFile.empty()) {
     const std::string tmp = a.portFile + ".tmp";
-    std::ofstream(tmp) << bound << "\n";
+    std::ofstream(tmp) << bound << "\n" << adminPort << "\n";
     std::rename(tmp.c_str(), a.portFile.c_str());
   }
   engine::Log::Info("rankd: listening on {}:{}{}", host, bound, a.ceiling ? " (fixed reply)" : "");
+  if (adminPort >= 0) engine::Log::Info("rankd: admin address {}:{} (/healthz, /metrics)", ho.adminHost, adminPort);
 
   std::thread waiter([&] {
     int sig = 0;
@@ -260,7 +279,14 @@ int RunRankd(int argc, char** argv) {
   app.add_option("--rate-per-address", a.ratePerAddress,
                  "Requests a client address may make: N/SECONDS token bucket")
       ->capture_default_str();
-  app.add_option("--port-file", a.portFile, "Write the bound port to this file once listening");
+  app.add_option("--port-file", a.portFile,
+                 "Write the bound port, and on a second line the admin port, to this file once listening");
+  app.add_option("--admin-listen", a.adminListen,
+                 "Operators' address for /healthz and /metrics, HOST:PORT or none "
+                 "(default: 127.0.0.1 on the --listen port + 1)");
+  app.add_option("--admin-token-file", a.adminTokenFile,
+                 "Owner-only file holding a token: /metrics is then also served on --listen to "
+                 "\"Authorization: Bearer TOKEN\"");
   app.add_flag("--ceiling", a.ceiling,
                "Benchmark only: answer every POST with a fixed reply, no store");
 

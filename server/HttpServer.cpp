@@ -9,12 +9,15 @@
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <chrono>
+#include <list>
 #include <mutex>
 #include <optional>
 #include <string_view>
 #include <thread>
 #include <unordered_map>
 #include <vector>
+
+#include <sodium.h>
 
 #include "engine/core/Log.h"
 
@@ -58,14 +61,23 @@ struct HttpServer::Impl {
         ioc(threads),
         stopStrand(net::make_strand(ioc)),
         acceptor(stopStrand),
+        adminAcceptor(stopStrand),
         acceptRetry(stopStrand),
         drainTimer(stopStrand),
         work(net::make_work_guard(ioc)) {}
 
-  void Accept();
-  void Admit(tcp::socket socket);
-  void Forget(Session* session, const std::string& address);
+  void Accept(tcp::acceptor& from, bool admin);
+  void Admit(tcp::socket socket, bool admin);
+  void Forget(Session* session);
   void BeginStop();
+  // "Bearer TOKEN" with the configured admin token (compared in constant time); false without one.
+  bool TokenMatches(std::string_view authorization) const {
+    const std::string& token = options.adminToken;
+    constexpr std::string_view kBearer = "Bearer ";
+    if (token.empty() || authorization.substr(0, kBearer.size()) != kBearer) return false;
+    const std::string_view given = authorization.substr(kBearer.size());
+    return given.size() == token.size() && sodium_memcmp(given.data(), token.data(), token.size()) == 0;
+  }
   Reply Refusal(Rejection why) {
     if (service) return service->Refuse(why);
     return Reply{Info(why).status, RankService::ErrorBody(why), 0, why};
@@ -75,9 +87,29 @@ struct HttpServer::Impl {
   HttpOptions options;
   int threads;
 
+  // A connection waiting for its (next) request: evictable, oldest first.
+  using IdleList = std::list<Session*>;
+  struct Peer {
+    std::size_t open = 0;  // counted connections from this address
+    IdleList idle;
+  };
+  // Marks a session idle or busy (mu held by the caller through these helpers).
+  void MarkIdle(Session* s);
+  void MarkBusy(Session* s);
+  // Makes room for one more connection from peer: closes the oldest idle one of that address
+  // when it is at its cap, and the oldest idle one overall when the server is; false when there
+  // is no idle connection to close (every one has a request in flight). mu held.
+  bool MakeRoom(Peer& peer);
+  void Evict(Session* victim);
+  // Takes a session off the idle lists and, unless evicted before, off the counts; never erases
+  // a peer (Admit holds a reference to one).
+  void Uncount(Session* s);
+
   // Before the I/O context: sessions it still holds at its end find their bookkeeping.
-  mutable std::mutex mu;  // perAddress, sessions, stopPosted
-  std::unordered_map<std::string, std::size_t> perAddress;
+  mutable std::mutex mu;  // peers, idleAll, counted, sessions, stopPosted, Session::book_
+  std::unordered_map<std::string, Peer> peers;
+  IdleList idleAll;
+  std::size_t counted = 0;  // connections counted against the caps (evicted ones no longer)
   std::unordered_map<Session*, std::weak_ptr<Session>> sessions;
   std::atomic<bool> stopping{false};
   std::atomic<bool> running{false};
@@ -87,6 +119,7 @@ struct HttpServer::Impl {
   // Accepting, stopping and the end of the last connection run on this strand.
   net::strand<net::io_context::executor_type> stopStrand;
   tcp::acceptor acceptor;
+  tcp::acceptor adminAcceptor;
   net::steady_timer acceptRetry;
   net::steady_timer drainTimer;
   std::optional<net::executor_work_guard<net::io_context::executor_type>> work;
@@ -96,12 +129,14 @@ struct HttpServer::Impl {
 // the service and writes its reply. All of its steps run on its own strand.
 class Session : public std::enable_shared_from_this<Session> {
  public:
-  Session(HttpServer::Impl& server, tcp::socket socket, std::string address)
-      : server_(server),
+  Session(HttpServer::Impl& server, tcp::socket socket, std::string address, bool admin)
+      : admin_(admin),
+        server_(server),
         stream_(std::move(socket)),
+        deadline_(stream_.get_executor()),
         buffer_(server.options.maxHeaderBytes + server.options.maxBodyBytes + 4096),
         address_(std::move(address)) {}
-  ~Session() { server_.Forget(this, address_); }
+  ~Session() { server_.Forget(this); }
 
   void Start() { WaitForRequest(); }
 
@@ -117,6 +152,35 @@ class Session : public std::enable_shared_from_this<Session> {
     }
   }
 
+  // Evicted to make room: closes unless a request began meanwhile, in which case the connection
+  // is counted again and lives on.
+  void CloseEvicted() {
+    if (idle_) {
+      error_code ec;
+      stream_.socket().shutdown(tcp::socket::shutdown_both, ec);
+      stream_.socket().close(ec);
+      return;
+    }
+    std::lock_guard lock(server_.mu);
+    if (book_.evicted) {
+      book_.evicted = false;
+      ++server_.peers[address_].open;
+      ++server_.counted;
+    }
+  }
+
+  const std::string& Address() const { return address_; }
+  bool Admin() const { return admin_; }
+  net::any_io_executor Executor() { return stream_.get_executor(); }
+
+  // The server's bookkeeping of this connection, under its mu.
+  struct Book {
+    HttpServer::Impl::IdleList::iterator inAll, inPeer;
+    bool listed = false;   // in both idle lists
+    bool evicted = false;  // no longer counted against the caps
+  };
+  Book book_;
+
  private:
   const HttpOptions& Options() const { return server_.options; }
 
@@ -127,19 +191,33 @@ class Session : public std::enable_shared_from_this<Session> {
     parser_->body_limit(Options().maxBodyBytes);
     if (buffer_.size() > 0) return ReadHeader();  // the next request came with the last one
     idle_ = true;
+    if (!admin_) server_.MarkIdle(this);
     stream_.expires_after(Millis(Options().idleSeconds));
     stream_.async_read_some(buffer_.prepare(1024),
                             [self = shared_from_this()](error_code ec, std::size_t n) {
                               self->idle_ = false;
+                              self->server_.MarkBusy(self.get());
                               if (ec) return self->Close();
                               self->buffer_.commit(n);
                               self->ReadHeader();
                             });
   }
 
-  // From a request's first byte, the whole of it must arrive within requestSeconds.
+  // From a request's first byte, the whole of it must arrive within requestSeconds; past that
+  // the read is cancelled and the client told 408 before the connection closes.
   void ReadHeader() {
-    stream_.expires_after(Millis(Options().requestSeconds));
+    stream_.expires_never();
+    timedOut_ = false;
+    const std::uint64_t request = ++requests_;
+    reading_ = true;
+    deadline_.expires_after(Millis(Options().requestSeconds));
+    deadline_.async_wait([self = shared_from_this(), request](error_code ec) {
+      // Cancelled, or due just as the request arrived whole: nothing to cut.
+      if (ec || !self->reading_ || self->requests_ != request) return;
+      self->timedOut_ = true;
+      error_code ignored;
+      self->stream_.socket().cancel(ignored);
+    });
     http::async_read_header(stream_, buffer_, *parser_,
                             [self = shared_from_this()](error_code ec, std::size_t) {
                               if (ec) return self->ReadFailed(ec);
@@ -148,16 +226,14 @@ class Session : public std::enable_shared_from_this<Session> {
   }
 
   void ReadFailed(error_code ec) {
+    EndRead();
+    if (timedOut_) return Refuse(Rejection::RequestTimeout, true);
     if (ec == http::error::header_limit ||
         (ec == http::error::buffer_overflow && !parser_->is_header_done())) {
       return Refuse(Rejection::HeadersTooLarge, true);
     }
     if (ec == http::error::body_limit || ec == http::error::buffer_overflow) {
       return Refuse(Rejection::BodyTooLarge, true);
-    }
-    if (ec == beast::error::timeout) {
-      server_.Refusal(Rejection::RequestTimeout);  // counted; the socket is already closed
-      return;
     }
     if (ec == http::error::end_of_stream || ec == net::error::eof ||
         ec == net::error::connection_reset || ec == net::error::operation_aborted) {
@@ -170,6 +246,11 @@ class Session : public std::enable_shared_from_this<Session> {
     const auto& req = parser_->get();
     if (req.method() != http::verb::get && req.method() != http::verb::post) {
       return Refuse(Rejection::MethodNotAllowed, true, AllowFor(Path()));
+    }
+    // Transfer codings are HTTP/1.1's: an HTTP/1.0 request that names one has no framing that
+    // both ends agree on.
+    if (req.version() < 11 && req.find(http::field::transfer_encoding) != req.end()) {
+      return Refuse(Rejection::BadHttp, true);
     }
     // Bodies are taken as sent: no compression, no transfer coding but chunked.
     for (const auto& field : req) {
@@ -213,12 +294,13 @@ class Session : public std::enable_shared_from_this<Session> {
   }
 
   void Route() {
-    stream_.expires_never();  // the reply's wait is the service's; writing gets its own deadline
+    EndRead();  // the reply's wait is the service's; writing gets its own deadline
     const auto& req = parser_->get();
     const std::string_view path = Path();
     const bool post = req.method() == http::verb::post;
     RankService* service = server_.service;
     if (server_.options.fixedReply && post) return Send(Reply{200, "{\"result\":1}", 0}, kJson);
+    if (admin_ && path != "/healthz" && path != "/metrics") return Refuse(Rejection::NotFound, false);
     if (path == kRankPath) {
       if (!post) return Refuse(Rejection::MethodNotAllowed, false, AllowFor(path));
       // The reply comes back on a store or pool thread: hop onto this connection's strand.
@@ -234,24 +316,22 @@ class Session : public std::enable_shared_from_this<Session> {
     if (path == "/healthz" || path == "/metrics") {
       if (post) return Refuse(Rejection::MethodNotAllowed, false, AllowFor(path));
       if (!service) return Send(Reply{200, "ok\n", 0}, "text/plain; charset=utf-8");
-      const bool health = path == "/healthz";
-      // Both ask the store, which may be across the network: off the I/O thread.
-      service->Offload([self = shared_from_this(), service, health]() mutable {
-        Reply r;
-        const char* type = "text/plain; charset=utf-8";
-        if (health) {
-          const bool ok = service->Healthy();
-          r = Reply{ok ? 200 : 503, ok ? "ok\n" : "store unavailable\n", 0};
-        } else {
-          r = Reply{200, service->RenderMetrics(), 0};
-          type = "text/plain; version=0.0.4; charset=utf-8";
+      // Both from memory: a flood of health checks costs the store nothing.
+      if (path == "/healthz") {
+        const bool ok = service->Healthy();
+        return Send(Reply{ok ? 200 : 503, ok ? "ok\n" : "store unavailable\n", 0},
+                    "text/plain; charset=utf-8");
+      }
+      // On the public address only to the admin token, and within the address's rate.
+      if (!admin_) {
+        if (!server_.TokenMatches(View(req[http::field::authorization]))) {
+          return Refuse(Rejection::NotFound, false);
         }
-        auto* s = self.get();
-        net::post(s->stream_.get_executor(), [self = std::move(self), r = std::move(r), type]() mutable {
-          self->Send(std::move(r), type);
-        });
-      });
-      return;
+        if (auto wait = service->TakeAddressToken(address_)) {
+          return Send(service->Refuse(Rejection::RateLimited, wait), kJson);
+        }
+      }
+      return Send(Reply{200, service->RenderMetrics(), 0}, "text/plain; version=0.0.4; charset=utf-8");
     }
     Refuse(Rejection::NotFound, false);
   }
@@ -260,7 +340,13 @@ class Session : public std::enable_shared_from_this<Session> {
     Send(server_.Refusal(why), kJson, close, allow);
   }
 
+  void EndRead() {
+    reading_ = false;
+    deadline_.cancel();
+  }
+
   void Send(Reply r, const char* type, bool close = false, const char* allow = nullptr) {
+    EndRead();
     const auto& req = parser_->get();
     res_ = {};
     res_.version(req.version() == 10 ? 10 : 11);
@@ -305,13 +391,19 @@ class Session : public std::enable_shared_from_this<Session> {
   }
 
   void Close() {
+    EndRead();
     error_code ec;
     stream_.socket().shutdown(tcp::socket::shutdown_both, ec);
     stream_.socket().close(ec);
   }
 
+  const bool admin_;  // on the admin address
   HttpServer::Impl& server_;
   beast::tcp_stream stream_;
+  net::steady_timer deadline_;  // of the request being read
+  std::uint64_t requests_ = 0;  // requests begun on this connection
+  bool reading_ = false;        // the deadline is armed for the request being read
+  bool timedOut_ = false;
   beast::flat_buffer buffer_;
   std::optional<http::request_parser<http::string_body>> parser_;
   http::response<http::string_body> res_;
@@ -320,63 +412,132 @@ class Session : public std::enable_shared_from_this<Session> {
   std::size_t drained_ = 0;
 };
 
-void HttpServer::Impl::Accept() {
-  acceptor.async_accept(net::make_strand(ioc), [this](error_code ec, tcp::socket socket) {
-    if (!acceptor.is_open()) return;
+void HttpServer::Impl::Accept(tcp::acceptor& from, bool admin) {
+  from.async_accept(net::make_strand(ioc), [this, &from, admin](error_code ec, tcp::socket socket) {
+    if (!from.is_open()) return;
     if (ec) {
       // Out of descriptors or memory: leave the backlog to the kernel for a moment.
       if (ec == net::error::no_descriptors || ec == net::error::no_buffer_space ||
           ec == net::error::no_memory) {
         engine::Log::Warning("rankd: accept: {}", ec.message());
         acceptRetry.expires_after(std::chrono::milliseconds(50));
-        acceptRetry.async_wait([this](error_code e) {
-          if (!e) Accept();
+        acceptRetry.async_wait([this, &from, admin](error_code e) {
+          if (!e) Accept(from, admin);
         });
         return;
       }
-      return Accept();
+      return Accept(from, admin);
     }
-    Admit(std::move(socket));
-    Accept();
+    Admit(std::move(socket), admin);
+    Accept(from, admin);
   });
 }
 
-void HttpServer::Impl::Admit(tcp::socket socket) {
+void HttpServer::Impl::Admit(tcp::socket socket, bool admin) {
   error_code ec;
   const auto peer = socket.remote_endpoint(ec);
   if (ec) return;
   std::string address = peer.address().to_string();
-  socket.set_option(tcp::no_delay(true), ec);
   std::shared_ptr<Session> session;
-  bool refused = false;
+  socket.set_option(tcp::no_delay(true), ec);
+  if (admin) {
+    // The operators' own address: outside the caps, never evicted.
+    {
+      std::lock_guard lock(mu);
+      session = std::make_shared<Session>(*this, std::move(socket), std::move(address), true);
+      sessions.emplace(session.get(), session);
+    }
+    session->Start();
+    return;
+  }
   {
     std::lock_guard lock(mu);
-    std::size_t& mine = perAddress[address];
-    if (sessions.size() >= options.maxConnections || mine >= options.maxConnectionsPerAddress) {
-      if (mine == 0) perAddress.erase(address);
-      socket.close(ec);
-      refused = true;
+    Peer& mine = peers[address];
+    if (!MakeRoom(mine)) {
+      if (mine.open == 0 && mine.idle.empty()) peers.erase(address);
     } else {
-      ++mine;
-      session = std::make_shared<Session>(*this, std::move(socket), std::move(address));
+      ++mine.open;
+      ++counted;
+      session = std::make_shared<Session>(*this, std::move(socket), std::move(address), false);
       sessions.emplace(session.get(), session);
     }
   }
-  if (refused) {
+  if (!session) {
+    // Over a cap with every connection busy: refused before anything is set up for it, with a
+    // reset (no lingering close, no state kept for it).
+    socket.set_option(net::socket_base::linger(true, 0), ec);
+    socket.close(ec);
     Refusal(Rejection::TooManyConnections);
     return;
   }
   session->Start();
 }
 
-void HttpServer::Impl::Forget(Session* session, const std::string& address) {
+void HttpServer::Impl::MarkIdle(Session* s) {
+  std::lock_guard lock(mu);
+  auto& b = s->book_;
+  if (b.listed || b.evicted) return;
+  auto peer = peers.find(s->Address());
+  if (peer == peers.end()) return;
+  b.inAll = idleAll.insert(idleAll.end(), s);
+  b.inPeer = peer->second.idle.insert(peer->second.idle.end(), s);
+  b.listed = true;
+}
+
+void HttpServer::Impl::MarkBusy(Session* s) {
+  std::lock_guard lock(mu);
+  auto& b = s->book_;
+  if (!b.listed) return;
+  idleAll.erase(b.inAll);
+  peers[s->Address()].idle.erase(b.inPeer);
+  b.listed = false;
+}
+
+void HttpServer::Impl::Uncount(Session* s) {
+  auto& b = s->book_;
+  auto peer = peers.find(s->Address());
+  if (b.listed) {
+    idleAll.erase(b.inAll);
+    peer->second.idle.erase(b.inPeer);
+    b.listed = false;
+  }
+  if (b.evicted) return;
+  if (peer != peers.end()) --peer->second.open;
+  --counted;
+}
+
+void HttpServer::Impl::Evict(Session* victim) {
+  Uncount(victim);
+  victim->book_.evicted = true;
+  if (auto it = sessions.find(victim); it != sessions.end()) {
+    if (auto s = it->second.lock()) {
+      net::post(s->Executor(), [s] { s->CloseEvicted(); });
+    }
+  }
+}
+
+bool HttpServer::Impl::MakeRoom(Peer& peer) {
+  if (peer.open >= options.maxConnectionsPerAddress) {
+    if (peer.idle.empty()) return false;
+    Evict(peer.idle.front());
+  }
+  if (counted >= options.maxConnections) {
+    if (idleAll.empty()) return false;
+    Evict(idleAll.front());
+  }
+  return true;
+}
+
+void HttpServer::Impl::Forget(Session* session) {
   bool last = false;
   {
     std::lock_guard lock(mu);
-    sessions.erase(session);
-    if (auto it = perAddress.find(address); it != perAddress.end() && --it->second == 0) {
-      perAddress.erase(it);
+    if (!session->Admin()) Uncount(session);
+    if (auto peer = peers.find(session->Address());
+        peer != peers.end() && peer->second.open == 0 && peer->second.idle.empty()) {
+      peers.erase(peer);
     }
+    sessions.erase(session);
     last = stopping && sessions.empty();
   }
   if (last && running) {
@@ -390,6 +551,7 @@ void HttpServer::Impl::Forget(Session* session, const std::string& address) {
 void HttpServer::Impl::BeginStop() {
   error_code ec;
   acceptor.close(ec);
+  adminAcceptor.close(ec);
   acceptRetry.cancel();
   std::vector<std::shared_ptr<Session>> open;
   {
@@ -439,28 +601,53 @@ int HttpServer::Bind() {
                          s.options.maxConnections);
     s.options.maxConnections = room;
   }
-  error_code ec;
-  const auto address = net::ip::make_address(s.options.host, ec);
-  if (ec) return -1;
-  const tcp::endpoint endpoint(address, static_cast<unsigned short>(s.options.port));
-  s.acceptor.open(endpoint.protocol(), ec);
-  if (!ec) s.acceptor.set_option(net::socket_base::reuse_address(true), ec);
-  if (!ec) s.acceptor.bind(endpoint, ec);
-  if (!ec) s.acceptor.listen(std::max(s.options.backlog, 1), ec);
-  if (ec) {
-    engine::Log::Error("rankd: cannot listen on {}:{}: {}", s.options.host, s.options.port, ec.message());
-    error_code ignored;
-    s.acceptor.close(ignored);
-    return -1;
+  auto listen = [&](tcp::acceptor& acceptor, const std::string& host, int port, int backlog) {
+    error_code ec;
+    const auto address = net::ip::make_address(host, ec);
+    if (!ec) {
+      const tcp::endpoint endpoint(address, static_cast<unsigned short>(port));
+      acceptor.open(endpoint.protocol(), ec);
+      if (!ec) acceptor.set_option(net::socket_base::reuse_address(true), ec);
+      if (!ec) acceptor.bind(endpoint, ec);
+      if (!ec) acceptor.listen(backlog, ec);
+    }
+    if (ec) {
+      engine::Log::Error("rankd: cannot listen on {}:{}: {}", host, port, ec.message());
+      error_code ignored;
+      acceptor.close(ignored);
+      return false;
+    }
+    return true;
+  };
+  if (!listen(s.acceptor, s.options.host, s.options.port, std::max(s.options.backlog, 1))) return -1;
+  const int port = s.acceptor.local_endpoint().port();
+  if (s.options.adminPort != -2) {
+    int adminPort = s.options.adminPort;
+    if (adminPort == -1) adminPort = s.options.port == 0 ? 0 : s.options.port + 1;
+    if (adminPort > 65535 || !listen(s.adminAcceptor, s.options.adminHost, adminPort, 64)) {
+      error_code ignored;
+      s.acceptor.close(ignored);
+      return -1;
+    }
   }
-  return s.acceptor.local_endpoint().port();
+  return port;
+}
+
+int HttpServer::AdminPort() const {
+  error_code ec;
+  if (!impl_->adminAcceptor.is_open()) return -1;
+  const auto endpoint = impl_->adminAcceptor.local_endpoint(ec);
+  return ec ? -1 : endpoint.port();
 }
 
 bool HttpServer::Run() {
   Impl& s = *impl_;
   if (!s.acceptor.is_open()) return false;
   s.running = true;
-  net::post(s.stopStrand, [&s] { s.Accept(); });
+  net::post(s.stopStrand, [&s] {
+    s.Accept(s.acceptor, false);
+    if (s.adminAcceptor.is_open()) s.Accept(s.adminAcceptor, true);
+  });
   std::vector<std::thread> extra;
   for (int i = 1; i < s.threads; ++i) extra.emplace_back([&s] { s.ioc.run(); });
   s.ioc.run();

@@ -1,8 +1,9 @@
 #pragma once
 // The HTTP side of the ranking server, event-driven (Boost.Beast over Asio): a few I/O threads
 // serve every connection, so slow or idle clients cost a little memory, not a thread. POST
-// "/reefDash/reefDash.php" goes to RankService, GET /healthz and /metrics answer operators,
-// everything else gets a JSON refusal. Every limit below bounds what one client can make the
+// "/reefDash/reefDash.php" goes to RankService, GET /healthz answers load balancers, /metrics
+// answers operators on the admin address (or to the admin token), everything else gets a JSON
+// refusal. Every limit below bounds what one client can make the
 // server hold: header and body bytes, time for a request to arrive, idle time, connections.
 #include <cstddef>
 #include <memory>
@@ -25,6 +26,13 @@ struct HttpOptions {
   std::size_t maxConnections = 10000;
   std::size_t maxConnectionsPerAddress = 256;
   int backlog = 4096;
+  // Operators' address: /healthz and /metrics, outside the connection caps. adminPort -1: the
+  // public port + 1 (any free port when that is 0); -2: no admin address.
+  std::string adminHost = "127.0.0.1";
+  int adminPort = -1;
+  // When set, /metrics is also served on the public address to "Authorization: Bearer TOKEN",
+  // counted against the address rate limit like any request. Never logged.
+  std::string adminToken;
   // Answers every POST with a fixed reply without parsing it (the throughput ceiling).
   bool fixedReply = false;
 };
@@ -37,8 +45,11 @@ class HttpServer {
   HttpServer(const HttpServer&) = delete;
   HttpServer& operator=(const HttpServer&) = delete;
 
-  // Binds the address and listens; returns the port or -1 when it cannot.
+  // Binds the address (and the admin address) and listens; returns the port or -1 when it
+  // cannot.
   int Bind();
+  // The admin address's port once bound; -1 without one.
+  int AdminPort() const;
   // Serves on the I/O threads until Stop(); returns false when the server could not run.
   bool Run();
   // Stops accepting, closes idle connections, lets in-flight requests finish (bounded by

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -31,6 +32,20 @@ std::optional<KeyPair> LoadOrCreateKeyFile(const std::string& path, std::string*
     return fail("cannot create " + path + ": " + std::strerror(errno));
   }
 
+  const auto text = LoadSecretFile(path, error);
+  if (!text) return std::nullopt;
+  const auto seed = Base64UrlDecode(*text);
+  if (!seed) return fail(path + " does not hold a key");
+  auto keys = KeyPairFromSeed(*seed);
+  if (!keys) return fail(path + " does not hold a key");
+  return keys;
+}
+
+std::optional<std::string> LoadSecretFile(const std::string& path, std::string* error) {
+  auto fail = [&](std::string why) -> std::optional<std::string> {
+    if (error) *error = std::move(why);
+    return std::nullopt;
+  };
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) return fail("cannot read " + path);
   if ((st.st_mode & 077) != 0) {
@@ -38,12 +53,10 @@ std::optional<KeyPair> LoadOrCreateKeyFile(const std::string& path, std::string*
   }
   std::ifstream in(path);
   std::string text;
-  std::getline(in, text);
-  const auto seed = Base64UrlDecode(text);
-  if (!seed) return fail(path + " does not hold a key");
-  auto keys = KeyPairFromSeed(*seed);
-  if (!keys) return fail(path + " does not hold a key");
-  return keys;
+  if (!std::getline(in, text)) return fail(path + " is empty");
+  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.pop_back();
+  if (text.empty()) return fail(path + " is empty");
+  return text;
 }
 
 }  // namespace rankd

@@ -94,9 +94,13 @@ std::string RankService::RankBody(const RankView& view) {
   return out;
 }
 
-Reply RankService::Refuse(Rejection r) {
+Reply RankService::Refuse(Rejection r, std::int64_t retryAfterSeconds) {
   metrics_.Record(Command::Other, r, 0);
-  return Refusal(r);
+  return Refusal(r, retryAfterSeconds);
+}
+
+std::int64_t RankService::TakeAddressToken(std::string_view address) {
+  return perAddress_.Take(address, MonotonicSeconds());
 }
 
 Reply RankService::Handle(std::string_view body, std::string_view address) {
@@ -141,27 +145,6 @@ void RankService::Finish(Call& call, Reply reply) {
 void RankService::FinishFailed(Call& call, const char* what) {
   engine::Log::Error("rankd: request failed: {}", what);
   Finish(call, Refusal(Rejection::InternalError));
-}
-
-void RankService::Offload(std::function<void()> job) {
-  {
-    std::lock_guard lock(idleMu_);
-    ++inFlight_;
-  }
-  auto run = [this, job = std::move(job)] {
-    try {
-      job();
-    } catch (const std::exception& e) {
-      engine::Log::Error("rankd: request failed: {}", e.what());
-    }
-    std::lock_guard lock(idleMu_);
-    if (--inFlight_ == 0) idleCv_.notify_all();
-  };
-  if (readers_) {
-    readers_->Post(std::move(run));
-  } else {
-    run();
-  }
 }
 
 Reply RankService::RankReply(const std::string& userId) {

@@ -56,17 +56,17 @@ class RankService {
   // Waits until every request handed in has had its reply (the transport calls it before it
   // goes, so that no reply comes back to it afterwards); false when limit passed first.
   bool WaitIdle(std::chrono::milliseconds limit);
-  // Requests (and offloaded jobs) handed in and not answered yet.
+  // Requests handed in and not answered yet.
   int InFlight();
   // A refusal decided outside Handle (wrong path, method, oversize body): counted and written.
-  Reply Refuse(Rejection r);
+  Reply Refuse(Rejection r, std::int64_t retryAfterSeconds = 0);
+  // Spends one request of the address's rate for a request outside Handle (metrics on the public
+  // address); 0 when allowed, else the seconds to wait.
+  std::int64_t TakeAddressToken(std::string_view address);
 
-  // Runs work that asks the store off the caller's thread when the store is across the network;
-  // counted like a request by WaitIdle.
-  void Offload(std::function<void()> job);
-
+  // Both from memory (the store's last check and count): cheap enough for the I/O threads.
   bool Healthy() { return store_.Healthy(); }
-  std::string RenderMetrics() { return metrics_.Render(store_.PlayerCount()); }
+  std::string RenderMetrics() { return metrics_.Render(store_.KnownPlayerCount()); }
   const Metrics& GetMetrics() const { return metrics_; }
 
   static std::string ErrorBody(Rejection r);

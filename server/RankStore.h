@@ -31,10 +31,15 @@ class RankStore {
   // True when Rank answers from memory without waiting on a disk or a network, so that it may
   // run on an I/O thread.
   virtual bool RanksFromMemory() const { return false; }
-  // Asks the store to keep each player's submission budget itself, shared by every server on it;
+  // Asks the store to keep each player's submission budget itself (shared by every server on it,
+  // and spent only after the replay check, so that a replayed body costs its owner nothing);
   // false when the store cannot and the caller limits players on its own.
   virtual bool LimitPlayersInStore(const RateLimit&) { return false; }
+  // Health checks and metrics ask these on the I/O threads: both answer from memory, from what
+  // the store's writer and its periodic check last saw, and never wait on a disk or a network.
   virtual bool Healthy() = 0;
+  virtual std::uint64_t KnownPlayerCount() = 0;
+  // Players stored, hidden ones included, asked of the store itself (admin commands, tests).
   virtual std::uint64_t PlayerCount() = 0;
 
   // Admin operations. False when the player does not exist (or the store failed).

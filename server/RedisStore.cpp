@@ -18,10 +18,17 @@ constexpr double kTwo32 = 4294967296.0;
 
 // KEYS: rank, hidden, nick, reached, ts, seq, the player's budget. ARGV: user, nick, clearTime,
 // ts, nowMs, budget burst (0: none), budget period in ms.
-// Returns 1 improved, 0 unchanged, 2 replayed "ts", -N out of budget for N more seconds.
+// Returns 1 improved, 0 unchanged, 2 replayed "ts", -N out of budget for N more seconds. Under
+// maxmemory the script fails at its first write, before it changed anything, so a failed one may
+// run again.
 constexpr const char* kSubmitScript = R"lua(
 local user, nick, t, ts = ARGV[1], ARGV[2], tonumber(ARGV[3]), tonumber(ARGV[4])
 local burst, period = tonumber(ARGV[6]), tonumber(ARGV[7])
+-- The replay guard comes before the budget: a replayed body must not spend its owner's.
+if ts > 0 then
+  local last = redis.call('HGET', KEYS[5], user)
+  if last and ts <= tonumber(last) then return 2 end
+end
 if burst > 0 then
   local clock = redis.call('TIME')
   local now = tonumber(clock[1]) * 1000 + math.floor(tonumber(clock[2]) / 1000)
@@ -39,10 +46,6 @@ local score = redis.call('ZSCORE', KEYS[1], user)
 if not score then
   score = redis.call('ZSCORE', KEYS[2], user)
   if score then zkey = KEYS[2] end
-end
-if ts > 0 then
-  local last = redis.call('HGET', KEYS[5], user)
-  if last and ts <= tonumber(last) then return 2 end
 end
 local best = 0
 if score then best = math.floor(tonumber(score) / two32) end
@@ -173,7 +176,9 @@ RedisStore::RedisStore(std::string host, int port, std::string key, int poolSize
     std::lock_guard lock(poolMu_);
     ++open_;
   }
+  Check();
   writer_ = std::thread([this] { WriterLoop(); });
+  checker_ = std::thread([this] { CheckLoop(); });
   engine::Log::Info("rankd: redis store {}:{}/{} opened", host_, port_, key_);
 }
 
@@ -184,6 +189,48 @@ RedisStore::~RedisStore() {
   }
   queueCv_.notify_all();
   if (writer_.joinable()) writer_.join();
+  {
+    std::lock_guard lock(checkMu_);
+    checkStop_ = true;
+  }
+  checkCv_.notify_all();
+  if (checker_.joinable()) checker_.join();
+}
+
+bool RedisStore::Check() {
+  if (!checkConn_ || !checkConn_->ctx || checkConn_->ctx->err) checkConn_ = Connect();
+  bool ok = checkConn_ != nullptr;
+  std::uint64_t players = 0;
+  if (ok) {
+    ReplyPtr pong = Command(*checkConn_, {"PING"});
+    ok = pong && pong->type == REDIS_REPLY_STATUS;
+    for (std::size_t k : {0u, 1u}) {
+      if (!ok) break;
+      ReplyPtr n = Command(*checkConn_, {"ZCARD", keys_[k]});
+      ok = n && n->type == REDIS_REPLY_INTEGER;
+      if (ok) players += static_cast<std::uint64_t>(n->integer);
+    }
+  }
+  if (ok) knownPlayers_.store(players, std::memory_order_relaxed);
+  if (!ok) checkConn_.reset();
+  if (ok != healthy_.exchange(ok, std::memory_order_relaxed)) {
+    if (ok) {
+      engine::Log::Info("rankd: redis at {}:{} answers again", host_, port_);
+    } else {
+      errors_.Note("health check failed");
+    }
+  }
+  return ok;
+}
+
+void RedisStore::CheckLoop() {
+  std::unique_lock lock(checkMu_);
+  while (!checkCv_.wait_for(lock, std::chrono::seconds(1), [&] { return checkStop_; })) {
+    lock.unlock();
+    Check();
+    errors_.Flush();
+    lock.lock();
+  }
 }
 
 bool RedisStore::LimitPlayersInStore(const RateLimit& limit) {
@@ -241,62 +288,98 @@ void RedisStore::WriterLoop() {
   }
 }
 
+std::vector<RedisStore::ReplyPtr> RedisStore::Pipeline(
+    Conn& c, const std::vector<std::vector<std::string>>& args, const std::vector<std::size_t>& which) {
+  std::vector<const char*> argv;
+  std::vector<std::size_t> lens;
+  for (std::size_t i : which) {
+    argv.assign({"EVALSHA", c.sha[kSubmit].c_str()});
+    lens.assign({7, c.sha[kSubmit].size()});
+    for (const auto& x : args[i]) {
+      argv.push_back(x.data());
+      lens.push_back(x.size());
+    }
+    redisAppendCommandArgv(c.ctx, static_cast<int>(argv.size()), argv.data(), lens.data());
+  }
+  std::vector<ReplyPtr> replies;
+  replies.reserve(which.size());
+  for (std::size_t k = 0; k < which.size(); ++k) {
+    void* raw = nullptr;
+    if (redisGetReply(c.ctx, &raw) != REDIS_OK) break;
+    replies.emplace_back(static_cast<redisReply*>(raw), freeReplyObject);
+  }
+  while (replies.size() < which.size()) replies.emplace_back(nullptr, freeReplyObject);
+  return replies;
+}
+
 void RedisStore::SendBatch(std::deque<Pending>& batch) {
-  auto outcomeOf = [](const redisReply* r, std::int64_t& retry) {
+  auto outcomeOf = [](const redisReply& r, std::int64_t& retry) {
     retry = 0;
-    if (!r || r->type != REDIS_REPLY_INTEGER) return SubmitOutcome::Failed;
-    if (r->integer < 0) {
-      retry = -r->integer;
+    if (r.integer < 0) {
+      retry = -r.integer;
       return SubmitOutcome::RateLimited;
     }
-    switch (r->integer) {
+    switch (r.integer) {
       case 1: return SubmitOutcome::Improved;
       case 2: return SubmitOutcome::Replayed;
       default: return SubmitOutcome::Unchanged;
     }
   };
-  if (!writerConn_ || !writerConn_->ctx || writerConn_->ctx->err) writerConn_ = Connect();
-  if (!writerConn_) {
-    for (Pending& p : batch) p.done(SubmitOutcome::Failed, 0);
-    return;
-  }
-  Conn& c = *writerConn_;
   std::vector<std::vector<std::string>> args;
   args.reserve(batch.size());
   {
     std::lock_guard lock(queueMu_);  // playerLimit_
     for (const Pending& p : batch) args.push_back(SubmitArgs(p.submission));
   }
-  // All of the batch in one pipeline: one round trip, and Redis appends the lot to its log
-  // before it answers any of them.
-  for (auto& a : args) {
-    a.insert(a.begin(), {"EVALSHA", c.sha[kSubmit]});
-    std::vector<const char*> argv;
-    std::vector<std::size_t> lens;
-    for (const auto& x : a) {
-      argv.push_back(x.data());
-      lens.push_back(x.size());
+  std::vector<std::size_t> todo(batch.size());
+  for (std::size_t i = 0; i < todo.size(); ++i) todo[i] = i;
+  // All of the batch in one pipeline: one round trip, and Redis appends the lot to its log before
+  // it answers any of them. Every reply is read before anything is retried, so that each one goes
+  // to its own request. A script that Redis refused (its cache was flushed, or maxmemory was
+  // reached) ran no write: those, and only those, go once more, after the script is loaded again.
+  for (int round = 0; round < 2 && !todo.empty(); ++round) {
+    if (!writerConn_ || !writerConn_->ctx || writerConn_->ctx->err) writerConn_ = Connect();
+    if (!writerConn_) break;
+    Conn& c = *writerConn_;
+    std::vector<ReplyPtr> replies = Pipeline(c, args, todo);
+    std::vector<std::size_t> refused;
+    bool lostScript = false;
+    for (std::size_t k = 0; k < todo.size(); ++k) {
+      const std::size_t i = todo[k];
+      const redisReply* r = replies[k].get();
+      if (r && r->type == REDIS_REPLY_INTEGER) {
+        std::int64_t retry = 0;
+        const SubmitOutcome o = outcomeOf(*r, retry);
+        batch[i].done(o, retry);
+        continue;
+      }
+      if (r && r->type == REDIS_REPLY_ERROR) {
+        const std::string_view text(r->str, r->len);
+        lostScript = lostScript || text.rfind("NOSCRIPT", 0) == 0;
+        errors_.Note("submit refused: " + std::string(text));
+        refused.push_back(i);
+        continue;
+      }
+      // No reply (the connection broke) or not one the script gives: whether it ran is unknown,
+      // so it is not sent again (a second run would find its own "ts" and answer a replay).
+      errors_.Note(r ? "submit: unexpected reply" : std::string("submit: ") + c.ctx->errstr);
+      batch[i].done(SubmitOutcome::Failed, 0);
     }
-    redisAppendCommandArgv(c.ctx, static_cast<int>(argv.size()), argv.data(), lens.data());
-  }
-  for (std::size_t i = 0; i < batch.size(); ++i) {
-    void* raw = nullptr;
-    if (redisGetReply(c.ctx, &raw) != REDIS_OK) {
-      engine::Log::Error("rankd: redis submit failed: {}", c.ctx->errstr);
+    if (c.ctx->err) {
       writerConn_.reset();
-      for (std::size_t k = i; k < batch.size(); ++k) batch[k].done(SubmitOutcome::Failed, 0);
-      return;
+      healthy_.store(false, std::memory_order_relaxed);
     }
-    ReplyPtr r(static_cast<redisReply*>(raw), freeReplyObject);
-    if (r->type == REDIS_REPLY_ERROR) {
-      // The script cache was flushed: this one again the long way.
-      std::vector<std::string> again(args[i].begin() + 2, args[i].end());
-      r = Eval(c, kSubmit, again);
+    if (lostScript && writerConn_) {
+      ReplyPtr loaded = Command(c, {"SCRIPT", "LOAD", kScripts[kSubmit]});
+      if (loaded && loaded->type == REDIS_REPLY_STRING) {
+        c.sha[kSubmit].assign(loaded->str, loaded->len);
+      } else {
+        writerConn_.reset();  // the next batch connects afresh, loading every script
+      }
     }
-    std::int64_t retry = 0;
-    const SubmitOutcome o = outcomeOf(r.get(), retry);
-    batch[i].done(o, retry);
+    todo = std::move(refused);
   }
+  for (std::size_t i : todo) batch[i].done(SubmitOutcome::Failed, 0);
 }
 
 std::unique_ptr<RedisStore::Conn> RedisStore::Connect() {
@@ -304,8 +387,8 @@ std::unique_ptr<RedisStore::Conn> RedisStore::Connect() {
   auto c = std::make_unique<Conn>();
   c->ctx = redisConnectWithTimeout(host_.c_str(), port_, timeout);
   if (!c->ctx || c->ctx->err) {
-    engine::Log::Error("rankd: redis connect {}:{} failed: {}", host_, port_,
-                       c->ctx ? c->ctx->errstr : "out of memory");
+    errors_.Note(fmt::format("connect {}:{} failed: {}", host_, port_,
+                             c->ctx ? c->ctx->errstr : "out of memory"));
     return nullptr;
   }
   redisSetTimeout(c->ctx, timeout);
@@ -372,9 +455,10 @@ RedisStore::ReplyPtr RedisStore::Eval(Conn& c, int script, const std::vector<std
     r = Command(c, cmd);
   }
   if (r && r->type == REDIS_REPLY_ERROR) {
-    engine::Log::Error("rankd: redis script failed: {}", std::string_view(r->str, r->len));
+    errors_.Note("script failed: " + std::string(r->str, r->len));
     return ReplyPtr(nullptr, freeReplyObject);
   }
+  if (!r) errors_.Note(std::string("command failed: ") + c.ctx->errstr);
   return r;
 }
 
@@ -403,14 +487,6 @@ std::optional<RankView> RedisStore::Rank(const std::string& userId) {
                        static_cast<std::uint64_t>(ParseInt(str(i + 2)))};
   }
   return v;
-}
-
-bool RedisStore::Healthy() {
-  Lease lease = Acquire();
-  if (!lease.conn) return false;
-  ReplyPtr r = Command(*lease.conn, {"PING"});
-  lease.healthy = r && r->type == REDIS_REPLY_STATUS;
-  return lease.healthy;
 }
 
 std::uint64_t RedisStore::PlayerCount() {

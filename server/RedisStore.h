@@ -9,6 +9,7 @@
 // (appendonly yes, appendfsync always) for a reply to mean the best is durable.
 #include <hiredis/hiredis.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <memory>
@@ -17,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "server/ErrorTally.h"
 #include "server/RankStore.h"
 
 namespace rankd {
@@ -30,7 +32,8 @@ class RedisStore final : public RankStore {
   void SubmitAsync(Submission s, SubmitDone done) override;
   std::optional<RankView> Rank(const std::string& userId) override;
   bool LimitPlayersInStore(const RateLimit& limit) override;
-  bool Healthy() override;
+  bool Healthy() override { return healthy_.load(std::memory_order_relaxed); }
+  std::uint64_t KnownPlayerCount() override { return knownPlayers_.load(std::memory_order_relaxed); }
   std::uint64_t PlayerCount() override;
   bool SetHidden(const std::string& userId, bool hidden) override;
   bool Delete(const std::string& userId) override;
@@ -56,6 +59,14 @@ class RedisStore final : public RankStore {
   };
   void WriterLoop();
   void SendBatch(std::deque<Pending>& batch);
+  // Pipelines EVALSHA of the submissions `which` and reads every reply, each for its own
+  // request; the replies come back in that order, null where the connection broke first.
+  std::vector<ReplyPtr> Pipeline(Conn& c, const std::vector<std::vector<std::string>>& args,
+                                 const std::vector<std::size_t>& which);
+  // Once a second: PING and the player count on a connection of its own (health checks and
+  // metrics read the result from memory), and the error tally's pending line.
+  void CheckLoop();
+  bool Check();
   std::vector<std::string> SubmitArgs(const Submission& s) const;
 
   std::unique_ptr<Conn> Connect();
@@ -82,6 +93,15 @@ class RedisStore final : public RankStore {
   bool stopping_ = false;
   std::unique_ptr<Conn> writerConn_;  // the writer thread's own
   std::thread writer_;
+
+  ErrorTally errors_{"redis"};
+  std::atomic<bool> healthy_{true};
+  std::atomic<std::uint64_t> knownPlayers_{0};
+  std::unique_ptr<Conn> checkConn_;  // the check thread's own
+  std::mutex checkMu_;
+  std::condition_variable checkCv_;
+  bool checkStop_ = false;
+  std::thread checker_;
 };
 
 }  // namespace rankd

@@ -2,8 +2,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include <unicode/uchar.h>
+
 #include <array>
 #include <charconv>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -40,9 +43,8 @@ class FlatObjectReader : public nlohmann::json_sax<json> {
     return true;
   }
   bool key(string_t& val) override {
-    for (const auto& p : pairs) {
-      if (p.first == val) return Fail(Rejection::DuplicateKey);
-    }
+    // One look-up per key: a body of many keys costs linear time, not quadratic.
+    if (!seen_.insert(val).second) return Fail(Rejection::DuplicateKey);
     pairs.emplace_back(std::move(val), std::string());
     expectValue_ = true;
     return true;
@@ -68,6 +70,7 @@ class FlatObjectReader : public nlohmann::json_sax<json> {
   }
   int depth_ = 0;
   bool expectValue_ = false;
+  std::unordered_set<std::string> seen_;
 };
 
 // Decimal digits only, at most maxDigits of them; nullopt otherwise.
@@ -90,37 +93,30 @@ bool IsDevelopmentUserId(std::string_view id) {
   return true;
 }
 
-// Unicode format characters (general category Cf): zero-width characters, bidirectional
-// controls, invisible operators, tags. They draw nothing, or reorder what comes after them.
-bool IsFormatCharacter(std::uint32_t cp) {
-  static constexpr std::pair<std::uint32_t, std::uint32_t> kRanges[] = {
-      {0x00AD, 0x00AD},   {0x0600, 0x0605},   {0x061C, 0x061C},   {0x06DD, 0x06DD},
-      {0x070F, 0x070F},   {0x0890, 0x0891},   {0x08E2, 0x08E2},   {0x180E, 0x180E},
-      {0x200B, 0x200F},   {0x202A, 0x202E},   {0x2060, 0x2064},   {0x2066, 0x206F},
-      {0xFEFF, 0xFEFF},   {0xFFF9, 0xFFFB},   {0x110BD, 0x110BD}, {0x110CD, 0x110CD},
-      {0x13430, 0x1343F}, {0x1BCA0, 0x1BCA3}, {0x1D173, 0x1D17A}, {0xE0001, 0xE0001},
-      {0xE0020, 0xE007F},
-  };
-  for (const auto& [lo, hi] : kRanges) {
-    if (cp >= lo && cp <= hi) return true;
+// Characters a name may not hold at all: controls, format characters (zero-width ones,
+// bidirectional controls, tags), line and paragraph separators, private-use, unassigned and
+// surrogate code points, and noncharacters. ICU's tables, so that they follow Unicode.
+bool IsRefused(UChar32 cp) {
+  switch (u_charType(cp)) {
+    case U_CONTROL_CHAR:
+    case U_FORMAT_CHAR:
+    case U_LINE_SEPARATOR:
+    case U_PARAGRAPH_SEPARATOR:
+    case U_PRIVATE_USE_CHAR:
+    case U_UNASSIGNED:
+    case U_SURROGATE: return true;
+    default: return u_hasBinaryProperty(cp, UCHAR_NONCHARACTER_CODE_POINT);
   }
-  return false;
 }
 
-// Characters that leave no mark on their own: spaces, blank fillers, combining marks and
-// variation selectors. Allowed next to visible characters, but a name needs one of those.
-bool IsBlank(std::uint32_t cp) {
-  static constexpr std::pair<std::uint32_t, std::uint32_t> kRanges[] = {
-      {0x0020, 0x0020}, {0x00A0, 0x00A0}, {0x034F, 0x034F}, {0x0300, 0x036F},
-      {0x115F, 0x1160}, {0x1680, 0x1680}, {0x1AB0, 0x1AFF}, {0x1DC0, 0x1DFF},
-      {0x2000, 0x200A}, {0x2028, 0x2029}, {0x202F, 0x202F}, {0x205F, 0x205F},
-      {0x20D0, 0x20FF}, {0x2800, 0x2800}, {0x3000, 0x3000}, {0x3164, 0x3164},
-      {0xFE00, 0xFE0F}, {0xFE20, 0xFE2F}, {0xFFA0, 0xFFA0}, {0xE0100, 0xE01EF},
-  };
-  for (const auto& [lo, hi] : kRanges) {
-    if (cp >= lo && cp <= hi) return true;
-  }
-  return false;
+bool IsMark(UChar32 cp) { return (U_GET_GC_MASK(cp) & U_GC_M_MASK) != 0; }
+
+// Characters that leave no mark of their own: white space, combining marks, default-ignorable
+// ones (fillers, variation selectors) and the blank Braille pattern. Allowed next to visible
+// characters, but a name needs one of those.
+bool IsBlank(UChar32 cp) {
+  return u_isUWhiteSpace(cp) || IsMark(cp) || u_hasBinaryProperty(cp, UCHAR_DEFAULT_IGNORABLE_CODE_POINT) ||
+         cp == 0x2800;
 }
 
 }  // namespace
@@ -129,6 +125,7 @@ std::optional<std::size_t> CountNickNameCharacters(std::string_view text) {
   std::size_t count = 0;
   std::size_t i = 0;
   bool visible = false;
+  int marks = 0;  // combining marks in a row
   while (i < text.size()) {
     const auto b0 = static_cast<unsigned char>(text[i]);
     std::uint32_t cp = 0;
@@ -157,8 +154,12 @@ std::optional<std::size_t> CountNickNameCharacters(std::string_view text) {
     // Overlong forms, surrogates and values past U+10FFFF are not UTF-8.
     static constexpr std::array<std::uint32_t, 5> kMin{0, 0, 0x80, 0x800, 0x10000};
     if (cp < kMin[len] || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) return std::nullopt;
-    if (cp < 0x20 || (cp >= 0x7F && cp <= 0x9F) || IsFormatCharacter(cp)) return std::nullopt;
-    visible = visible || !IsBlank(cp);
+    const auto c = static_cast<UChar32>(cp);
+    if (IsRefused(c)) return std::nullopt;
+    // Marks stacked on one character draw over the names around it.
+    marks = IsMark(c) ? marks + 1 : 0;
+    if (marks > kMaxMarksPerCharacter) return std::nullopt;
+    visible = visible || !IsBlank(c);
     ++count;
     i += len;
   }

@@ -1,7 +1,13 @@
 #include "server/SqliteStore.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <stdexcept>
 #include <unordered_map>
 
@@ -11,6 +17,10 @@ namespace rankd {
 namespace {
 
 constexpr std::size_t kMaxBatch = 512;
+
+double MonotonicSeconds() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
 
 const char* kSchema = R"sql(
 CREATE TABLE IF NOT EXISTS players(
@@ -138,11 +148,11 @@ struct SqliteStore::Db {
   sqlite3* read = nullptr;
   sqlite3* checkpoint = nullptr;
   Stmt upsert, updateTs, begin, commit, rollback, selectOne, hide, remove, keepTs, deletedTs,
-      addEvent, events, selectAll, ping;
+      addEvent, events, selectAll;
 
   ~Db() {
     for (Stmt* st : {&upsert, &updateTs, &begin, &commit, &rollback, &selectOne, &hide, &remove,
-                     &keepTs, &deletedTs, &addEvent, &events, &selectAll, &ping}) {
+                     &keepTs, &deletedTs, &addEvent, &events, &selectAll}) {
       *st = Stmt();  // statements are finalised before their connections close
     }
     sqlite3_close(write);
@@ -151,8 +161,40 @@ struct SqliteStore::Db {
   }
 };
 
+// Takes PATH.lock for this process, writing its pid there; throws when another process holds it.
+int LockForServing(const std::string& path) {
+  const std::string lockPath = path + ".lock";
+  const int fd = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (fd < 0) throw std::runtime_error("cannot open " + lockPath + ": " + std::strerror(errno));
+  if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    char pid[32] = {};
+    const ssize_t n = pread(fd, pid, sizeof pid - 1, 0);
+    std::string holder(pid, n > 0 ? static_cast<std::size_t>(n) : 0);
+    while (!holder.empty() && (holder.back() == '\n' || holder.back() == ' ')) holder.pop_back();
+    close(fd);
+    throw std::runtime_error("another server (pid " + (holder.empty() ? std::string("unknown") : holder) +
+                             ") serves " + path +
+                             "; one SQLite store serves one instance, several need a Redis store");
+  }
+  const std::string mine = std::to_string(getpid()) + "\n";
+  if (ftruncate(fd, 0) != 0 || pwrite(fd, mine.data(), mine.size(), 0) < 0) {
+    engine::Log::Warning("rankd: cannot write {}: {}", lockPath, std::strerror(errno));
+  }
+  return fd;
+}
+
 SqliteStore::SqliteStore(const std::string& path, SqliteOptions options)
     : db_(std::make_unique<Db>()), options_(options) {
+  if (options_.serverLock) lockFd_ = LockForServing(path);
+  try {
+    Open(path);
+  } catch (...) {
+    if (lockFd_ >= 0) close(lockFd_);
+    throw;
+  }
+}
+
+void SqliteStore::Open(const std::string& path) {
   db_->write = OpenConnection(path);
   Exec(db_->write, "PRAGMA journal_mode=WAL");
   {
@@ -195,7 +237,6 @@ SqliteStore::SqliteStore(const std::string& path, SqliteOptions options)
   d.events = Stmt(d.write, "SELECT seq, user_id FROM admin_events WHERE seq > ?1 ORDER BY seq");
   d.selectAll = Stmt(d.read, (std::string(kSelectColumns) +
                               " ORDER BY clear_time DESC, reached_seq ASC, user_id ASC").c_str());
-  d.ping = Stmt(d.read, "SELECT count(*) FROM players");
 
   {
     Stmt last(d.write, "SELECT coalesce(max(seq), 0) FROM admin_events");
@@ -223,6 +264,8 @@ SqliteStore::~SqliteStore() {
   // Copy what the log holds into the database; passive, so that an admin command finishing next
   // to a running server never holds up that server's commits.
   sqlite3_wal_checkpoint_v2(db_->write, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+  db_.reset();
+  if (lockFd_ >= 0) close(lockFd_);  // the lock goes with the descriptor
 }
 
 int SqliteStore::OnWalCommit(void* self, sqlite3*, const char*, int pages) {
@@ -286,6 +329,7 @@ void SqliteStore::LoadIndex() {
   }
   std::unique_lock lock(indexMu_);
   index_.Swap(fresh);
+  CountPlayers();
 }
 
 void SqliteStore::SubmitAsync(Submission s, SubmitDone done) {
@@ -333,6 +377,7 @@ void SqliteStore::CommitBatch(std::deque<Pending>& batch) {
   // The writer is the only one that changes index_, so it may read it without the lock.
   std::unordered_map<std::string, PlayerRecord> changed;
   std::vector<SubmitOutcome> outcomes(batch.size(), SubmitOutcome::Unchanged);
+  std::vector<std::int64_t> retry(batch.size(), 0);
   std::uint64_t seq = index_.MaxSeq();
   bool ok = d.begin.Run();
   for (std::size_t i = 0; ok && i < batch.size(); ++i) {
@@ -350,6 +395,13 @@ void SqliteStore::CommitBatch(std::deque<Pending>& batch) {
     if (s.ts != 0 && s.ts <= lastTs) {
       outcomes[i] = SubmitOutcome::Replayed;
       continue;
+    }
+    if (budget_) {
+      if (const std::int64_t wait = budget_->Take(s.userId, MonotonicSeconds())) {
+        outcomes[i] = SubmitOutcome::RateLimited;
+        retry[i] = wait;
+        continue;
+      }
     }
     const std::uint32_t best = cur ? cur->clearTime : 0;
     if (s.clearTime > best) {
@@ -372,6 +424,7 @@ void SqliteStore::CommitBatch(std::deque<Pending>& batch) {
     }
   }
   if (ok) ok = d.commit.Run();
+  healthy_.store(ok, std::memory_order_relaxed);
   if (!ok) {
     engine::Log::Error("rankd: sqlite commit failed: {}", sqlite3_errmsg(d.write));
     if (!sqlite3_get_autocommit(d.write)) d.rollback.Run();
@@ -381,8 +434,9 @@ void SqliteStore::CommitBatch(std::deque<Pending>& batch) {
   if (!changed.empty()) {
     std::unique_lock lock(indexMu_);
     for (const auto& [id, r] : changed) index_.Put(r);
+    CountPlayers();
   }
-  for (std::size_t i = 0; i < batch.size(); ++i) batch[i].done(outcomes[i], 0);
+  for (std::size_t i = 0; i < batch.size(); ++i) batch[i].done(outcomes[i], retry[i]);
 }
 
 std::optional<RankView> SqliteStore::Rank(const std::string& userId) {
@@ -390,16 +444,10 @@ std::optional<RankView> SqliteStore::Rank(const std::string& userId) {
   return index_.View(userId);
 }
 
-bool SqliteStore::Healthy() {
-  std::lock_guard lock(readMu_);
-  const bool ok = db_->ping.Step() == SQLITE_ROW;
-  db_->ping.Reset();
-  return ok;
-}
-
-std::uint64_t SqliteStore::PlayerCount() {
-  std::shared_lock lock(indexMu_);
-  return index_.Size();
+bool SqliteStore::LimitPlayersInStore(const RateLimit& limit) {
+  std::lock_guard wlock(writeMu_);
+  budget_ = std::make_unique<RateLimiter>(limit);
+  return true;
 }
 
 bool SqliteStore::RecordAdminEvent(const char* userIdOrNull) {
@@ -432,6 +480,7 @@ void SqliteStore::ReloadPlayer(const std::string& userId) {
   } else {
     index_.Remove(userId);
   }
+  CountPlayers();
 }
 
 bool SqliteStore::AdminChange(const std::string& userId, const std::function<bool(Db&)>& statement) {
@@ -511,12 +560,16 @@ bool SqliteStore::Import(const std::vector<PlayerRecord>& players) {
   return true;
 }
 
-void SqliteStore::PollAdminEvents() {
+bool SqliteStore::PollAdminEvents() {
   std::lock_guard wlock(writeMu_);
+  // Read inside a write transaction: taking the write lock is the check that commits go through
+  // (another process holding it, or a failing disk, makes the store unhealthy).
+  const bool writable = db_->begin.Run();
   Stmt& st = db_->events;
   st.Bind(1, lastEvent_);
   std::vector<std::optional<std::string>> users;
-  while (st.Step() == SQLITE_ROW) {
+  int rc = SQLITE_ROW;
+  while ((rc = st.Step()) == SQLITE_ROW) {
     lastEvent_ = st.Int(0);
     if (sqlite3_column_type(st.get(), 1) == SQLITE_NULL) {
       users.emplace_back(std::nullopt);
@@ -525,15 +578,25 @@ void SqliteStore::PollAdminEvents() {
     }
   }
   st.Reset();
+  if (writable && !db_->commit.Run()) db_->rollback.Run();
+  const bool answered = writable && rc == SQLITE_DONE;
+  if (answered != healthy_.exchange(answered, std::memory_order_relaxed)) {
+    if (answered) {
+      engine::Log::Info("rankd: sqlite store answers again");
+    } else {
+      engine::Log::Error("rankd: sqlite store does not answer: {}", sqlite3_errmsg(db_->write));
+    }
+  }
   for (const auto& u : users) {
     if (!u) {
       LoadIndex();
       engine::Log::Info("rankd: ranking reloaded after an admin rebuild");
-      return;
+      return answered;
     }
     ReloadPlayer(*u);
   }
   if (!users.empty()) engine::Log::Info("rankd: {} admin change(s) applied", users.size());
+  return answered;
 }
 
 bool SqliteStore::IndexAgreesWithDatabase() {

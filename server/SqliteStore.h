@@ -20,6 +20,7 @@
 #include <unordered_map>
 
 #include "server/RankIndex.h"
+#include "server/RateLimiter.h"
 #include "server/RankStore.h"
 #include "server/SharedLock.h"
 
@@ -31,6 +32,10 @@ struct SqliteOptions {
   // Log size at which the writer checkpoints completely and truncates the log (commits wait
   // for that one checkpoint): the bound of the log file.
   int truncateCheckpointPages = 8000;  // 32 MiB
+  // A serving instance holds PATH.lock (flock) for as long as it runs, so that a second server
+  // on the same file refuses to start: its replay guard, budgets and ranking would diverge.
+  // Admin commands leave it off: they may run next to a server.
+  bool serverLock = false;
 };
 
 class SqliteStore final : public RankStore {
@@ -44,8 +49,10 @@ class SqliteStore final : public RankStore {
   void SubmitAsync(Submission s, SubmitDone done) override;
   std::optional<RankView> Rank(const std::string& userId) override;
   bool RanksFromMemory() const override { return true; }
-  bool Healthy() override;
-  std::uint64_t PlayerCount() override;
+  bool LimitPlayersInStore(const RateLimit& limit) override;
+  bool Healthy() override { return healthy_.load(std::memory_order_relaxed); }
+  std::uint64_t KnownPlayerCount() override { return players_.load(std::memory_order_relaxed); }
+  std::uint64_t PlayerCount() override { return KnownPlayerCount(); }
   bool SetHidden(const std::string& userId, bool hidden) override;
   bool Delete(const std::string& userId) override;
   std::vector<PlayerRecord> Export() override;
@@ -54,8 +61,9 @@ class SqliteStore final : public RankStore {
   bool Import(const std::vector<PlayerRecord>& players) override;
   // Reads the database afresh and compares it with the in-memory index; true when they agree.
   bool IndexAgreesWithDatabase();
-  // Checks the database for admin changes by other processes now (the writer does it each second).
-  void PollAdminEvents();
+  // Checks the database for admin changes by other processes now (the writer does it each
+  // second, which doubles as the store's health check); false when the database did not answer.
+  bool PollAdminEvents();
 
  private:
   struct Pending {
@@ -64,18 +72,22 @@ class SqliteStore final : public RankStore {
   };
   struct Db;
 
+  void Open(const std::string& path);
   void WriterLoop();
   void CheckpointLoop();
   static int OnWalCommit(void* self, sqlite3* db, const char* name, int pages);
   void CommitBatch(std::deque<Pending>& batch);
   void TruncateLogIfLarge();
   void LoadIndex();
+  // After a change of index_ (under its lock): the count health checks and metrics read.
+  void CountPlayers() { players_.store(index_.Size(), std::memory_order_relaxed); }
   void ReloadPlayer(const std::string& userId);
   bool RecordAdminEvent(const char* userIdOrNull);
   // One admin change of a player's row in its own transaction, announced to other servers;
   // true when the statement changed a row.
   bool AdminChange(const std::string& userId, const std::function<bool(Db&)>& statement);
 
+  int lockFd_ = -1;  // PATH.lock, held while serving
   std::unique_ptr<Db> db_;
   std::mutex writeMu_;          // the write connection and lastEvent_
   std::mutex readMu_;           // the read connection
@@ -86,6 +98,10 @@ class SqliteStore final : public RankStore {
   std::unordered_map<std::string, std::int64_t> deletedTs_;
   SqliteOptions options_;
   std::atomic<int> walPages_{0};
+  std::atomic<bool> healthy_{true};        // the last commit or check succeeded
+  std::atomic<std::uint64_t> players_{0};  // index_.Size()
+  // Each player's submission budget; only the writer spends it, after the replay check.
+  std::unique_ptr<RateLimiter> budget_;
 
   std::mutex queueMu_;
   std::condition_variable queueCv_;

@@ -49,7 +49,7 @@ std::optional<StoreLocation> ParseStoreLocation(const std::string& text, const s
   return fail("unknown store '" + text + "' (use sqlite:PATH or redis://HOST:PORT/KEY)");
 }
 
-std::unique_ptr<RankStore> OpenStore(const StoreLocation& location) {
+std::unique_ptr<RankStore> OpenStore(const StoreLocation& location, StoreUse use) {
   if (location.kind == StoreLocation::Kind::Redis) {
     return std::make_unique<RedisStore>(location.host, location.port, location.key);
   }
@@ -59,7 +59,9 @@ std::unique_ptr<RankStore> OpenStore(const StoreLocation& location) {
     std::filesystem::create_directories(parent, ec);
     if (ec) throw std::runtime_error("cannot create " + parent.string() + ": " + ec.message());
   }
-  return std::make_unique<SqliteStore>(location.path);
+  SqliteOptions options;
+  options.serverLock = use == StoreUse::Serve;
+  return std::make_unique<SqliteStore>(location.path, options);
 }
 
 }  // namespace rankd

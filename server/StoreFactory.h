@@ -20,7 +20,9 @@ struct StoreLocation {
 // nullopt (and *error set) when the text is not a store location.
 std::optional<StoreLocation> ParseStoreLocation(const std::string& text, const std::string& dataDir,
                                         std::string* error);
-// Throws std::runtime_error when the store cannot be opened.
-std::unique_ptr<RankStore> OpenStore(const StoreLocation& location);
+// Throws std::runtime_error when the store cannot be opened. A serving SQLite store is locked
+// against a second server on the same file (admin commands open it unlocked).
+enum class StoreUse { Admin, Serve };
+std::unique_ptr<RankStore> OpenStore(const StoreLocation& location, StoreUse use = StoreUse::Admin);
 
 }  // namespace rankd

@@ -3,8 +3,12 @@
 #include <algorithm>
 #include <climits>
 
+#include <SDL2/SDL_events.h>
+
+#include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
+#include "engine/platform/PlatformEvents.h"
 #include "engine/tween/Tween.h"
 #include "engine/widgets/UIPanel.h"
 #include "framework/FrameWork.h"
@@ -31,6 +35,47 @@ void UIBase::Awake() {
     s_lstUIPanel.push_back(panel);
     entered_ = true;
   }
+}
+
+void UIBase::OnEnable() {
+  keys_ = GetEngine().Events().Sdl().Connect([this](engine::PlatformEvent& e) {
+    if (e.handled || e.sdl.type != SDL_KEYDOWN) return;
+    // One panel routes each key: the top one hands it down the depth order until a panel takes
+    // it, so a panel with no use for keys (the loading veil) does not swallow them.
+    std::vector<UIBase*> open = EnabledPanelsTopFirst();
+    if (open.empty() || open.front() != this) return;
+    for (UIBase* p : open) {
+      if (p->OnKey(e.sdl.key)) {
+        e.handled = true;
+        return;
+      }
+    }
+  });
+}
+
+void UIBase::OnDisable() { keys_.Reset(); }
+
+bool UIBase::OnKey(const SDL_KeyboardEvent&) { return false; }
+
+std::vector<UIBase*> UIBase::EnabledPanelsTopFirst() {
+  std::vector<UIBase*> open;
+  for (engine::UIPanel* p : s_lstUIPanel) {
+    if (!p->GetGameObject().ActiveInHierarchy()) continue;
+    UIBase* ui = p->GetGameObject().GetComponent<UIBase>();
+    if (ui && ui->IsActiveAndEnabled()) open.push_back(ui);
+  }
+  std::stable_sort(open.begin(), open.end(),
+                   [](const UIBase* a, const UIBase* b) { return a->panel->Depth() > b->panel->Depth(); });
+  return open;
+}
+
+bool UIBase::IsTopPanel() const {
+  if (!panel) return false;
+  for (engine::UIPanel* other : s_lstUIPanel) {
+    if (other == panel || !other->GetGameObject().ActiveInHierarchy()) continue;
+    if (other->Depth() > panel->Depth() && !other->GetTransform().IsChildOf(GetTransform())) return false;
+  }
+  return true;
 }
 
 engine::Task UIBase::Init() { co_await engine::NextFrame{}; }

@@ -1,12 +1,18 @@
 #pragma once
 // UIBase: the base of every panel. It owns the panel's root widget panel, fades it in and out on
 // real time, keeps the depth order of all panels so that the panel shown last is drawn on top,
-// and can stop the game clock while a pausing panel is open. The UI system calls Init, Show and
-// Hide; panels extend the creation step (Awake) and Show / Hide.
+// and can stop the game clock while a pausing panel is open. While the panel is enabled it
+// listens for key presses: the shown panels' key hooks (OnKey) are asked top panel first until
+// one takes the key.
+// The UI system calls Init, Show and Hide; panels extend the creation step (Awake), Show / Hide
+// and the key hook.
 #include <vector>
 
 #include "engine/asset/ComponentRegistry.h"
 #include "engine/core/Behaviour.h"
+#include "engine/core/Event.h"
+
+struct SDL_KeyboardEvent;
 
 namespace engine {
 class UIPanel;
@@ -33,6 +39,9 @@ class UIBase : public engine::Behaviour {
   // Fades out over `delay` seconds of real time; a pausing panel then restarts the game clock.
   virtual engine::Task Hide(float delay);
 
+  void OnEnable() override;
+  void OnDisable() override;
+
   engine::UIPanel* Panel() const { return panel; }
   bool IsPopup() const { return isPopup; }
   bool OpenPause() const { return openPause; }
@@ -41,6 +50,9 @@ class UIBase : public engine::Behaviour {
   // The root panel widget of every panel created so far, in creation order (until sorted by a
   // Show); a panel that is destroyed leaves it.
   static const std::vector<engine::UIPanel*>& Panels() { return s_lstUIPanel; }
+
+  // True when no other shown panel, apart from this panel's own nested ones, is drawn above it.
+  bool IsTopPanel() const;
 
   // Registers the template fields every panel has (isPopup, openPause, alphaAnimation); a
   // derived panel's registration calls it first:
@@ -55,6 +67,9 @@ class UIBase : public engine::Behaviour {
  protected:
   // The game's own time scale: 0 while the game is paused, 1 otherwise.
   static float GameTimeScale();
+  // The key hook: a key press (SDL_KEYDOWN, repeats included) that no one has taken yet, asked of
+  // the enabled panels by depth, top first, until one returns true (it took the key).
+  virtual bool OnKey(const SDL_KeyboardEvent& key);
 
   bool isPopup = false;
   bool openPause = false;
@@ -63,10 +78,13 @@ class UIBase : public engine::Behaviour {
 
  private:
   void RaiseToTop();
+  // The panels whose objects are active and whose components are enabled, top first.
+  static std::vector<UIBase*> EnabledPanelsTopFirst();
   // Tweens the panel's alpha on real time.
   void FadeTo(float alpha, float seconds);
   static inline std::vector<engine::UIPanel*> s_lstUIPanel;
   bool entered_ = false;  // panel is in s_lstUIPanel
+  engine::Subscription keys_;  // while enabled: key presses to OnKey
 };
 
 }  // namespace reef

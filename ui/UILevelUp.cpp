@@ -6,33 +6,19 @@
 #include "data/gmTableSystem.h"
 #include "engine/asset/ComponentRegistry.h"
 #include "engine/core/Engine.h"
-#include "engine/platform/PlatformEvents.h"
-#include "engine/render/Camera.h"
-#include "engine/render/MeshRenderer.h"
-#include "engine/render/ParticleSystem.h"
 #include "engine/widgets/NumberFormat.h"
-#include "engine/widgets/TweenAlpha.h"
 #include "engine/widgets/UIButton.h"
 #include "engine/widgets/UILabel.h"
 #include "engine/widgets/UIPanel.h"
 #include "framework/FrameWork.h"
 #include "framework/gmUtility.h"
-#include "game/CameraMng.h"
 #include "player/PlayerSystem.h"
 #include "ui/FishItem.h"
+#include "ui/FishView.h"
 #include "ui/UICommand.h"
-#include "ui/UIMenu.h"
 #include "ui/UISystem.h"
 
 namespace reef {
-
-namespace {
-// The fish view's camera, reached in one place.
-void SetStoreCamera(bool on) {
-  CameraMng* cameras = CameraMng::I();
-  if (cameras && cameras->CameraStore) cameras->CameraStore->GetGameObject().SetActive(on);
-}
-}  // namespace
 
 void UILevelUp::Awake() {
   UIBase::Awake();
@@ -54,12 +40,8 @@ engine::Task UILevelUp::Show(float delay) {
   if (lbFishName) lbFishName->SetText("");
   const int level = player ? player->Level() : 0;
   if (lbRewardPoint) lbRewardPoint->SetText(engine::FormatText("X {0}", {std::int64_t{level} * kPointsPerLevel}));
-  SetStoreCamera(true);
-  if (UIMenu* menu = UIMenu::Get()) menu->SetCovered(true);
-  if (player) {
-    if (engine::GameObject* fish = player->GetPlayer()) fish->SetActive(false);
-    player->SetFishViewStore(true);
-  }
+  FishView::Open();
+  FishView::BringFishIn();
   co_await UIBase::Show(delay);
 }
 
@@ -76,29 +58,14 @@ void UILevelUp::GetRandomFish() {
   int id = player->BuyRandomFish();
   player->AddMyFish(id);
   // A fish last seen locked in the store is still darkened: show the prize in its colours.
-  if (engine::GameObject* fish = player->GetPlayer())
-    if (auto* renderer = gmUtility::GetComponent<engine::MeshRenderer>(fish))
-      renderer->GetMaterial().SetColor("_Color", engine::Color::White());
+  FishView::Light(player->GetPlayer(), true);
   if (lbFishName && FrameWork::gTable)
     lbFishName->SetText(FishItem::DisplayName(id));
-  if (player->IsChallenge(eChallengeType::NewFish)) player->challengeCurValue += 1;
+  player->CountChallenge(eChallengeType::NewFish);
 }
 
 engine::Task UILevelUp::CoRandomFx() {
-  engine::ParticleSystem* particle = nullptr;
-  if (randomFx) {
-    engine::GameObject* fx = &randomFx->GetGameObject();
-    fx->SetActive(true);
-    if (FrameWork::gSound) FrameWork::gSound->Play("Random_001");
-    for (engine::TweenAlpha* tween : gmUtility::GetComponentsInChildren<engine::TweenAlpha>(fx, std::nullopt, true)) {
-      tween->ResetToBeginning();
-      tween->PlayForward();
-    }
-    particle = gmUtility::GetComponentInChildren<engine::ParticleSystem>(fx, std::nullopt, true);
-  }
-  co_await engine::NextFrame{};
-  while (particle && particle->IsAlive(true)) co_await engine::NextFrame{};
-  if (randomFx) randomFx->GetGameObject().SetActive(false);
+  co_await FishView::Reveal(randomFx);
   SetButtons(true);
   if (PlayerSystem* player = FrameWork::gPlayer) player->SetPoint(player->Point() + player->Level() * kPointsPerLevel);
 }
@@ -106,10 +73,8 @@ engine::Task UILevelUp::CoRandomFx() {
 void UILevelUp::OnClose() {
   if (FrameWork::gSound) FrameWork::gSound->Play("Ui_Btn001");
   PlayerSystem* player = FrameWork::gPlayer;
-  if (player) {
+  if (player)
     if (engine::GameObject* fish = player->GetPlayer()) fish->GetTransform().SetLocalRotation({});
-    player->SetFishViewStore(false);
-  }
   if (FrameWork::gUI) {
     UICommand cmd;
     cmd.name = "_LevelUp";
@@ -117,34 +82,16 @@ void UILevelUp::OnClose() {
     cmd.cmdValue = 0.2f;
     FrameWork::gUI->Command(cmd);
   }
-  SetStoreCamera(false);
-  if (UIMenu* menu = UIMenu::Get()) menu->SetCovered(false);
+  FishView::Close();
   if (player) player->UpdateChallenge();
 }
 
 // ---- keyboard: Escape closes the panel once its buttons are enabled
 
-void UILevelUp::OnEnable() {
-  UIBase::OnEnable();
-  if (listening_) return;
-  keyToken_ = GetEngine().Events().Sdl().Subscribe([this](engine::PlatformEvent& e) { OnKey(e); });
-  listening_ = true;
-}
-
-void UILevelUp::OnDisable() {
-  if (listening_) {
-    GetEngine().Events().Sdl().Unsubscribe(keyToken_);
-    listening_ = false;
-  }
-  UIBase::OnDisable();
-}
-
-void UILevelUp::OnKey(engine::PlatformEvent& e) {
-  const SDL_Event& s = e.sdl;
-  if (e.handled || s.type != SDL_KEYDOWN || s.key.repeat || s.key.keysym.sym != SDLK_ESCAPE) return;
-  if (!btnClose || !btnClose->IsEnabled()) return;
-  e.handled = true;
+bool UILevelUp::OnKey(const SDL_KeyboardEvent& key) {
+  if (key.repeat || key.keysym.sym != SDLK_ESCAPE || !btnClose || !btnClose->IsEnabled()) return false;
   btnClose->onClick.Raise();
+  return true;
 }
 
 ENGINE_REGISTER_COMPONENT(UILevelUp, t) { UIBase::PanelFields(t); }

@@ -10,7 +10,6 @@ namespace engine {
 class UILabel;
 class UIButton;
 class UIPanel;
-struct PlatformEvent;
 }  // namespace engine
 
 namespace reef {
@@ -25,8 +24,6 @@ class UILevelUp : public UIBase {
   engine::Task CoRandomFx();
   void OnClose();
 
-  void OnEnable() override;
-  void OnDisable() override;
 
   engine::UILabel* lbFishName = nullptr;
   engine::UILabel* lbRewardPoint = nullptr;
@@ -39,10 +36,8 @@ class UILevelUp : public UIBase {
 
  private:
   void SetButtons(bool enabled);
-  void OnKey(engine::PlatformEvent& e);
+  bool OnKey(const SDL_KeyboardEvent& key) override;
   bool buttonsBound_ = false;
-  engine::EventToken keyToken_ = 0;
-  bool listening_ = false;
 };
 
 }  // namespace reef

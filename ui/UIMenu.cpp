@@ -12,7 +12,7 @@
 #include "engine/core/Random.h"
 #include "engine/core/Settings.h"
 #include "engine/core/Engine.h"
-#include "engine/platform/PlatformEvents.h"
+#include "engine/prefs/SecurePrefs.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/services/Url.h"
 #include "engine/widgets/NumberFormat.h"
@@ -123,7 +123,11 @@ void UIMenu::Awake() {
   btnWatchBest = Child<engine::UIButton>(go, "WatchBest");
   btnLeaveReplay = Child<engine::UIButton>(go, "Leave");
   _replayBadge = ChildObject(go, "ReplayBadge");
+  _lbNotice = Child<engine::UILabel>(go, "Notice");
   BindButtons();
+  // The profile's refresh at start-up may come before the widgets are found, and at the last
+  // level nothing refreshes the level later: show it now that they are.
+  UpdateExp();
 }
 
 void UIMenu::BindButtons() {
@@ -215,8 +219,10 @@ void UIMenu::OnEnable() {
   if (listening_) return;
   prepareToken_ = GameSystem::OnPrepareState.Subscribe([this] { OnPrepareState(); });
   playingToken_ = GameSystem::OnPlayingState.Subscribe([this] { OnPlayingState(); });
-  keyToken_ = GetEngine().Events().Sdl().Subscribe([this](engine::PlatformEvent& e) { OnKey(e); });
-  languageToken_ = gmStringSystem::OnLanguageChanged.Subscribe([this] { SetChallengeText(); });
+  languageToken_ = gmStringSystem::OnLanguageChanged.Subscribe([this] {
+    SetChallengeText();
+    shownProblem_ = -1;  // the notice in the new language
+  });
   listening_ = true;
 }
 
@@ -224,7 +230,6 @@ void UIMenu::OnDisable() {
   if (listening_) {
     GameSystem::OnPrepareState.Unsubscribe(prepareToken_);
     GameSystem::OnPlayingState.Unsubscribe(playingToken_);
-    GetEngine().Events().Sdl().Unsubscribe(keyToken_);
     gmStringSystem::OnLanguageChanged.Unsubscribe(languageToken_);
     listening_ = false;
   }
@@ -257,6 +262,7 @@ void UIMenu::OnPlayingState() {
 }
 
 void UIMenu::Update() {
+  UpdateNotice();
   if (PlayerSystem* player = FrameWork::gPlayer; player && player->CurrentFishId() != thumbFish_)
     ShowThumbFish(player->CurrentFishId());
   if (!_lbTime || !FrameWork::gGame || FrameWork::gGame->GetGameState() != eGameState::Playing) return;
@@ -266,6 +272,30 @@ void UIMenu::Update() {
   char buf[16];
   auto res = std::to_chars(buf, buf + sizeof buf, seconds);
   _lbTime->SetText(std::string_view(buf, static_cast<size_t>(res.ptr - buf)));
+}
+
+// The player is told, not only the log, when progress is not being saved or the damaged profile
+// was set aside (string ids 90..95).
+void UIMenu::UpdateNotice() {
+  if (!_lbNotice) return;
+  engine::SecurePrefs& store = engine::SecurePrefs::Default();
+  const engine::PrefsProblem problem = store.Problem();
+  if (static_cast<int>(problem) == shownProblem_) return;
+  shownProblem_ = static_cast<int>(problem);
+  int mid = 0;
+  switch (problem) {
+    case engine::PrefsProblem::None: break;
+    case engine::PrefsProblem::Locked: mid = 90; break;
+    case engine::PrefsProblem::ReadOnly: mid = 91; break;
+    case engine::PrefsProblem::Full: mid = 92; break;
+    case engine::PrefsProblem::NotSaved: mid = 93; break;
+    case engine::PrefsProblem::Unusable: mid = 94; break;
+    case engine::PrefsProblem::MovedAside: mid = 95; break;
+  }
+  _lbNotice->GetGameObject().SetActive(mid != 0);
+  if (mid == 0 || !FrameWork::gString) return;
+  const std::string pattern = FrameWork::gString->GetString(mid - 1);  // GetString(n) is message n + 1
+  _lbNotice->SetText(engine::FormatText(pattern, {store.MovedAsideTo().filename().string()}));
 }
 
 // ---- counters
@@ -423,7 +453,7 @@ void UIMenu::ShowTest(int colType) {
       return;
   }
   if (label) label->GetGameObject().SetActive(true);
-  if (PlayerSystem* player = FrameWork::gPlayer; player && player->IsChallenge(kind)) player->challengeCurValue += 1;
+  if (PlayerSystem* player = FrameWork::gPlayer) player->CountChallenge(kind);
 }
 
 void UIMenu::HideTest() {
@@ -437,23 +467,13 @@ void UIMenu::ShowTutorial() {
 
 // ---- keyboard: Enter or Space presses Start while the title group is up and no panel covers it
 
-bool UIMenu::IsTopPanel() const {
-  if (!panel) return false;
-  for (engine::UIPanel* other : UIBase::Panels()) {
-    if (other == panel || !other->GetGameObject().ActiveInHierarchy()) continue;
-    if (other->Depth() > panel->Depth() && !other->GetTransform().IsChildOf(GetTransform())) return false;
-  }
-  return true;
-}
-
-void UIMenu::OnKey(engine::PlatformEvent& e) {
-  const SDL_Event& s = e.sdl;
-  if (e.handled || s.type != SDL_KEYDOWN || s.key.repeat) return;
-  SDL_Keycode k = s.key.keysym.sym;
-  if (k != SDLK_RETURN && k != SDLK_KP_ENTER && k != SDLK_SPACE) return;
-  if (!btnStart || !btnStart->IsEnabled() || !btnStart->GetGameObject().ActiveInHierarchy() || !IsTopPanel()) return;
-  e.handled = true;
+bool UIMenu::OnKey(const SDL_KeyboardEvent& key) {
+  SDL_Keycode k = key.keysym.sym;
+  if (key.repeat || (k != SDLK_RETURN && k != SDLK_KP_ENTER && k != SDLK_SPACE)) return false;
+  // Only with nothing over the menu (not even the loading veil).
+  if (!btnStart || !btnStart->IsEnabled() || !btnStart->GetGameObject().ActiveInHierarchy() || !IsTopPanel()) return false;
   btnStart->onClick.Raise();
+  return true;
 }
 
 ENGINE_REGISTER_COMPONENT(UIMenu, t) {

@@ -15,7 +15,6 @@ class UISprite;
 class UIProgressBar;
 class UIButton;
 class ParticleSystem;
-struct PlatformEvent;
 }  // namespace engine
 
 namespace reef {
@@ -107,19 +106,19 @@ class UIMenu : public UIBase {
   engine::UILabel* _lbBestScore = nullptr;
   engine::UIProgressBar* _chalProgress = nullptr;
   engine::UILabel* _lbCCText = nullptr;
+  // "Notice": one line under the title while the profile is not being saved, or was set aside.
+  engine::UILabel* _lbNotice = nullptr;
 
  protected:
   void Awake() override;
 
  private:
   void BindButtons();
-  void OnKey(engine::PlatformEvent& e);
-  // True when no other shown panel is drawn above this one.
-  bool IsTopPanel() const;
+  bool OnKey(const SDL_KeyboardEvent& key) override;
   engine::Tween pointTween_;
   engine::Tween levelTween_;
   engine::Tween challengeTween_;
-  engine::EventToken prepareToken_ = 0, playingToken_ = 0, keyToken_ = 0, languageToken_ = 0;
+  engine::EventToken prepareToken_ = 0, playingToken_ = 0, languageToken_ = 0;
   bool listening_ = false;
   // The picture beside the level bar follows the fish in play (its store icon).
   void ShowThumbFish(int fishId);
@@ -129,6 +128,9 @@ class UIMenu : public UIBase {
   int challengeIndex_ = 0, challengeCur_ = 0, challengeMax_ = 0;
   bool buttonsBound_ = false;
   int shownTime_ = -1;
+  // The profile store's problem shown in the notice line (-1: to be written again).
+  void UpdateNotice();
+  int shownProblem_ = -1;
 };
 
 }  // namespace reef

@@ -9,7 +9,6 @@
 #include "engine/asset/ComponentRegistry.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
-#include "engine/platform/PlatformEvents.h"
 #include "engine/widgets/NumberFormat.h"
 #include "engine/widgets/UIButton.h"
 #include "engine/widgets/UILabel.h"
@@ -170,7 +169,6 @@ void UIRanking::OnClose() {
 void UIRanking::OnEnable() {
   UIBase::OnEnable();
   if (listening_) return;
-  keyToken_ = GetEngine().Events().Sdl().Subscribe([this](engine::PlatformEvent& e) { OnKey(e); });
   if (ClientNetManager* net = Net())
     exchangeToken_ = net->ExchangeEnded.Subscribe([this] { OnExchangeEnded(); });
   listening_ = true;
@@ -178,7 +176,6 @@ void UIRanking::OnEnable() {
 
 void UIRanking::OnDisable() {
   if (listening_) {
-    GetEngine().Events().Sdl().Unsubscribe(keyToken_);
     if (ClientNetManager* net = Net()) net->ExchangeEnded.Unsubscribe(exchangeToken_);
     listening_ = false;
   }
@@ -186,11 +183,10 @@ void UIRanking::OnDisable() {
   UIBase::OnDisable();
 }
 
-void UIRanking::OnKey(engine::PlatformEvent& e) {
-  const SDL_Event& s = e.sdl;
-  if (e.handled || s.type != SDL_KEYDOWN || s.key.repeat || s.key.keysym.sym != SDLK_ESCAPE) return;
-  e.handled = true;
+bool UIRanking::OnKey(const SDL_KeyboardEvent& key) {
+  if (key.repeat || key.keysym.sym != SDLK_ESCAPE) return false;
   if (btnClose) btnClose->onClick.Raise();
+  return true;
 }
 
 ENGINE_REGISTER_COMPONENT(UIRanking, t) {

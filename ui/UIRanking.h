@@ -15,7 +15,6 @@ namespace engine {
 class UIButton;
 class UILabel;
 class UISprite;
-struct PlatformEvent;
 }  // namespace engine
 
 namespace reef {
@@ -60,12 +59,12 @@ class UIRanking : public UIBase {
   void SetStatus(int messageId);
   void RequestRanking();
   void OnExchangeEnded();
-  void OnKey(engine::PlatformEvent& e);
+  bool OnKey(const SDL_KeyboardEvent& key) override;
   bool buttonBound_ = false;
   bool waiting_ = false;  // a request of this panel is in flight
   bool replied_ = false;  // its reply was readable
   bool listening_ = false;
-  engine::EventToken keyToken_ = 0, exchangeToken_ = 0;
+  engine::EventToken exchangeToken_ = 0;
 };
 
 }  // namespace reef

@@ -6,7 +6,6 @@
 #include "engine/asset/ComponentRegistry.h"
 #include "engine/core/Time.h"
 #include "engine/core/Engine.h"
-#include "engine/platform/PlatformEvents.h"
 #include "engine/widgets/NumberFormat.h"
 #include "engine/widgets/TweenAlpha.h"
 #include "engine/widgets/UIButton.h"
@@ -139,28 +138,12 @@ engine::Task UIRevive::Hide(float delay) {
 
 // ---- keyboard: R revives, Escape skips, while the offer stands
 
-void UIRevive::OnEnable() {
-  UIBase::OnEnable();
-  if (listening_) return;
-  keyToken_ = GetEngine().Events().Sdl().Subscribe([this](engine::PlatformEvent& e) { OnKey(e); });
-  listening_ = true;
-}
-
-void UIRevive::OnDisable() {
-  if (listening_) {
-    GetEngine().Events().Sdl().Unsubscribe(keyToken_);
-    listening_ = false;
-  }
-  UIBase::OnDisable();
-}
-
-void UIRevive::OnKey(engine::PlatformEvent& e) {
-  const SDL_Event& s = e.sdl;
-  if (e.handled || s.type != SDL_KEYDOWN || s.key.repeat || !button || !button->ActiveInHierarchy()) return;
-  engine::UIButton* target = s.key.keysym.sym == SDLK_r ? btnRevive : s.key.keysym.sym == SDLK_ESCAPE ? btnSkip : nullptr;
-  if (!target || !target->IsEnabled() || !target->GetGameObject().ActiveInHierarchy()) return;
-  e.handled = true;
+bool UIRevive::OnKey(const SDL_KeyboardEvent& key) {
+  if (key.repeat || !button || !button->ActiveInHierarchy()) return false;
+  engine::UIButton* target = key.keysym.sym == SDLK_r ? btnRevive : key.keysym.sym == SDLK_ESCAPE ? btnSkip : nullptr;
+  if (!target || !target->IsEnabled() || !target->GetGameObject().ActiveInHierarchy()) return false;
   target->onClick.Raise();
+  return true;
 }
 
 ENGINE_REGISTER_COMPONENT(UIRevive, t) {

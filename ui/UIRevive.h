@@ -10,7 +10,6 @@ namespace engine {
 class UILabel;
 class UISprite;
 class UIButton;
-struct PlatformEvent;
 }  // namespace engine
 
 namespace reef {
@@ -32,8 +31,6 @@ class UIRevive : public UIBase {
   void OnRevive();
   void OnSkip();
 
-  void OnEnable() override;
-  void OnDisable() override;
   void RemapReferences(const engine::ObjectMap& map) override;
 
   engine::UILabel* _lbTime = nullptr;
@@ -51,13 +48,11 @@ class UIRevive : public UIBase {
  private:
   // Fades the backdrop to `to` of the strength its template gives it (it dims, not covers).
   void FadeBack(float to);
-  void OnKey(engine::PlatformEvent& e);
+  bool OnKey(const SDL_KeyboardEvent& key) override;
   float backAlpha_ = 1;  // the backdrop's own alpha in the template
   bool countDownStarted_ = false;
   bool insideCountDown_ = false;
   bool buttonsBound_ = false;
-  engine::EventToken keyToken_ = 0;
-  bool listening_ = false;
 };
 
 }  // namespace reef

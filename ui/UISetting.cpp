@@ -9,7 +9,6 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Settings.h"
-#include "engine/platform/PlatformEvents.h"
 #include "engine/prefs/SecurePrefs.h"
 #include "engine/services/Url.h"
 #include "engine/widgets/UIButton.h"
@@ -123,26 +122,10 @@ void UISetting::OnTidewick() {
 
 // ---- Escape closes the panel like its close button
 
-void UISetting::OnEnable() {
-  UIBase::OnEnable();
-  if (listening_) return;
-  keyToken_ = GetEngine().Events().Sdl().Subscribe([this](engine::PlatformEvent& e) { OnKey(e); });
-  listening_ = true;
-}
-
-void UISetting::OnDisable() {
-  if (listening_) {
-    GetEngine().Events().Sdl().Unsubscribe(keyToken_);
-    listening_ = false;
-  }
-  UIBase::OnDisable();
-}
-
-void UISetting::OnKey(engine::PlatformEvent& e) {
-  const SDL_Event& s = e.sdl;
-  if (e.handled || s.type != SDL_KEYDOWN || s.key.repeat || s.key.keysym.sym != SDLK_ESCAPE) return;
-  e.handled = true;
+bool UISetting::OnKey(const SDL_KeyboardEvent& key) {
+  if (key.repeat || key.keysym.sym != SDLK_ESCAPE) return false;
   if (btnClose_) btnClose_->onClick.Raise();
+  return true;
 }
 
 ENGINE_REGISTER_COMPONENT(UISetting, t) { UIBase::PanelFields(t); }

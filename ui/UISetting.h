@@ -12,7 +12,6 @@ namespace engine {
 class UIButton;
 class UISlider;
 class UIToggle;
-struct PlatformEvent;
 }  // namespace engine
 
 namespace reef {
@@ -35,8 +34,6 @@ class UISetting : public UIBase {
   void OnTweeter();
   void OnTidewick();
 
-  void OnEnable() override;
-  void OnDisable() override;
 
   engine::UIToggle* tgBGM = nullptr;
   engine::UIToggle* tgSound = nullptr;
@@ -47,10 +44,8 @@ class UISetting : public UIBase {
 
  private:
   void OpenLink(const char* setting);
-  void OnKey(engine::PlatformEvent& e);
+  bool OnKey(const SDL_KeyboardEvent& key) override;
   bool bound_ = false;
-  bool listening_ = false;
-  engine::EventToken keyToken_ = 0;
   engine::UIButton* btnClose_ = nullptr;
 };
 

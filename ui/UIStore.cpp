@@ -9,11 +9,7 @@
 #include "engine/asset/ComponentRegistry.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
-#include "engine/platform/PlatformEvents.h"
-#include "engine/render/Camera.h"
-#include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
-#include "engine/widgets/TweenAlpha.h"
 #include "engine/widgets/NumberFormat.h"
 #include "engine/widgets/UIButton.h"
 #include "engine/widgets/UICenterOnChild.h"
@@ -24,11 +20,10 @@
 #include "engine/widgets/UISprite.h"
 #include "framework/FrameWork.h"
 #include "framework/gmUtility.h"
-#include "game/CameraMng.h"
 #include "player/PlayerSystem.h"
 #include "ui/FishItem.h"
+#include "ui/FishView.h"
 #include "ui/UICommand.h"
-#include "ui/UIMenu.h"
 #include "ui/UISystem.h"
 
 namespace reef {
@@ -46,16 +41,6 @@ T* Child(engine::GameObject& root, std::string_view name) {
 
 void EnableButton(engine::UIButton* button, bool on) {
   if (button) button->SetIsEnabled(on);
-}
-
-void ColourBody(engine::GameObject* fish, engine::Color colour) {
-  if (auto* renderer = gmUtility::GetComponent<engine::MeshRenderer>(fish)) renderer->GetMaterial().SetColor("_Color", colour);
-}
-
-void ResetAndHide(engine::GameObject* fish) {
-  if (!fish) return;
-  fish->GetTransform().SetLocalRotation({});
-  fish->SetActive(false);
 }
 
 int FishPrice(int fishId) {
@@ -107,11 +92,6 @@ void UIStore::Awake() {
     if (auto* b = spArrowR->GetGameObject().GetComponent<engine::UIButton>()) b->onClick.Subscribe([this] { Step(+1); });
 }
 
-void UIStore::SetStoreCamera(bool on) {
-  if (CameraMng* cameras = CameraMng::I())
-    if (cameras->CameraStore) cameras->CameraStore->GetGameObject().SetActive(on);
-}
-
 std::vector<FishItem*> UIStore::Items() const {
   std::vector<FishItem*> out;
   if (!grid) return out;
@@ -138,8 +118,7 @@ void UIStore::RefreshCounters() {
 
 engine::Task UIStore::Show(float delay) {
   PlayerSystem* player = FrameWork::gPlayer;
-  SetStoreCamera(true);
-  if (UIMenu* menu = UIMenu::Get()) menu->SetCovered(true);
+  FishView::Open();
   RefreshCounters();
   FishItem* remembered = nullptr;
   const int currentId = player ? player->CurrentFishId() : 0;
@@ -169,10 +148,7 @@ engine::Task UIStore::Show(float delay) {
     }
   }
   co_await UIBase::Show(delay);
-  if (player) {
-    if (engine::GameObject* fish = player->GetPlayer()) fish->SetActive(false);
-    player->SetFishViewStore(true);
-  }
+  FishView::BringFishIn();
   Subscribe(true);
   if (centerOnChild && remembered) centerOnChild->CenterOn(&remembered->GetTransform());
   if (scrollView) scrollView->SetEnabled(true);
@@ -209,7 +185,7 @@ void UIStore::Update() {
 void UIStore::OnCenterCallback(engine::GameObject* centeredObject) {
   EnableButton(btnClose, false);
   PlayerSystem* player = FrameWork::gPlayer;
-  if (selectedFishItem && player) ResetAndHide(player->GetFish(selectedFishItem->GetID()));
+  if (selectedFishItem && player) FishView::ResetAndHide(player->GetFish(selectedFishItem->GetID()));
   FishItem* item = centeredObject ? centeredObject->GetComponent<FishItem>() : nullptr;
   if (!item && centeredObject) item = centeredObject->GetComponentInChildren<FishItem>(true);
   if (!item) return;
@@ -221,7 +197,7 @@ void UIStore::OnCenterCallback(engine::GameObject* centeredObject) {
     if (engine::GameObject* fish = player->GetFish(item->GetID())) {
       fish->SetActive(true);
       if (auto* bubbles = fish->GetComponentInChildren<engine::ParticleSystem>()) bubbles->GetGameObject().SetActive(false);
-      ColourBody(fish, item->IsBought() ? kOwnedBody : kLockedBody);
+      FishView::Light(fish, item->IsBought());
     }
   }
   const int id = item->GetID();
@@ -242,8 +218,7 @@ void UIStore::OnClose() {
   Subscribe(false);
   PlayerSystem* player = FrameWork::gPlayer;
   if (player) {
-    if (selectedFishItem) ResetAndHide(player->GetFish(selectedFishItem->GetID()));
-    player->SetFishViewStore(false);
+    if (selectedFishItem) FishView::ResetAndHide(player->GetFish(selectedFishItem->GetID()));
     player->SetCurrentFishId(lastFishItem ? lastFishItem->GetID() : player->CurrentFishId());
   }
   selectedFishItem = nullptr;
@@ -254,8 +229,7 @@ void UIStore::OnClose() {
     cmd.cmdValue = 0.2f;
     FrameWork::gUI->Command(cmd);
   }
-  SetStoreCamera(false);
-  if (UIMenu* menu = UIMenu::Get()) menu->SetCovered(false);
+  FishView::Close();
   if (player) player->UpdateChallenge();
 }
 
@@ -271,42 +245,28 @@ void UIStore::OnBuyRandom() {
 }
 
 void UIStore::BuyRandomFish() {
-  StartTask(CoRandomFx(), "UIStore.CoRandomFx");
   PlayerSystem* player = FrameWork::gPlayer;
-  if (!player) return;
+  if (!player) {
+    StartTask(CoRandomFx(), "UIStore.CoRandomFx");
+    return;
+  }
   const int id = player->BuyRandomFish();
   player->AddMyFish(id);
+  // The fish is owned before the effect starts, so its end sees the count with the new fish.
+  StartTask(CoRandomFx(), "UIStore.CoRandomFx");
   if (FishItem* item = FindItem(id)) {
     item->Bought();
     if (centerOnChild) centerOnChild->CenterOn(&item->GetTransform());
   }
   RefreshCounters();
-  if (player->IsChallenge(eChallengeType::NewFish)) player->challengeCurValue += 1;
+  player->CountChallenge(eChallengeType::NewFish);
 }
 
 engine::Task UIStore::CoRandomFx() {
-  engine::ParticleSystem* particle = nullptr;
   randomFxPlaying_ = true;
-  if (randomFx) {
-    engine::GameObject* fx = &randomFx->GetGameObject();
-    fx->SetActive(true);
-    Play("Random_001");
-    for (engine::TweenAlpha* tween : gmUtility::GetComponentsInChildren<engine::TweenAlpha>(fx, std::nullopt, true)) {
-      tween->ResetToBeginning();
-      tween->PlayForward();
-    }
-    particle = gmUtility::GetComponentInChildren<engine::ParticleSystem>(fx, std::nullopt, true);
-  }
-  for (;;) {
-    if (!particle || !particle->IsAlive(true)) {
-      if (randomFx) randomFx->GetGameObject().SetActive(false);
-      randomFxPlaying_ = false;
-      EnableButton(btnBuyRand, FrameWork::gPlayer && FrameWork::gPlayer->MyFishCount() < PlayerSystem::kFishCount);
-      co_return;
-    }
-    EnableButton(btnBuyRand, false);
-    co_await engine::NextFrame{};
-  }
+  co_await FishView::Reveal(randomFx, [this] { EnableButton(btnBuyRand, false); });
+  randomFxPlaying_ = false;
+  EnableButton(btnBuyRand, FrameWork::gPlayer && FrameWork::gPlayer->MyFishCount() < PlayerSystem::kFishCount);
 }
 
 void UIStore::OnRandomSelect() {
@@ -338,7 +298,7 @@ void UIStore::OnBuy() {
   player->AddMyFish(selectedFishItem->GetID());
   lastFishItem = selectedFishItem;
   selectedFishItem->Bought();
-  ColourBody(player->GetFish(selectedFishItem->GetID()), kOwnedBody);
+  FishView::Light(player->GetFish(selectedFishItem->GetID()), true);
   RefreshCounters();
   RefreshBuyButton();
 }
@@ -357,42 +317,22 @@ void UIStore::Step(int direction) {
 
 // ---- keyboard: Escape closes like the close button; the arrow keys step the carousel
 
-void UIStore::OnEnable() {
-  UIBase::OnEnable();
-  if (listening_) return;
-  keyToken_ = GetEngine().Events().Sdl().Subscribe([this](engine::PlatformEvent& e) { OnKey(e); });
-  listening_ = true;
-}
-
-void UIStore::OnDisable() {
-  if (listening_) {
-    GetEngine().Events().Sdl().Unsubscribe(keyToken_);
-    listening_ = false;
-  }
-  UIBase::OnDisable();
-}
-
-void UIStore::OnKey(engine::PlatformEvent& e) {
-  const SDL_Event& s = e.sdl;
-  if (e.handled || s.type != SDL_KEYDOWN) return;
-  switch (s.key.keysym.sym) {
+bool UIStore::OnKey(const SDL_KeyboardEvent& key) {
+  switch (key.keysym.sym) {
     case SDLK_ESCAPE:
-      if (s.key.repeat || !btnClose || !btnClose->IsEnabled()) return;
-      e.handled = true;
+      if (key.repeat || !btnClose || !btnClose->IsEnabled()) return false;
       btnClose->onClick.Raise();
-      break;
+      return true;
     case SDLK_LEFT:
     case SDLK_a:
-      e.handled = true;
       Step(-1);
-      break;
+      return true;
     case SDLK_RIGHT:
     case SDLK_d:
-      e.handled = true;
       Step(+1);
-      break;
+      return true;
     default:
-      break;
+      return false;
   }
 }
 

@@ -17,7 +17,6 @@ class UILabel;
 class UIPanel;
 class UIScrollView;
 class UISprite;
-struct PlatformEvent;
 }  // namespace engine
 
 namespace reef {
@@ -27,9 +26,6 @@ class FishItem;
 class UIStore : public UIBase {
   ENGINE_COMPONENT(UIStore)
  public:
-  static constexpr engine::Color kOwnedBody{1, 1, 1, 1};
-  static constexpr engine::Color kLockedBody{0.2f, 0.2f, 0.2f, 1};
-
   UIStore() = default;
   UIStore(const UIStore& o);
   void RemapReferences(const engine::ObjectMap& map) override;
@@ -52,8 +48,6 @@ class UIStore : public UIBase {
   void Step(int direction);
 
   void Update() override;
-  void OnEnable() override;
-  void OnDisable() override;
 
   // Template references.
   engine::GameObject* fishItem = nullptr;
@@ -85,8 +79,7 @@ class UIStore : public UIBase {
   void Subscribe(bool on);
   void RefreshCounters();
   void RefreshBuyButton();
-  void SetStoreCamera(bool on);
-  void OnKey(engine::PlatformEvent& e);
+  bool OnKey(const SDL_KeyboardEvent& key) override;
 
   FishItem* selectedFishItem = nullptr;
   FishItem* lastFishItem = nullptr;
@@ -94,8 +87,6 @@ class UIStore : public UIBase {
   bool buttonsBound_ = false;
   bool carouselSubscribed_ = false;
   engine::EventToken centerToken_ = 0, finishedToken_ = 0;
-  bool listening_ = false;
-  engine::EventToken keyToken_ = 0;
 };
 
 }  // namespace reef

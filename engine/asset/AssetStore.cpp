@@ -1,9 +1,9 @@
 #include "engine/asset/AssetStore.h"
 
 #include <cstdlib>
-#include <fstream>
 #include <system_error>
 
+#include "engine/core/BoundedRead.h"
 #include "engine/core/Settings.h"
 
 namespace engine {
@@ -71,7 +71,8 @@ std::optional<fs::path> AssetStore::Resolve(std::string_view path,
   for (std::string_view ext : extensions) {
     fs::path candidate = root_ / (std::string(path) + std::string(ext));
     std::error_code ec;
-    if (!fs::is_regular_file(candidate, ec)) continue;
+    // Anything but a folder is taken: the reader refuses what is not a regular file, by name.
+    if (!fs::exists(candidate, ec) || fs::is_directory(candidate, ec)) continue;
     fs::path real = fs::canonical(candidate, ec);
     if (ec || !IsWithin(real, canonicalRoot_)) {
       Log::Warning("assets: refused the path '{}': it leads out of the asset folder", path);
@@ -82,12 +83,15 @@ std::optional<fs::path> AssetStore::Resolve(std::string_view path,
   return std::nullopt;
 }
 
-std::optional<AssetStore::Bytes> AssetStore::ReadFile(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return std::nullopt;
-  Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return std::nullopt;
-  return bytes;
+AssetStore::FileBytes AssetStore::ReadFile(const fs::path& file, std::size_t maxBytes) {
+  FileBytes read;
+  Bytes bytes;
+  switch (ReadBoundedFile(file, maxBytes, bytes, read.error)) {
+    case ReadStatus::Ok: read.bytes = std::move(bytes); break;
+    case ReadStatus::Missing: read.error = file.string() + " is gone"; break;
+    case ReadStatus::Failed: break;
+  }
+  return read;
 }
 
 std::shared_ptr<void> AssetStore::Cached(std::type_index kind, std::string_view path) const {

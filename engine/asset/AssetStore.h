@@ -57,10 +57,15 @@ class AssetStore {
 
  private:
   using Bytes = std::vector<std::uint8_t>;
-  static std::optional<Bytes> ReadFile(const std::filesystem::path& file);
+  // The file's bytes (at most `maxBytes`, the kind's cap), or why not, naming the file.
+  struct FileBytes {
+    std::optional<Bytes> bytes;
+    std::string error;
+  };
+  static FileBytes ReadFile(const std::filesystem::path& file, std::size_t maxBytes);
   std::shared_ptr<void> Cached(std::type_index kind, std::string_view path) const;
   template <typename T>
-  std::shared_ptr<T> Build(std::string_view path, const std::filesystem::path& file, std::optional<Bytes> bytes);
+  std::shared_ptr<T> Build(std::string_view path, FileBytes read);
 
   std::filesystem::path root_;
   std::filesystem::path canonicalRoot_;
@@ -69,14 +74,13 @@ class AssetStore {
 };
 
 template <typename T>
-std::shared_ptr<T> AssetStore::Build(std::string_view path, const std::filesystem::path& file,
-                                     std::optional<Bytes> bytes) {
-  if (!bytes) {
-    Log::Error("assets: cannot read {}", file.filename().string());
+std::shared_ptr<T> AssetStore::Build(std::string_view path, FileBytes read) {
+  if (!read.bytes) {
+    Log::Error("assets: {} '{}' cannot be read: {}", T::kKind, path, read.error);
     return nullptr;
   }
   try {
-    std::shared_ptr<T> asset = T::FromBytes(std::string(path), std::move(*bytes), *this);
+    std::shared_ptr<T> asset = T::FromBytes(std::string(path), std::move(*read.bytes), *this);
     cache_[std::type_index(typeid(T))][std::string(path)] = asset;
     return asset;
   } catch (const std::exception& e) {
@@ -90,7 +94,7 @@ std::shared_ptr<T> AssetStore::Load(std::string_view path) {
   if (auto hit = Cached(typeid(T), path)) return std::static_pointer_cast<T>(hit);
   std::optional<std::filesystem::path> file = Resolve(path, T::kExtensions);
   if (!file) return nullptr;
-  return Build<T>(path, *file, ReadFile(*file));
+  return Build<T>(path, ReadFile(*file, T::kMaxBytes));
 }
 
 template <typename T>
@@ -99,13 +103,13 @@ Task AssetStore::LoadAsync(std::string path, std::function<void(std::shared_ptr<
   std::optional<std::filesystem::path> file;
   if (!asset) file = Resolve(path, T::kExtensions);
   if (file) {
-    std::future<std::optional<Bytes>> reading = std::async(std::launch::async, &AssetStore::ReadFile, *file);
+    std::future<FileBytes> reading = std::async(std::launch::async, &AssetStore::ReadFile, *file, T::kMaxBytes);
     co_await WaitUntil{[&reading] {
       return reading.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
     }};
     // Another load may have finished the same asset meanwhile.
     asset = std::static_pointer_cast<T>(Cached(typeid(T), path));
-    if (!asset) asset = Build<T>(path, *file, reading.get());
+    if (!asset) asset = Build<T>(path, reading.get());
   } else {
     co_await NextFrame{};
   }

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "engine/asset/TemplateError.h"
+#include "engine/core/BoundedRead.h"
 
 namespace engine {
 
@@ -30,6 +31,7 @@ class Template {
  public:
   static constexpr std::string_view kKind = "template";
   static constexpr std::array<std::string_view, 1> kExtensions{".json"};
+  static constexpr std::size_t kMaxBytes = read_limit::kText;
   // Parses the file's JSON (throws on a syntax error); the tree is checked when it is built.
   static std::shared_ptr<Template> FromBytes(std::string path, std::vector<std::uint8_t> bytes, AssetStore& store);
 

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/BoundedRead.h"
+
 namespace engine {
 
 class AssetStore;
@@ -16,6 +18,7 @@ class TextAsset {
  public:
   static constexpr std::string_view kKind = "text";
   static constexpr std::array<std::string_view, 3> kExtensions{".xml", ".bytes", ".txt"};
+  static constexpr std::size_t kMaxBytes = read_limit::kText;
   static std::shared_ptr<TextAsset> FromBytes(std::string path, std::vector<std::uint8_t> bytes, AssetStore&) {
     return std::make_shared<TextAsset>(std::move(path), std::move(bytes));
   }

@@ -14,10 +14,10 @@ std::unique_ptr<AudioDevice>& Slot() {
   static std::unique_ptr<AudioDevice> device;
   return device;
 }
-// The audio step of the engine it was last installed into.
-Subscription& Step() {
-  static Subscription step;
-  return step;
+// The engine the device was last installed into: the one whose frame advances it.
+const Engine*& Stepper() {
+  static const Engine* engine = nullptr;
+  return engine;
 }
 }  // namespace
 
@@ -53,14 +53,21 @@ AudioDeviceKind Audio::Install(Engine& engine, bool headless) {
   // The step runs at the end of the frame (before present) so that the voices the game started, paused or stopped
   // this frame are settled. It only retires ended voices: positions are taken from the frame's
   // real clock whenever a source asks, so what the game polls does not depend on where it runs.
-  Step() = engine.Hooks().audio.Connect([] {
-    if (AudioDevice* device = Audio::Current()) device->Update();
-  });
+  Stepper() = &engine;
   return Device().Kind();
 }
 
+void Audio::Step(const Engine& engine) {
+  if (Stepper() != &engine) return;
+  if (AudioDevice* device = Audio::Current()) device->Update();
+}
+
+void Audio::Forget(const Engine& engine) {
+  if (Stepper() == &engine) Stepper() = nullptr;
+}
+
 void Audio::Shutdown() {
-  Step().Reset();
+  Stepper() = nullptr;
   SetDevice(nullptr);
 }
 

@@ -22,9 +22,14 @@ class Audio {
   // Opens a device for a choice ("auto", "sdl", "simulated"); falls back to the simulated
   // device with one warning.
   static std::unique_ptr<AudioDevice> Open(std::string_view choice);
-  // Opens the device for this run and adds the per-frame device step to the engine's present
-  // step. Returns the kind that was opened.
+  // Opens the device for this run; the engine's frame then advances it (Step). Returns the
+  // kind that was opened.
   static AudioDeviceKind Install(Engine& engine, bool headless);
+  // The frame's audio step, called by the engine: retires ended voices when the device was
+  // installed into `engine`.
+  static void Step(const Engine& engine);
+  // An engine that goes is stepped no more.
+  static void Forget(const Engine& engine);
   // Closes the device (end of the program).
   static void Shutdown();
 };

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/BoundedRead.h"
+
 namespace engine {
 
 class AssetStore;
@@ -18,6 +20,7 @@ class AudioClip {
  public:
   static constexpr std::string_view kKind = "audio";
   static constexpr std::array<std::string_view, 2> kExtensions{".wav", ".ogg"};
+  static constexpr std::size_t kMaxBytes = read_limit::kMedia;
   static std::shared_ptr<AudioClip> FromBytes(std::string path, std::vector<std::uint8_t> bytes, AssetStore&) {
     return std::make_shared<AudioClip>(std::move(path), std::move(bytes));
   }

@@ -2,6 +2,16 @@
 
 #include <algorithm>
 
+#include "engine/audio/Audio.h"
+#include "engine/input/DragRecognizer.h"
+#include "engine/input/Input.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/render/RenderPipeline.h"
+#include "engine/render/RenderRegistry.h"
+#include "engine/services/Vibration.h"
+#include "engine/tween/TweenRunner.h"
+#include "engine/widgets/WidgetSystem.h"
+
 namespace engine {
 
 namespace {
@@ -42,7 +52,9 @@ Engine::~Engine() {
     // Modules go last made first: a module made by another's constructor outlives it.
     for (auto it = made_.rbegin(); it != made_.rend(); ++it) modules_[static_cast<std::size_t>(*it)].reset();
     made_.clear();
+    contexts_.clear();
   }
+  Audio::Forget(*this);
   auto& live = LiveEngines();
   std::erase(live, this);
   if (current_ == this) current_ = live.empty() ? nullptr : live.back();
@@ -51,23 +63,49 @@ Engine::~Engine() {
 void Engine::Frame(double realDelta) {
   CurrentScope scope(this);
   Scene& scene = *scene_;
+  // Installed modules only: an engine without, say, physics has no physics step.
+  auto* physics = IfMade<PhysicsWorld>(Slot::Physics);
+  auto* tweens = IfMade<TweenRunner>(Slot::Tweens);
+  auto* widgets = IfMade<WidgetSystem>(Slot::Widgets);
+  auto* drags = IfMade<DragRecognizer>(Slot::Drags);
+  auto* rendering = IfMade<RenderRegistry>(Slot::Rendering);
   clock_.BeginFrame(realDelta);       // 1. clock: real delta (clamped), game delta, game time
-  hooks_.poll.Raise();                // 2. input: the window's events, each to the widgets first,
+  hooks_.poll.Raise();                // 2. input: the platform's events, each to the widgets first,
                                       //    then to the drags when no widget took it (PlatformEvents)
-  hooks_.input.Raise();               //    the drag recognizer's delta → Translate
+  if (drags && drags->Installed())    //    the pointer's, the keys' and the stick's drag → Translate
+    drags->Step(static_cast<float>(clock_.GameDelta()));
   scene.StartPass();                  // 3. Start of behaviours not yet started
-  hooks_.physics.Raise();             // 4. physics: trigger enter / exit
+  if (physics && physics->Installed()) physics->Step();  // 4. physics: trigger enter / exit
   scene.UpdatePass();                 // 5. Update
   scene.Tasks().ResumeFramePass();    // 6. tasks: next frame, seconds, conditions
-  hooks_.tweens.Raise();              // 7. tweens advance
+  if (tweens && tweens->Installed())  // 7. tweens advance (game clock, real time)
+    tweens->Advance(static_cast<float>(clock_.GameDelta()), static_cast<float>(clock_.RealDelta()));
   scene.LateUpdatePass();             // 8. LateUpdate
-  hooks_.render.Raise();              // 9. render: cameras by depth, panels by depth,
-  hooks_.gui.Raise();                 //    then immediate-mode text
+  RenderPipeline* pipeline = rendering ? rendering->Pipeline() : nullptr;
+  if (pipeline) pipeline->RenderStep();  // 9. render: cameras by depth,
+  if (widgets && widgets->Installed()) widgets->Render();  //    panels by depth,
+  hooks_.render.Raise();              //    outside listeners,
+  if (pipeline) pipeline->BeginGui(); //    then immediate-mode text
   scene.GuiPass();
-  hooks_.audio.Raise();               // 10. audio: voices that ended this frame retire;
-  hooks_.present.Raise();             //     present (window) or nothing (headless)
+  Audio::Step(*this);                 // 10. audio: voices that ended this frame retire;
+  if (pipeline) pipeline->PresentStep();  //     present (window) or nothing (headless)
+  hooks_.present.Raise();
   scene.Tasks().ResumeEndOfFramePass();  // 11. tasks waiting for the end of the frame
   scene.FlushDestroys();              // 12. deferred destroys
+}
+
+void Engine::InstallStandardModules(RenderDevice* device, bool headless) {
+  PhysicsWorld::Install(*this);
+  TweenRunner::Install(*this);
+  Audio::Install(*this, headless);
+  if (device) RenderPipeline::Install(*this, *device);
+  WidgetSystem::Install(*this);
+  Input::Install(*this);
+}
+
+void Engine::ShutdownStandardModules() {
+  Audio::Shutdown();
+  Vibration::Shutdown();
 }
 
 void Engine::SetPaused(bool paused) {

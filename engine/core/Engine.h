@@ -1,12 +1,14 @@
 #pragma once
 // Engine: owns the scene, the clock and the modules (physics world, tweens, widgets, the
 // rendering registries, the platform events, drag input) and writes the order of one frame in
-// one place (Frame). A component reaches its engine's modules through its scene:
-// GetEngine().Physics(), GetEngine().Tweens() … Two engines share nothing.
+// one place (Frame), calling each installed module's step itself. A component reaches its
+// engine's modules through its scene: GetEngine().Physics(), GetEngine().Tweens() … Two engines
+// share nothing.
 #include <cstddef>
 #include <functional>
 #include <memory>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "engine/task/Clock.h"
@@ -18,21 +20,18 @@ namespace engine {
 class DragRecognizer;
 class PhysicsWorld;
 class PlatformEvents;
+class RenderDevice;
 class RenderRegistry;
 class TweenRunner;
 class WidgetSystem;
 
-// The steps the modules add to the frame. A module attaches its step with Connect and keeps the
-// Subscription: the step leaves with it (engine.Hooks().physics.Connect([&] { Step(); })).
+// Where outside listeners join the frame (the engine's own modules are called by Frame itself).
+// A listener attaches with Connect and keeps the Subscription: it leaves with it.
 struct FrameHooks {
-  Event<> poll;     // the window's event poll: each event to the widgets, then (untaken) the drags
-  Event<> input;    // the drag recognizer: the frame's delta → Translate
-  Event<> physics;  // trigger enter / exit
-  Event<> tweens;   // game-clock and real-time tweens
-  Event<> render;   // cameras by depth, then panels by depth
-  Event<> gui;      // immediate-mode text (OnGUI) target set-up, before the GUI pass
-  Event<> audio;    // the audio device retires ended voices
-  Event<> present;  // window present (nothing headless)
+  Event<> poll;     // the platform's events of the frame (the window's poll, an injector, a bot):
+                    // each event dispatched goes to the widgets, then (untaken) to the drags
+  Event<> render;   // after the world and the panels are drawn, before the immediate-mode text
+  Event<> present;  // after the frame is presented (frame timers)
 };
 
 class Engine {
@@ -60,8 +59,33 @@ class Engine {
   PlatformEvents& Events();     // engine/platform: the frame's SDL events
   DragRecognizer& Drags();      // engine/input: drag deltas, touch switches, translations
 
+  // The per-engine state of code above the engine: one T per engine (the game's handles, its
+  // single instances, its events), default-made by the first Context<T>() and destroyed with the
+  // engine after its scene and modules. FindContext makes nothing: nullptr until then.
+  template <typename T>
+  T& Context() {
+    if (T* found = FindContext<T>()) return *found;
+    auto made = std::make_unique<ContextHolder<T>>();
+    T& value = made->value;
+    contexts_.push_back({&ContextKey<T>::key, std::move(made)});
+    return value;
+  }
+  template <typename T>
+  T* FindContext() const {
+    for (const auto& [key, held] : contexts_)
+      if (key == &ContextKey<T>::key) return &static_cast<ContextHolder<T>*>(held.get())->value;
+    return nullptr;
+  }
+
   // One frame with the measured real delta in seconds.
   void Frame(double realDelta);
+
+  // Installs the standard modules in their frame steps: physics (layers from the settings),
+  // tweens, audio (simulated when headless), the render pipeline on `device`, widgets and drag
+  // input. Without a device nothing is drawn (widgets are laid out).
+  void InstallStandardModules(RenderDevice* device, bool headless);
+  // Closes what the modules opened outside the engine (audio device, vibration).
+  static void ShutdownStandardModules();
 
   // Focus lost or regained: OnApplicationPause(true / false).
   void SetPaused(bool paused);
@@ -93,8 +117,22 @@ class Engine {
     }
     return static_cast<Holder<M>*>(held.get())->module;
   }
+  // The module in a slot when it has been made, else nullptr (nothing is made).
+  template <typename M>
+  M* IfMade(Slot slot) const {
+    auto& held = modules_[static_cast<std::size_t>(slot)];
+    return held ? &static_cast<Holder<M>*>(held.get())->module : nullptr;
+  }
   // Makes this engine the current one until the scope ends.
   class CurrentScope;
+  template <typename T>
+  struct ContextKey {
+    static inline const char key = 0;
+  };
+  template <typename T>
+  struct ContextHolder final : ModuleHolder {
+    T value{};
+  };
 
   Clock clock_;
   std::unique_ptr<Scene> scene_;
@@ -102,6 +140,7 @@ class Engine {
   Event<> onQuit_;
   std::unique_ptr<ModuleHolder> modules_[static_cast<std::size_t>(Slot::Count)];
   std::vector<Slot> made_;
+  std::vector<std::pair<const void*, std::unique_ptr<ModuleHolder>>> contexts_;
   bool paused_ = false;
   bool quitRequested_ = false;
   bool quitDone_ = false;

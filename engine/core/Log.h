@@ -1,6 +1,8 @@
 #pragma once
 // The engine's log: information, warning and error over spdlog, to the console and optionally a
 // file. Tests read what was logged through the capture sink. Never log keys or secrets.
+// Every line is escaped on its way in (EscapeForLog), so text from outside (server replies, file
+// contents, names) can neither break a line nor forge one.
 #include <fmt/format.h>
 
 #include <string>
@@ -15,6 +17,11 @@ struct LogLine {
   LogLevel level;
   std::string text;
 };
+
+// `text` as one printable line: valid UTF-8 stays as it is; line breaks, tabs and other control
+// characters (C0, DEL, C1, U+2028/U+2029), bytes that are not UTF-8 and the backslash itself
+// become escapes (\n, \x00, \u2028, \\).
+std::string EscapeForLog(std::string_view text);
 
 class Log {
  public:
@@ -36,6 +43,7 @@ class Log {
     if (DevelopmentBuild()) Write(LogLevel::Warning, fmt::format(f, std::forward<Args>(args)...));
   }
 
+  // Writes one line: `text` goes through EscapeForLog first.
   static void Write(LogLevel level, std::string_view text);
 
   // Adds a file sink (appending); false when the file cannot be opened.

@@ -54,6 +54,7 @@ void DragRecognizer::Move(float dx, float dy) {
 
 void DragRecognizer::OnEvent(PlatformEvent& pe) {
   const SDL_Event& e = pe.sdl;
+  keys_.OnEvent(e);
   switch (e.type) {
     // The mouse; the copies SDL makes of touches are skipped (the fingers come as themselves).
     case SDL_MOUSEBUTTONDOWN:
@@ -92,10 +93,16 @@ void DragRecognizer::OnEvent(PlatformEvent& pe) {
   }
 }
 
-void DragRecognizer::Step() {
+void DragRecognizer::Step(float gameDelta) {
   const Vector2 delta = pending_;
   pending_ = {};
-  if (delta == Vector2{} || !TouchActive()) return;
+  if (!TouchActive()) return;
+  Deliver(delta);
+  if (gameDelta > 0) Deliver(keys_.Direction() * gameDelta);
+}
+
+void DragRecognizer::Deliver(Vector2 delta) {
+  if (delta == Vector2{}) return;
   // Index loop over the live list: a Translate may attach new components (they wait a frame).
   const auto& all = translations_;
   for (size_t i = 0, n = all.size(); i < n && i < all.size(); ++i) {

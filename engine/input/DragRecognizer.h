@@ -2,13 +2,15 @@
 // DragRecognizer: turns one finger (the left mouse button, or the first SDL touch finger) into
 // one drag delta per frame, scaled from window coordinates to the reference resolution (by its
 // height), x to the right and y up. It reads the platform events of the frame that no widget
-// took (the drag stage of PlatformEvents). Step() hands the frame's delta to every active, enabled ManualTranslate2D of its
-// engine while a TouchInput of its engine is active. Each engine owns one (Engine::Drags).
+// took (the drag stage of PlatformEvents). Step() hands the frame's delta, then the keys' and
+// the stick's (Keys), to every active, enabled ManualTranslate2D of its engine while a TouchInput
+// of its engine is active. Each engine owns one (Engine::Drags).
 #include <cstdint>
 #include <vector>
 
 #include "engine/core/Event.h"
 #include "engine/core/Math.h"
+#include "engine/input/KeyStickDrag.h"
 #include "engine/platform/PlatformEvents.h"
 
 namespace engine {
@@ -36,10 +38,16 @@ class DragRecognizer {
   // The delta gathered so far this frame, in reference pixels.
   Vector2 PendingDelta() const { return pending_; }
 
-  // The frame's input step: delivers the gathered delta (when it is not zero) and starts the
-  // next frame. Deltas gathered while touch input is off are dropped.
-  void Step();
+  // The keyboard and the stick as drag sources (off until turned on).
+  KeyStickDrag& Keys() { return keys_; }
+  const KeyStickDrag& Keys() const { return keys_; }
 
+  // The frame's input step: delivers the gathered pointer delta, then the held keys' and
+  // stick's over `gameDelta` seconds (each when it is not zero), and starts the next frame.
+  // Deltas gathered while touch input is off are dropped.
+  void Step(float gameDelta);
+
+  bool Installed() const { return installed_; }
   // True when some touch input component of this engine is active and enabled.
   bool TouchActive() const;
   // This engine's translation components, in the order they were attached (delivery order).
@@ -47,6 +55,7 @@ class DragRecognizer {
 
  private:
   friend class Input;
+  void Deliver(Vector2 delta);
   friend class ManualTranslate2D;
   friend class TouchInput;
   enum class Pointer { None, Mouse, Finger };
@@ -61,8 +70,9 @@ class DragRecognizer {
   Pointer pointer_ = Pointer::None;
   std::int64_t finger_ = 0;
   Vector2 pending_{};
+  KeyStickDrag keys_;
   Subscription listening_;  // the drag stage of the engine's platform events
-  Subscription step_;  // the engine's input step, once installed
+  bool installed_ = false;  // stepped by the engine's frame (Input::Install)
   std::vector<TouchInput*> touches_;
   std::vector<ManualTranslate2D*> translations_;
 };

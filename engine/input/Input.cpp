@@ -6,7 +6,7 @@ namespace engine {
 
 DragRecognizer& Input::Install(Engine& engine) {
   DragRecognizer& drags = engine.Drags();
-  if (!drags.step_) drags.step_ = engine.Hooks().input.Connect([&drags] { drags.Step(); });
+  drags.installed_ = true;
   return drags;
 }
 

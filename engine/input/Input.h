@@ -1,7 +1,7 @@
 #pragma once
 // Input: installs drag input into an engine. The engine's recognizer (Engine::Drags) steps in the
-// engine's input step after the steps already there (the window's event poll, the widgets);
-// installing twice adds no second step.
+// engine's input step after the frame's platform events have gone through the widgets;
+// installing twice changes nothing.
 #include "engine/input/DragRecognizer.h"
 
 namespace engine {

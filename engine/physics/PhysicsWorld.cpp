@@ -34,7 +34,7 @@ PhysicsWorld::~PhysicsWorld() {
 void PhysicsWorld::Install(Engine& engine) {
   PhysicsWorld& w = engine.Physics();
   w.layers_.Load(Settings::Get());
-  if (!w.step_) w.step_ = engine.Hooks().physics.Connect([&w] { w.Step(); });
+  w.installed_ = true;
 }
 
 void PhysicsWorld::Register(Collider& c) {

@@ -26,9 +26,10 @@ class PhysicsWorld {
   // Made by its engine (Engine::Physics); a component reaches it with GetEngine().Physics().
   explicit PhysicsWorld(Engine& engine);
 
-  // Loads the layers from the settings and pushes the physics step onto the engine's frame
-  // (once per engine).
+  // Loads the layers from the settings and puts the world into the engine's frame (its physics
+  // step runs from then on; installing again only reloads the layers).
   static void Install(Engine& engine);
+  bool Installed() const { return installed_; }
 
   // One physics step: find overlaps, then report enters and exits.
   void Step();
@@ -97,7 +98,7 @@ class PhysicsWorld {
   std::uint64_t nextId_ = 0;
   std::uint64_t bodyVersion_ = 0;
   bool stepping_ = false;
-  Subscription step_;  // the engine's physics step, once installed
+  bool installed_ = false;  // stepped by the engine's frame
 };
 
 }  // namespace engine

@@ -1,5 +1,6 @@
 #include "engine/platform/DisplaySettings.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "engine/core/DisplayConfig.h"
@@ -17,15 +18,16 @@ State& S() {
 }  // namespace
 
 int DisplaySettings::TargetFrameRate() {
-  State& s = S();
-  return s.targetFrameRate ? *s.targetFrameRate : DisplayConfig::Read().targetFrameRate;
+  const DisplayConfig d = DisplayConfig::Read();
+  if (d.hasTargetFrameRate) return std::max(0, d.targetFrameRate);
+  const State& s = S();
+  return s.targetFrameRate ? *s.targetFrameRate : d.targetFrameRate;
 }
 
 void DisplaySettings::SetTargetFrameRate(int fps) {
-  if (fps <= 0) fps = 0;
-  const bool changed = fps != TargetFrameRate();
-  S().targetFrameRate = fps;
-  if (changed) Changed().Raise();
+  const int before = TargetFrameRate();
+  S().targetFrameRate = std::max(0, fps);
+  if (TargetFrameRate() != before) Changed().Raise();
 }
 
 bool DisplaySettings::ScreenNeverSleeps() { return S().neverSleeps; }

@@ -7,8 +7,9 @@ namespace engine {
 
 class DisplaySettings {
  public:
-  // Frames per second; 0 or less means as fast as the display allows. Until set, the setting
-  // "window.targetFrameRate" (60).
+  // Frames per second; 0 means as fast as the display allows. The setting
+  // "window.targetFrameRate", when given, is the player's choice and wins; otherwise what the
+  // game asked for with SetTargetFrameRate (0 or less: as fast as the display allows), else 60.
   static int TargetFrameRate();
   static void SetTargetFrameRate(int fps);
   // True: the screen never dims or sleeps while the game runs. Until set, false (the system's

@@ -15,7 +15,6 @@ Window::Config Window::ConfigFromSettings() {
   c.height = d.height;
   c.fullscreen = d.fullscreen;
   c.vsync = d.vsync;
-  if (d.hasTargetFrameRate) DisplaySettings::SetTargetFrameRate(d.targetFrameRate);
   return c;
 }
 
@@ -101,7 +100,7 @@ void Window::SetFullscreen(bool on) {
 int Window::Run(int maxFrames) {
   Uint64 freq = SDL_GetPerformanceFrequency();
   Uint64 last = SDL_GetPerformanceCounter();
-  nextFrame_ = last;
+  pacer_.Reset();
   int frames = 0;
   while (!engine_.QuitRequested() && (maxFrames <= 0 || frames < maxFrames)) {
     Uint64 now = SDL_GetPerformanceCounter();
@@ -116,18 +115,10 @@ int Window::Run(int maxFrames) {
 
 void Window::Pace() {
   int target = DisplaySettings::TargetFrameRate();
-  // With vsync at or below the target, presenting already waits for the display.
-  if (target <= 0 || (device_->VSync() && refreshRate_ > 0 && target >= refreshRate_)) return;
-  Uint64 freq = SDL_GetPerformanceFrequency();
-  Uint64 period = freq / static_cast<Uint64>(target);
-  Uint64 now = SDL_GetPerformanceCounter();
-  nextFrame_ += period;
-  if (now > nextFrame_ + period) nextFrame_ = now;  // far behind: start again, no catch-up burst
-  while (now < nextFrame_) {
-    Uint64 left = (nextFrame_ - now) * 1000 / freq;
-    if (left > 1) SDL_Delay(static_cast<Uint32>(left - 1));
-    now = SDL_GetPerformanceCounter();
-  }
+  // 0: as fast as the display allows; with vsync at or below the target, presenting already
+  // waits for the display.
+  if (target > 0 && device_->VSync() && refreshRate_ > 0 && target >= refreshRate_) target = 0;
+  pacer_.Wait(target);
 }
 
 }  // namespace engine

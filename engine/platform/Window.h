@@ -10,6 +10,7 @@
 #include "engine/core/Event.h"
 #include <string>
 
+#include "engine/platform/FramePacer.h"
 #include "engine/render/RenderDevice.h"
 
 namespace engine {
@@ -25,8 +26,8 @@ class Window {
     bool fullscreen = false;
     bool vsync = true;
   };
-  // "window.width", "window.height", "window.fullscreen", "window.vsync",
-  // "window.targetFrameRate" (which also sets the target frame rate of DisplaySettings).
+  // "window.width", "window.height", "window.fullscreen", "window.vsync" (the frame rate:
+  // DisplaySettings).
   static Config ConfigFromSettings();
 
   // Opens the window and its renderer and puts event polling into the engine's input step;
@@ -57,7 +58,7 @@ class Window {
   SDL_Window* window_ = nullptr;
   std::unique_ptr<RenderDevice> device_;
   int refreshRate_ = 0;
-  Uint64 nextFrame_ = 0;
+  FramePacer pacer_;
   Subscription poll_;     // the engine's poll step
   Subscription display_;  // screen-sleep changes
   static void ApplyScreenSleep();

@@ -36,7 +36,7 @@ bool BackgroundFileWriter::Flush() {
   return lastOk_;
 }
 
-std::vector<std::string> BackgroundFileWriter::TakeErrors() {
+std::vector<IoResult> BackgroundFileWriter::TakeErrors() {
   std::lock_guard lock(mutex_);
   return std::exchange(errors_, {});
 }
@@ -59,7 +59,7 @@ void BackgroundFileWriter::Run() {
     IoResult written = ReplaceFileDurably(path_, content, mode_);
     lock.lock();
     if (written) ++writes_;
-    else errors_.push_back(written.error);
+    else errors_.push_back(written);
     lastOk_ = written.ok;
     finished_ = sequence;
     done_.notify_all();

@@ -15,6 +15,8 @@
 #include <thread>
 #include <vector>
 
+#include "engine/prefs/DurableFile.h"
+
 namespace engine {
 
 class BackgroundFileWriter {
@@ -31,7 +33,7 @@ class BackgroundFileWriter {
   bool Flush();
   // The failures of writes since the last call (each with the system's reason), oldest first.
   // The owner logs them on its own thread.
-  std::vector<std::string> TakeErrors();
+  std::vector<IoResult> TakeErrors();
   // Files put in place so far.
   std::uint64_t WriteCount() const;
 
@@ -50,7 +52,7 @@ class BackgroundFileWriter {
   std::uint64_t finished_ = 0;   // newest submission written (or failed)
   bool lastOk_ = true;
   std::uint64_t writes_ = 0;
-  std::vector<std::string> errors_;
+  std::vector<IoResult> errors_;
   std::thread thread_;  // last: starts once the rest is set up
 };
 

@@ -11,6 +11,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/prefs/Base64.h"
+#include "engine/core/BoundedRead.h"
 #include "engine/prefs/DurableFile.h"
 
 namespace engine {
@@ -74,7 +75,7 @@ std::optional<PrefsKey> ReadKeyFile(const std::filesystem::path& file) {
   }
   std::vector<std::uint8_t> bytes;
   std::string error;
-  if (ReadWholeFile(file, bytes, error) != ReadStatus::Ok) {
+  if (ReadBoundedFile(file, read_limit::kKey, bytes, error) != ReadStatus::Ok) {
     Log::Error("prefs: {}", error);
     return std::nullopt;
   }
@@ -94,8 +95,7 @@ std::optional<PrefsKey> LoadOrCreateKeyFile(const std::filesystem::path& file) {
   // at all, and a key file that appeared meanwhile (another process) wins over ours.
   PrefsKey key = PrefsKey::Random();
   std::string text = key.ToHex() + "\n";
-  std::filesystem::path temp = file;
-  temp += ".new";
+  const std::filesystem::path temp = TempNameFor(file);  // one of its own per writer
   IoResult written = WriteFileSynced(
       temp, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()), 0600);
   sodium_memzero(text.data(), text.size());

@@ -9,10 +9,12 @@
 #include <cstring>
 #include <ctime>
 
+#include "engine/core/BoundedRead.h"
 #include "engine/core/Log.h"
 #include "engine/core/Settings.h"
 #include "engine/prefs/BackgroundFileWriter.h"
 #include "engine/prefs/DurableFile.h"
+#include "engine/prefs/ProfileLock.h"
 
 namespace engine {
 namespace {
@@ -37,58 +39,128 @@ std::string UtcStamp() {
   return text;
 }
 
+// The player's side of a failed file operation.
+PrefsProblem ProblemOf(int errorNumber) {
+  switch (errorNumber) {
+    case EROFS:
+    case EACCES:
+    case EPERM: return PrefsProblem::ReadOnly;
+    case ENOSPC:
+    case EDQUOT: return PrefsProblem::Full;
+    default: return PrefsProblem::NotSaved;
+  }
+}
+
 }  // namespace
 
 SecurePrefs::SecurePrefs(std::filesystem::path path, std::string_view keyText) : path_(std::move(path)) {
   if (sodium_init() < 0) {
     Log::Error("prefs: libsodium cannot be initialised; preferences are kept in memory only");
+    problem_ = PrefsProblem::Unusable;
     return;
   }
   if (path_.empty()) return;
 
-  std::error_code ec;
-  std::filesystem::create_directories(FolderOf(path_), ec);
-  if (ec) Log::Error("prefs: cannot create the folder of {}: {}", path_.string(), ec.message());
+  if (IoResult made = CreateFoldersDurably(FolderOf(path_)); !made) {
+    Log::Error("prefs: {}; preferences are kept in memory only", made.error);
+    problem_ = ProblemOf(made.errorNumber);
+    return;
+  }
+  lock_ = std::make_unique<ProfileLock>(WithSuffix(path_, ".lock"));
+  switch (lock_->GetState()) {
+    case ProfileLock::State::Held: break;
+    case ProfileLock::State::HeldByAnother:
+      Log::Error("prefs: the profile {} is in use by another game; this session's progress is kept in memory only "
+                 "and will not be saved",
+                 path_.string());
+      problem_ = PrefsProblem::Locked;
+      break;
+    case ProfileLock::State::Failed:
+      Log::Error("prefs: {}; preferences are kept in memory only", lock_->Error());
+      problem_ = ProblemOf(lock_->ErrorNumber());
+      break;
+  }
+  const bool mayWrite = lock_->Held();
 
   if (!keyText.empty()) {
     key_ = PrefsKey::Parse(keyText);
     if (!key_)
       Log::Error("prefs: the setting {} is not a 32-byte key (64 hex digits or Base64); preferences are kept "
-                 "in memory only",
-                 kKeySetting);
-  } else {
+                 "in memory only and {} is left as it is",
+                 kKeySetting, path_.string());
+  } else if (mayWrite) {
     key_ = LoadOrCreateKeyFile(WithSuffix(path_, ".key"));
     if (!key_) Log::Error("prefs: no usable key; preferences are kept in memory only");
+  } else if (::access(WithSuffix(path_, ".key").c_str(), F_OK) == 0) {
+    key_ = LoadOrCreateKeyFile(WithSuffix(path_, ".key"));  // reads it; never creates one here
   }
-  if (!key_) return;
-  persistent_ = true;
-  Load();
+  if (!key_) {
+    if (problem_ == PrefsProblem::None) problem_ = PrefsProblem::Unusable;
+    return;
+  }
+  persistent_ = mayWrite;
+  // Only the lock holder writes, so none of the temporary files left belongs to a live writer.
+  if (mayWrite) RemoveTempFilesOf(path_);
+  Load(mayWrite);
+}
+
+SecurePrefs::SecurePrefs(ReadBackTag, const SecurePrefs& live) : path_(live.path_), key_(live.key_) {
+  if (key_ && !path_.empty()) Load(false);
 }
 
 SecurePrefs::~SecurePrefs() {
-  writer_.reset();  // writes what is still waiting
+  FinalFlush();
+  writer_.reset();
+  lock_.reset();  // after the last write
 }
 
-void SecurePrefs::Load() {
+bool SecurePrefs::FinalFlush() {
+  if (!persistent_ || Flush()) return true;
+  if (!lossLogged_)
+    Log::Error("prefs: the last changes to the profile {} were not saved; they are lost when the game ends",
+               path_.string());
+  lossLogged_ = true;
+  return false;
+}
+
+std::unique_ptr<SecurePrefs> SecurePrefs::ReadBack() const {
+  if (path_.empty() || !key_) return nullptr;
+  std::unique_ptr<SecurePrefs> copy(new SecurePrefs(ReadBackTag{}, *this));
+  return copy->problem_ == PrefsProblem::None ? std::move(copy) : nullptr;
+}
+
+bool SecurePrefs::CloseDefault() {
+  std::unique_ptr<SecurePrefs> store = std::move(DefaultStore());
+  return !store || store->FinalFlush();
+}
+
+void SecurePrefs::Load(bool mayWrite) {
   std::vector<std::uint8_t> file;
   std::string error;
-  ::unlink(WithSuffix(path_, ".tmp").c_str());  // left by a write that was cut short
-  switch (ReadWholeFile(path_, file, error)) {
+  switch (ReadBoundedFile(path_, read_limit::kStore, file, error)) {
     case ReadStatus::Missing: return;
     case ReadStatus::Failed:
       Log::Error("prefs: {}; preferences are kept in memory only", error);
       persistent_ = false;
+      if (problem_ == PrefsProblem::None) problem_ = PrefsProblem::Unusable;
       return;
     case ReadStatus::Ok: break;
   }
   std::vector<std::uint8_t> payload;
-  if (UnsealPrefsFile(file, *key_, payload) != UnsealStatus::Ok) return MoveAside("fails authentication");
-  bool parsed = DecodePrefEntries(payload, entries_);
-  sodium_memzero(payload.data(), payload.size());
-  if (!parsed) {
-    entries_.clear();
-    return MoveAside("does not parse");
+  const char* damage = nullptr;
+  if (UnsealPrefsFile(file, *key_, payload) != UnsealStatus::Ok) {
+    damage = "fails authentication";
+  } else {
+    bool parsed = DecodePrefEntries(payload, entries_);
+    sodium_memzero(payload.data(), payload.size());
+    if (!parsed) damage = "does not parse";
   }
+  if (!damage) return;
+  entries_.clear();
+  if (mayWrite) return MoveAside(damage);
+  // Not ours to move: another game holds the profile, or this is a read-back copy.
+  Log::Error("prefs: the store {} {}; it is left as it is", path_.string(), damage);
+  if (problem_ == PrefsProblem::None) problem_ = PrefsProblem::Unusable;
 }
 
 void SecurePrefs::MoveAside(std::string_view why) {
@@ -99,6 +171,7 @@ void SecurePrefs::MoveAside(std::string_view why) {
     Log::Error("prefs: the store {} {} and cannot be moved aside ({}); preferences are kept in memory only",
                path_.string(), why, std::strerror(errno));
     persistent_ = false;
+    problem_ = PrefsProblem::Unusable;
     return;
   }
   movedAside_ = aside;
@@ -107,10 +180,19 @@ void SecurePrefs::MoveAside(std::string_view why) {
              aside.filename().string());
 }
 
+PrefsProblem SecurePrefs::Problem() {
+  CollectBackgroundErrors();
+  if (problem_ != PrefsProblem::None) return problem_;
+  return movedAside_.empty() ? PrefsProblem::None : PrefsProblem::MovedAside;
+}
+
 std::unique_ptr<SecurePrefs> SecurePrefs::FromSettings(const Settings& settings) {
   std::string path = settings.String(kPathSetting);
-  return std::make_unique<SecurePrefs>(path.empty() ? DefaultPath() : std::filesystem::path(path),
-                                       settings.String(kKeySetting));
+  // A key of another type is still the key the player gave: it fails as a key (memory only, the
+  // file untouched) instead of falling back to the key file, which would set the profile aside.
+  const nlohmann::json* key = settings.Find(kKeySetting);
+  const std::string keyText = !key ? std::string() : key->is_string() ? key->get<std::string>() : key->dump();
+  return std::make_unique<SecurePrefs>(path.empty() ? DefaultPath() : std::filesystem::path(path), keyText);
 }
 
 SecurePrefs& SecurePrefs::Default() {
@@ -212,9 +294,8 @@ bool SecurePrefs::Write() {
     return true;
   }
   IoResult written = ReplaceFileDurably(path_, file, 0600);
-  unsaved_ = !written.ok;
+  NoteWrite(written);
   if (written) ++syncWrites_;
-  else Log::Error("prefs: the preferences were not saved ({}); the values stay set for this session", written.error);
   return written.ok;
 }
 
@@ -228,12 +309,19 @@ void SecurePrefs::SetBackgroundWrites(bool on) {
   }
 }
 
+void SecurePrefs::NoteWrite(const IoResult& written) {
+  unsaved_ = !written.ok;  // after a failure the next set writes the whole state again
+  if (written) {
+    if (problem_ != PrefsProblem::Locked && problem_ != PrefsProblem::Unusable) problem_ = PrefsProblem::None;
+    return;
+  }
+  Log::Error("prefs: the preferences were not saved ({}); the values stay set for this session", written.error);
+  problem_ = ProblemOf(written.errorNumber);
+}
+
 void SecurePrefs::CollectBackgroundErrors() {
   if (!writer_) return;
-  for (const std::string& error : writer_->TakeErrors()) {
-    Log::Error("prefs: the preferences were not saved ({}); the values stay set for this session", error);
-    unsaved_ = true;  // the next set writes the whole state again, even an unchanged value
-  }
+  for (const IoResult& error : writer_->TakeErrors()) NoteWrite(error);
 }
 
 bool SecurePrefs::Flush() {
@@ -241,6 +329,7 @@ bool SecurePrefs::Flush() {
   bool ok = writer_->Flush();
   CollectBackgroundErrors();
   unsaved_ = !ok;  // the newest write holds the whole current state
+  if (ok && problem_ != PrefsProblem::Locked && problem_ != PrefsProblem::Unusable) problem_ = PrefsProblem::None;
   return ok;
 }
 

@@ -17,6 +17,19 @@ namespace engine {
 
 class Settings;
 class BackgroundFileWriter;
+class ProfileLock;
+struct IoResult;
+
+// Why the profile is not being saved, for a notice to the player (the log says more).
+enum class PrefsProblem {
+  None,
+  Locked,      // another game has the profile open: this session is not saved
+  ReadOnly,    // the store's folder or file cannot be written
+  Full,        // the disk is full
+  NotSaved,    // another write error (the log names it)
+  Unusable,    // the key or the file cannot be used: this session is not saved
+  MovedAside,  // the damaged store was set aside (MovedAsideTo) and a new one started
+};
 
 class SecurePrefs {
  public:
@@ -27,14 +40,17 @@ class SecurePrefs {
   // Base64; when empty, the key comes from the key file beside the store (`<path>.key`), created
   // on first use. An empty path keeps the store in memory only.
   //
-  // A file that fails authentication or does not parse is moved aside to
-  // `<path>.corrupt-<time>` (error logged) and the store starts empty. A configured key that is
-  // not a key, a key file that cannot be used, or a store file that cannot be read are logged as
-  // errors and the store runs in memory only, so that nothing on disk is overwritten.
+  // The folders of the path are created durably, and the profile is locked for the life of the
+  // store (`<path>.lock`): a profile another store holds is read but never written (error
+  // logged, Problem() Locked). A file that fails authentication or does not parse is moved aside
+  // to `<path>.corrupt-<time>` (error logged) and the store starts empty. A configured key that
+  // is not a key, a key file that cannot be used, or a store file that cannot be read are logged
+  // as errors and the store runs in memory only, so that nothing on disk is overwritten.
   explicit SecurePrefs(std::filesystem::path path, std::string_view keyText = {});
   SecurePrefs(const SecurePrefs&) = delete;
   SecurePrefs& operator=(const SecurePrefs&) = delete;
-  // Writes what is still waiting in the background (see SetBackgroundWrites).
+  // Writes what is still waiting in the background (see SetBackgroundWrites) and logs every
+  // write that failed; then releases the profile.
   ~SecurePrefs();
 
   // A store opened from the settings "prefs.path" (default: the user's data folder) and
@@ -68,8 +84,16 @@ class SecurePrefs {
   // (which may be older than the last set). Off by default; turning it off flushes.
   void SetBackgroundWrites(bool on);
   bool BackgroundWrites() const { return writer_ != nullptr; }
-  // Waits until every change so far is on disk. True when the file holds the current state.
+  // Waits until every change so far is on disk and logs the writes that failed. True when the
+  // file holds the current state (false for a store kept in memory only).
   bool Flush();
+  // The store as its file holds it now, read back from the disk (after a Flush): a copy kept in
+  // memory only, or nullptr (error logged) when the file cannot be read or opened. The copy
+  // takes no lock and writes nothing.
+  std::unique_ptr<SecurePrefs> ReadBack() const;
+  // At quit: flushes and closes the default store, if one is open, logging what was not saved.
+  // False when the file does not hold the session's last state although it was to be written.
+  static bool CloseDefault();
   // Times the file was put in place since the store was opened.
   std::uint64_t WriteCount() const;
 
@@ -84,24 +108,36 @@ class SecurePrefs {
   bool Persistent() const { return persistent_; }
   // Where a damaged store file was moved at opening; empty when nothing was moved aside.
   const std::filesystem::path& MovedAsideTo() const { return movedAside_; }
+  // What keeps the profile from being saved now (a write problem clears once a write succeeds),
+  // else MovedAside when the store was set aside at opening, else None. Collects the background
+  // writer's errors first.
+  PrefsProblem Problem();
   // The default location: $XDG_DATA_HOME/reefdash/prefs.bin, else ~/.local/share/reefdash/prefs.bin.
   static std::filesystem::path DefaultPath();
 
  private:
+  struct ReadBackTag {};
+  SecurePrefs(ReadBackTag, const SecurePrefs& live);
+
   bool Put(std::string_view key, PrefValue value);
   bool Write();
-  void Load();
+  void Load(bool mayWrite);
   void MoveAside(std::string_view why);
   void CollectBackgroundErrors();
+  void NoteWrite(const IoResult& written);
+  bool FinalFlush();
   template <typename T>
   const T* FindAs(std::string_view key) const;
 
   std::filesystem::path path_;
   std::filesystem::path movedAside_;
+  std::unique_ptr<ProfileLock> lock_;
+  PrefsProblem problem_ = PrefsProblem::None;  // Locked, Unusable or the last write's problem
   std::optional<PrefsKey> key_;
   PrefEntries entries_;
   bool persistent_ = false;
   bool unsaved_ = false;  // memory holds changes the file does not
+  bool lossLogged_ = false;
   std::uint64_t syncWrites_ = 0;
   std::unique_ptr<BackgroundFileWriter> writer_;
 };

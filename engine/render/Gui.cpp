@@ -8,6 +8,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Settings.h"
+#include "engine/render/FontFile.h"
 #include "engine/render/RenderDevice.h"
 
 namespace engine {
@@ -25,6 +26,7 @@ struct CachedText {
 struct GuiState {
   RenderDevice* device = nullptr;  // set during a frame's GUI pass
   SDL_Renderer* renderer = nullptr;
+  FontFile fontFile;  // outlives the faces opened from it
   std::vector<std::pair<int, TTF_Font*>> fonts;
   std::vector<CachedText> cache;
   std::uint64_t frame = 0;
@@ -51,7 +53,15 @@ TTF_Font* Font(int size) {
     s.ttfStarted = true;
   }
   std::string path = Settings::Get().String("render.font", Gui::DefaultFontPath());
-  TTF_Font* f = TTF_OpenFont(path.c_str(), size);
+  if (!s.fontFile.Loaded()) {
+    std::string error;
+    if (!s.fontFile.Load(path, error)) {
+      Log::Error("text: cannot open the font: {}", error);
+      s.fontFailed = true;
+      return nullptr;
+    }
+  }
+  TTF_Font* f = s.fontFile.Open(size);
   if (!f) {
     Log::Error("text: cannot open the font {}: {}", path, TTF_GetError());
     s.fontFailed = true;
@@ -119,6 +129,7 @@ void Gui::Shutdown() {
   s.cache.clear();
   for (auto& [size, f] : s.fonts) TTF_CloseFont(f);
   s.fonts.clear();
+  s.fontFile = FontFile{};
   if (s.ttfStarted) TTF_Quit();
   s.ttfStarted = false;
   s.fontFailed = false;

@@ -28,10 +28,13 @@ void ParticleSystem::OnAttach() {
   registry_->particles_.push_back(this);
 }
 
-void ParticleSystem::Awake() {
-  particles_.resize(static_cast<size_t>(std::max(1, maxParticles)));
+void ParticleSystem::Awake() { particles_.resize(static_cast<size_t>(std::max(1, maxParticles))); }
+
+void ParticleSystem::OnEnable() {
   if (playOnAwake) Play();
 }
+
+void ParticleSystem::OnDisable() { Stop(true); }
 
 void ParticleSystem::Play() {
   if (particles_.size() < static_cast<size_t>(std::max(1, maxParticles)))

@@ -33,7 +33,7 @@ class ParticleSystem : public Behaviour {
   // Settings (public, set by code and templates before Play).
   float duration = 1.0f;          // one emission cycle in seconds
   bool looping = false;           // cycles repeat (bursts again) until Stop
-  bool playOnAwake = true;
+  bool playOnAwake = true;        // plays each time the object becomes active
   float startLifetime = 1.0f;
   float startSpeed = 2.0f;
   float startSpeedRandom = 0.0f;  // speed varies by up to this much either way
@@ -55,6 +55,10 @@ class ParticleSystem : public Behaviour {
   ~ParticleSystem() override;
   void OnAttach() override;
   void Awake() override;
+  // An effect that plays on activation starts again on every activation; deactivated, it ends
+  // (its particles vanish).
+  void OnEnable() override;
+  void OnDisable() override;
   void Update() override;
 
   // Starts a new emission cycle (live particles are kept).

@@ -79,23 +79,24 @@ RenderPipeline& RenderPipeline::Install(Engine& engine, RenderDevice& device) {
   registry.SetDevice(&device);
   registry.pipeline_.reset();  // a pipeline installed before leaves with its steps
   registry.pipeline_ = std::make_unique<RenderPipeline>(device, registry);
-  RenderPipeline& p = *registry.pipeline_;
-  FrameHooks& hooks = engine.Hooks();
-  p.steps_[0] = hooks.render.Connect([&p] {
-    if (!p.deviceLifetime_.expired()) p.RenderCameras();
-  });
-  p.steps_[1] = hooks.gui.Connect([&p] {
-    if (p.deviceLifetime_.expired()) return;
-    SDL_SetRenderTarget(p.renderer_, nullptr);
-    SDL_RenderSetClipRect(p.renderer_, nullptr);
-    Gui::BeginFrame(p.device_);
-  });
-  p.steps_[2] = hooks.present.Connect([&p] {
-    Gui::EndFrame();
-    if (p.deviceLifetime_.expired()) return;
-    p.device_.Present();
-  });
-  return p;
+  return *registry.pipeline_;
+}
+
+void RenderPipeline::RenderStep() {
+  if (!deviceLifetime_.expired()) RenderCameras();
+}
+
+void RenderPipeline::BeginGui() {
+  if (deviceLifetime_.expired()) return;
+  SDL_SetRenderTarget(renderer_, nullptr);
+  SDL_RenderSetClipRect(renderer_, nullptr);
+  Gui::BeginFrame(device_);
+}
+
+void RenderPipeline::PresentStep() {
+  Gui::EndFrame();
+  if (deviceLifetime_.expired()) return;
+  device_.Present();
 }
 
 void RenderPipeline::RenderCameras() {
@@ -274,25 +275,15 @@ void RenderPipeline::Draw() {
     sorted_[n++] = vertices_[k.index + 2];
   }
   stats_.triangles += static_cast<int>(keys_.size());
+  if (rasterSurface_) {
+    SDL_RenderFlush(renderer_);  // what SDL has queued (the clear) lies behind
+    DrawRaster();
+    return;
+  }
   size_t start = 0;
   for (size_t i = 1; i <= keys_.size(); ++i) {
     if (i < keys_.size() && keys_[i].batch == keys_[start].batch) continue;
     const BatchKind& kind = batchKinds_[keys_[start].batch];
-    if (kind.raster && rasterSurface_) {
-      SDL_RenderFlush(renderer_);  // what SDL has queued lies behind
-      const std::span<const SDL_Vertex> run = std::span(sorted_).subspan(3 * start, 3 * (i - start));
-      // A surface lit alike everywhere (a flat seabed) takes its colour from pre-multiplied texels.
-      const SDL_Color first = run[0].color;
-      const bool oneColour = std::all_of(run.begin(), run.end(), [&](const SDL_Vertex& v) {
-        return v.color.r == first.r && v.color.g == first.g && v.color.b == first.b;
-      });
-      const std::vector<std::uint32_t>& texels = oneColour ? kind.raster->Texels(first) : kind.raster->Texels();
-      SoftwareRaster::Fill({rasterSurface_, clip_, ToSdl(fogColor_)},
-                           {texels.data(), kind.raster->Width(), kind.raster->Height(), 2, oneColour}, run);
-      ++stats_.batches;
-      start = i;
-      continue;
-    }
     if (kind.texture) {
       SDL_SetTextureBlendMode(kind.texture, kind.blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
     } else {
@@ -305,11 +296,40 @@ void RenderPipeline::Draw() {
   }
 }
 
-std::uint16_t RenderPipeline::Batch(SDL_Texture* texture, bool blend, Texture* raster) {
+void RenderPipeline::DrawRaster() {
+  const SoftwareRaster::Target target{rasterSurface_, clip_, ToSdl(fogColor_)};
+  size_t start = 0;
+  for (size_t i = 1; i <= keys_.size(); ++i) {
+    if (i < keys_.size() && keys_[i].batch == keys_[start].batch) continue;
+    const BatchKind& kind = batchKinds_[keys_[start].batch];
+    const std::span<const SDL_Vertex> run = std::span(sorted_).subspan(3 * start, 3 * (i - start));
+    ++stats_.batches;
+    start = i;
+    if (kind.raster) {
+      // A surface lit alike everywhere (a flat seabed) takes its colour from pre-multiplied texels.
+      const SDL_Color first = run[0].color;
+      const bool oneColour = std::all_of(run.begin(), run.end(), [&](const SDL_Vertex& v) {
+        return v.color.r == first.r && v.color.g == first.g && v.color.b == first.b;
+      });
+      const std::vector<std::uint32_t>& texels = oneColour ? kind.raster->Texels(first) : kind.raster->Texels();
+      SoftwareRaster::Fill(target, {texels.data(), kind.raster->Width(), kind.raster->Height(), 2, oneColour}, run);
+      continue;
+    }
+    const SoftwareRaster::Mode mode = kind.blend ? SoftwareRaster::Mode::Blended : SoftwareRaster::Mode::Opaque;
+    if (kind.image) {
+      const std::vector<std::uint32_t>& texels = kind.image->Texels();
+      SoftwareRaster::Fill(target, {texels.data(), kind.image->Width(), kind.image->Height(), 2}, run, mode);
+    } else {
+      SoftwareRaster::Fill(target, run, mode);
+    }
+  }
+}
+
+std::uint16_t RenderPipeline::Batch(SDL_Texture* texture, Texture* image, bool blend, Texture* raster) {
   for (size_t i = 0; i < batchKinds_.size(); ++i)
     if (batchKinds_[i].texture == texture && batchKinds_[i].blend == blend && batchKinds_[i].raster == raster)
       return static_cast<std::uint16_t>(i);
-  batchKinds_.push_back({texture, blend, raster});
+  batchKinds_.push_back({texture, image, blend, raster});
   return static_cast<std::uint16_t>(batchKinds_.size() - 1);
 }
 
@@ -361,7 +381,8 @@ void RenderPipeline::AddMesh(const MeshRenderer& r) {
   // Textured surfaces carry the fog in their alpha, so they blend while there is fog; opaque
   // ones on the software renderer's output are mixed with the fog colour pixel by pixel instead.
   Texture* raster = rasterSurface_ && texture && !blend && m.mainTexture->Opaque() ? m.mainTexture.get() : nullptr;
-  std::uint16_t batch = raster ? Batch(texture, false, raster) : Batch(texture, texture ? blend || fog_ : blend);
+  Texture* image = texture ? m.mainTexture.get() : nullptr;
+  std::uint16_t batch = raster ? Batch(texture, image, false, raster) : Batch(texture, image, texture ? blend || fog_ : blend);
 
   // Every vertex once: view position, light, fog, and the projected point when it is inside.
   const size_t count = mesh.vertices.size();
@@ -498,8 +519,8 @@ void RenderPipeline::Emit(const ScreenVertex* const* v, const Vector2* const* uv
 }
 
 void RenderPipeline::AddParticles(const ParticleSystem& system) {
-  SDL_Texture* texture = (system.texture ? system.texture : softDot_)->Get(renderer_);
-  std::uint16_t batch = Batch(texture, true);
+  Texture* image = (system.texture ? system.texture : softDot_).get();
+  std::uint16_t batch = Batch(image->Get(renderer_), image, true);
   const Particle* particles = system.Particles();
   for (int i = 0; i < system.ParticleCount(); ++i) {
     const Particle& p = particles[i];

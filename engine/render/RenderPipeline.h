@@ -3,10 +3,10 @@
 // mesh, lights its vertices (one directional light + ambient), fogs them by depth, clips against
 // the near plane, sorts all triangles of the camera back to front and draws them with
 // SDL_RenderGeometry; particles join the same sort. Cameras with an enabled BlurEffect draw into
-// a texture that is blurred onto the output. On the software renderer the opaque textured
-// surfaces (the seabed and the walls) are filled straight into the output's pixels with the fog
-// at every pixel (SoftwareRaster); everything else goes through SDL. Install() puts it into the
-// engine's frame.
+// a texture that is blurred onto the output. On the software renderer's own output every
+// triangle is filled straight into the pixels by SoftwareRaster (the opaque textured surfaces,
+// the seabed and the walls, with the fog at every pixel). Install() puts it into the engine's
+// frame.
 #include <SDL2/SDL.h>
 
 #include <cstdint>
@@ -41,10 +41,16 @@ class RenderPipeline {
   RenderPipeline& operator=(const RenderPipeline&) = delete;
   ~RenderPipeline();
 
-  // Adds the render step (cameras), the GUI set-up and the present step to the engine's frame
-  // and makes `device` the engine's render device (Engine::Rendering). The pipeline lives as
-  // long as the engine's RenderRegistry (a second Install replaces it).
+  // Puts the pipeline into the engine's frame (cameras, the GUI set-up, present) and makes
+  // `device` the engine's render device (Engine::Rendering). The pipeline lives as long as the
+  // engine's RenderRegistry (a second Install replaces it).
   static RenderPipeline& Install(Engine& engine, RenderDevice& device);
+
+  // The frame's three render steps, called by the engine: the cameras; the immediate-mode text
+  // set up on the whole window; the text ended and the frame presented.
+  void RenderStep();
+  void BeginGui();
+  void PresentStep();
 
   // Every rendering camera by depth (creation order among equal depths); black when none.
   void RenderCameras();
@@ -76,8 +82,9 @@ class RenderPipeline {
   };
   struct BatchKind {
     SDL_Texture* texture;
+    Texture* image;  // the texture's own texels (textured batches)
     bool blend;
-    Texture* raster;  // drawn by SoftwareRaster from this texture's texels (else by SDL)
+    Texture* raster;  // an opaque surface fogged pixel by pixel (the seabed, the walls)
   };
 
   void AddMesh(const MeshRenderer& renderer);
@@ -86,12 +93,13 @@ class RenderPipeline {
   // One triangle; uv is null for untextured triangles.
   void Emit(const ScreenVertex* const* v, const Vector2* const* uv, float depth, std::uint16_t batch);
   void SortKeys();
-  std::uint16_t Batch(SDL_Texture* texture, bool blend, Texture* raster = nullptr);
+  std::uint16_t Batch(SDL_Texture* texture, Texture* image, bool blend, Texture* raster = nullptr);
+  // Draw() on the software renderer's own pixels: every batch by SoftwareRaster.
+  void DrawRaster();
   SDL_FPoint Project(Vector3 v) const;
   void ApplyBlur(int iterations, const SDL_Rect& viewport, bool opaque);
   SDL_Texture* Target(SDL_Texture*& slot, int w, int h);
 
-  Subscription steps_[3];  // render, GUI set-up, present
   RenderDevice& device_;
   RenderRegistry& registry_;
   std::weak_ptr<void> deviceLifetime_;

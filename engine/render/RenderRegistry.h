@@ -38,6 +38,8 @@ class RenderRegistry {
   // once it is gone.
   RenderDevice* Device() const { return lifetime_.expired() ? nullptr : device_; }
   void SetDevice(RenderDevice* device);
+  // The installed render pipeline, or nullptr.
+  RenderPipeline* Pipeline() const { return pipeline_.get(); }
 
  private:
   friend class Camera;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/BoundedRead.h"
 #include "engine/core/Log.h"
 #include "engine/render/SoftwareRaster.h"
 
@@ -138,7 +139,14 @@ std::shared_ptr<Texture> Texture::SoftDot(int size) {
 }
 
 std::shared_ptr<Texture> Texture::LoadPng(const std::string& path) {
-  SDL_Surface* raw = IMG_Load(path.c_str());
+  std::vector<std::uint8_t> bytes;
+  std::string error;
+  if (ReadBoundedFile(path, read_limit::kMedia, bytes, error) != ReadStatus::Ok) {
+    Log::Error("render: cannot read the image {}", error.empty() ? path + ": it does not exist" : error);
+    return nullptr;
+  }
+  SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+  SDL_Surface* raw = rw ? IMG_Load_RW(rw, 1) : nullptr;
   if (!raw) {
     Log::Error("render: cannot read the image {}: {}", path, IMG_GetError());
     return nullptr;

@@ -30,12 +30,7 @@ TweenRunner::~TweenRunner() {
 }
 
 void TweenRunner::Install(Engine& engine) {
-  TweenRunner& r = engine.Tweens();
-  if (r.step_) return;
-  const Clock& clock = engine.GetClock();
-  r.step_ = engine.Hooks().tweens.Connect([&r, &clock] {
-    r.Advance(static_cast<float>(clock.GameDelta()), static_cast<float>(clock.RealDelta()));
-  });
+  engine.Tweens().installed_ = true;
 }
 
 TweenRunner* TweenRunner::For(const TweenTarget& target) {
@@ -65,7 +60,7 @@ TweenTarget::TweenTarget(Component& c) : object(&c.GetGameObject()) {
 std::pair<Tween, TweenRunner::Entry*> TweenRunner::Create(TweenTarget target, Kind kind, float duration) {
   if (target.object && (target.object->IsDestroyed() || (target.component && target.component->IsDestroyed())))
     return {Tween{}, nullptr};
-  if (!step_ && !warnedUninstalled_) {
+  if (!installed_ && !warnedUninstalled_) {
     warnedUninstalled_ = true;
     Log::DevWarning("tween started before the tween step was installed: it waits for it");
   }

@@ -23,8 +23,9 @@ class TweenRunner {
  public:
   explicit TweenRunner(Engine& engine);
 
-  // Pushes the tween step onto the engine's frame (once per engine).
+  // Puts the runner into the engine's frame: its tweens advance from then on (once per engine).
   static void Install(Engine& engine);
+  bool Installed() const { return installed_; }
   // The runner a tween on target joins: the one of the target's engine, or of the current
   // engine when there is no target; nullptr when there is no engine.
   static TweenRunner* For(const TweenTarget& target);
@@ -92,7 +93,7 @@ class TweenRunner {
   std::vector<std::uint32_t> order_;  // slots in creation order
   int busy_ = 0;  // > 0 while tween callbacks may run: slots are reclaimed afterwards
   bool dirty_ = false;
-  Subscription step_;  // the engine's tween step, once installed
+  bool installed_ = false;  // advanced by the engine's frame
   bool warnedUninstalled_ = false;
   // Ids are unique across runners, so a handle never matches a later runner's tween.
   static inline std::uint64_t nextId_ = 0;

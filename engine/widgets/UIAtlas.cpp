@@ -350,4 +350,22 @@ SDL_Texture* UIAtlas::Texture(const UIDrawTarget& target) {
   return texture_;
 }
 
+const SoftwareRaster::Image& UIAtlas::Image() {
+  if (image_.texels || !surface_) return image_;
+  SDL_Surface* argb = SDL_ConvertSurfaceFormat(surface_.get(), SDL_PIXELFORMAT_ARGB8888, 0);
+  if (!argb) {
+    Log::Error("widgets: cannot convert the atlas: {}", SDL_GetError());
+    return image_;
+  }
+  premultiplied_.resize(static_cast<size_t>(argb->w) * static_cast<size_t>(argb->h));
+  for (int y = 0; y < argb->h; ++y) {
+    const auto* row = reinterpret_cast<const std::uint32_t*>(static_cast<const Uint8*>(argb->pixels) + y * argb->pitch);
+    for (int x = 0; x < argb->w; ++x)
+      premultiplied_[static_cast<size_t>(y * argb->w + x)] = SoftwareRaster::Premultiply(row[x]);
+  }
+  image_ = {premultiplied_.data(), argb->w, argb->h, argb->w};
+  SDL_FreeSurface(argb);
+  return image_;
+}
+
 }  // namespace engine

@@ -5,12 +5,14 @@
 // insets used when it is drawn sliced. The texture is made on demand for each renderer.
 #include <SDL2/SDL.h>
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "engine/render/SoftwareRaster.h"
 #include "engine/widgets/SpriteGeometry.h"
 
 namespace engine {
@@ -32,6 +34,8 @@ class UIAtlas {
   UVRect UV(const UISpriteData& sprite) const;
   // The atlas as a texture of target's renderer (made once per renderer).
   SDL_Texture* Texture(const struct UIDrawTarget& target);
+  // The atlas as pre-multiplied texels for the software renderer's own copies (made on first use).
+  const SoftwareRaster::Image& Image();
 
   UIAtlas(const UIAtlas&) = delete;
   UIAtlas& operator=(const UIAtlas&) = delete;
@@ -47,6 +51,8 @@ class UIAtlas {
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
   std::weak_ptr<void> lifetime_;
+  std::vector<std::uint32_t> premultiplied_;
+  SoftwareRaster::Image image_;
   friend class AtlasPainter;
 };
 

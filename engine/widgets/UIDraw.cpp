@@ -58,11 +58,36 @@ void UIBatch::AddQuads(SDL_Texture* texture, const SDL_Rect* clip, std::span<con
   ++drawCalls_;
 }
 
-void UIBatch::Add(SDL_Texture* texture, const SDL_Rect* clip, std::span<const UIVertex> vertices,
-                  std::span<const int> indices, Color color) {
+void UIBatch::CopyQuads(const SoftwareRaster::Image& image, const SDL_Rect* clip, std::span<const UIVertex> v, SDL_Color c) {
+  Flush();  // what came before is drawn first
+  SDL_RenderFlush(target_->renderer);
+  const float s = target_->scale, h = target_->outputHeight;
+  const float fw = static_cast<float>(image.width), fh = static_cast<float>(image.height);
+  quads_.clear();
+  for (size_t q = 0; q < v.size(); q += 4) {
+    const UIVertex &bl = v[q], &tr = v[q + 2];
+    SDL_FRect dst{bl.pos.x * s, h - tr.pos.y * s, (tr.pos.x - bl.pos.x) * s, (tr.pos.y - bl.pos.y) * s};
+    if (dst.w <= 0 || dst.h <= 0) continue;
+    const int sx = static_cast<int>(std::lround(bl.uv.x * fw)), sy = static_cast<int>(std::lround(tr.uv.y * fh));
+    SDL_Rect src{sx, sy, static_cast<int>(std::lround(tr.uv.x * fw)) - sx, static_cast<int>(std::lround(bl.uv.y * fh)) - sy};
+    if (src.w <= 0 || src.h <= 0) continue;
+    quads_.push_back({src, dst});
+  }
+  SDL_Surface* out = target_->pixels;
+  const SDL_Rect all{0, 0, out->w, out->h};
+  SoftwareRaster::Copy({out, clip ? *clip : all, {}}, image, quads_, c);
+  ++drawCalls_;
+}
+
+void UIBatch::Add(SDL_Texture* texture, const SoftwareRaster::Image* image, const SDL_Rect* clip,
+                  std::span<const UIVertex> vertices, std::span<const int> indices, Color color) {
   if (!target_ || vertices.empty() || indices.empty() || color.a <= 0.0f) return;
   if (texture && target_->renderer && IsQuadList(vertices, indices)) {
-    AddQuads(texture, clip, vertices, SDL_Color{Channel(color.r), Channel(color.g), Channel(color.b), Channel(color.a)});
+    const SDL_Color c{Channel(color.r), Channel(color.g), Channel(color.b), Channel(color.a)};
+    if (image && image->texels && target_->pixels)
+      CopyQuads(*image, clip, vertices, c);
+    else
+      AddQuads(texture, clip, vertices, c);
     return;
   }
   bool sameClip = clip ? (clipped_ && clip->x == clip_.x && clip->y == clip_.y && clip->w == clip_.w &&

@@ -46,9 +46,16 @@ UIFonts::Faces UIFonts::At(int pixelSize, int outline) {
   auto it = faces_.find(key);
   if (it != faces_.end()) return it->second;
   Faces f;
+  if (ready_ && !filesRead_) {
+    filesRead_ = true;
+    for (auto [file, path] : {std::pair{&primaryFile_, &primaryPath_}, std::pair{&fallbackFile_, &fallbackPath_}}) {
+      std::string error;
+      if (!file->Load(*path, error)) Log::Warning("widgets: the font cannot be read: {}", error);
+    }
+  }
   if (ready_) {
-    f.primary = TTF_OpenFont(primaryPath_.c_str(), pixelSize);
-    f.fallback = TTF_OpenFontIndex(fallbackPath_.c_str(), pixelSize, 0);
+    f.primary = primaryFile_.Open(pixelSize);
+    f.fallback = fallbackFile_.Open(pixelSize, 0);
     if (!f.primary && f.fallback) std::swap(f.primary, f.fallback);
     if ((!f.primary || !f.fallback) && !warned_) {
       warned_ = true;

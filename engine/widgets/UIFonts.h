@@ -9,6 +9,8 @@
 #include <map>
 #include <string>
 
+#include "engine/render/FontFile.h"
+
 namespace engine {
 
 enum class UITextAlign { Left, Center, Right };
@@ -33,6 +35,8 @@ class UIFonts {
   bool ready_ = false;
   bool warned_ = false;
   std::string primaryPath_, fallbackPath_;
+  FontFile primaryFile_, fallbackFile_;  // read on first use, kept while faces are open
+  bool filesRead_ = false;
   std::map<int, Faces> faces_;  // by pixel size and outline
 };
 

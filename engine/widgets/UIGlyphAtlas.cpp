@@ -47,6 +47,7 @@ int UIGlyphAtlas::Place(int w, int h, SDL_Rect& out) {
   SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, 255, 255, 255, 0));
   Page page;
   page.surface.reset(s);
+  page.premultiplied.assign(static_cast<size_t>(kPageSize) * kPageSize, 0);  // transparent
   pages_.push_back(std::move(page));
   return fits(pages_.back()) ? static_cast<int>(pages_.size()) - 1 : -1;
 }
@@ -70,8 +71,14 @@ const UIGlyphAtlas::Glyph& UIGlyphAtlas::Get(TTF_Font* font, int faceId, int pix
     if (page >= 0) {
       SDL_SetSurfaceBlendMode(cell, SDL_BLENDMODE_NONE);
       SDL_Rect dst = g.rect;
-      SDL_BlitSurface(cell, nullptr, pages_[static_cast<size_t>(page)].surface.get(), &dst);
-      ++pages_[static_cast<size_t>(page)].version;
+      Page& p = pages_[static_cast<size_t>(page)];
+      SDL_BlitSurface(cell, nullptr, p.surface.get(), &dst);
+      for (int y = g.rect.y; y < g.rect.y + g.rect.h; ++y) {
+        const auto* row = reinterpret_cast<const std::uint32_t*>(static_cast<const Uint8*>(p.surface->pixels) + y * p.surface->pitch);
+        for (int x = g.rect.x; x < g.rect.x + g.rect.w; ++x)
+          p.premultiplied[static_cast<size_t>(y * kPageSize + x)] = SoftwareRaster::Premultiply(row[x]);
+      }
+      ++p.version;
       g.page = page;
     } else {
       Log::Error("widgets: a glyph of {} pixels does not fit a glyph page", pixelSize);
@@ -109,6 +116,11 @@ SDL_Texture* UIGlyphAtlas::Texture(int index, const UIDrawTarget& target) {
     p.uploaded = p.version + 1;
   }
   return p.texture;
+}
+
+SoftwareRaster::Image UIGlyphAtlas::Image(int index) const {
+  if (index < 0 || index >= PageCount()) return {};
+  return {pages_[static_cast<size_t>(index)].premultiplied.data(), kPageSize, kPageSize, kPageSize};
 }
 
 }  // namespace engine

@@ -12,6 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/render/SoftwareRaster.h"
 #include "engine/widgets/SpriteGeometry.h"
 
 namespace engine {
@@ -42,6 +43,9 @@ class UIGlyphAtlas {
   UVRect UV(const Glyph& glyph) const;
   // The page as a texture of target's renderer (made once, refreshed after glyphs were added).
   SDL_Texture* Texture(int page, const UIDrawTarget& target);
+  // The page as pre-multiplied texels for the software renderer's own copies (kept up to date
+  // as glyphs are added).
+  SoftwareRaster::Image Image(int page) const;
 
   UIGlyphAtlas(const UIGlyphAtlas&) = delete;
   UIGlyphAtlas& operator=(const UIGlyphAtlas&) = delete;
@@ -60,6 +64,7 @@ class UIGlyphAtlas {
     SDL_Texture* texture = nullptr;
     std::weak_ptr<void> lifetime;
     std::uint64_t uploaded = 0;  // version the texture holds
+    std::vector<std::uint32_t> premultiplied;  // the surface's texels, pre-multiplied
   };
   // Room for a w × h cell: the page index and the cell's position, or -1.
   int Place(int w, int h, SDL_Rect& out);

@@ -111,8 +111,11 @@ void UILabel::Emit(UIBatch& batch, const UIDrawTarget& target, const SDL_Rect* c
       SpriteGeometry::Simple(mesh, g, uv);
     }
     if (mesh.indices.empty()) continue;
-    if (SDL_Texture* texture = UIGlyphAtlas::Default().Texture(page, target))
-      batch.Add(texture, clip, mesh.vertices, mesh.indices, color);
+    UIGlyphAtlas& glyphs = UIGlyphAtlas::Default();
+    if (SDL_Texture* texture = glyphs.Texture(page, target)) {
+      const SoftwareRaster::Image image = glyphs.Image(page);
+      batch.Add(texture, target.pixels ? &image : nullptr, clip, mesh.vertices, mesh.indices, color);
+    }
   }
 }
 

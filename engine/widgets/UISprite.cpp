@@ -56,7 +56,9 @@ void UISprite::Fill(UIBatch& batch, const UIDrawTarget& target, const SDL_Rect* 
   static UIMesh mesh;  // drawing is on the main thread only; kept to avoid allocations per frame
   BuildMesh(mesh);
   if (mesh.indices.empty()) return;
-  batch.Add(UIAtlas::Default().Texture(target), clip, mesh.vertices, mesh.indices, DrawColor());
+  UIAtlas& atlas = UIAtlas::Default();
+  SDL_Texture* texture = atlas.Texture(target);
+  batch.Add(texture, target.pixels ? &atlas.Image() : nullptr, clip, mesh.vertices, mesh.indices, DrawColor());
 }
 
 ENGINE_REGISTER_COMPONENT(UISprite, t) {

@@ -25,18 +25,21 @@ class WidgetSystem {
   WidgetSystem& operator=(const WidgetSystem&) = delete;
   ~WidgetSystem();
 
-  // Adds the render step to the engine's frame (once; a second call returns the same system).
-  // Install it after the render pipeline: widgets draw over the cameras.
+  // Puts the widgets into the engine's frame (once; a second call returns the same system): the
+  // frame draws them after the cameras.
   static WidgetSystem& Install(Engine& engine);
+  bool Installed() const { return installed_; }
 
-  // Where the render step draws: a function asked each frame for the renderer and its lifetime
-  // (by default the engine's render device; false: lay out only).
-  using TargetSource = std::function<bool(SDL_Renderer*& renderer, std::weak_ptr<void>& lifetime)>;
+  // Where the render step draws: a function asked each frame for the renderer, its lifetime and
+  // the software renderer's output surface, if any (by default the engine's render device;
+  // false: lay out only).
+  using TargetSource = std::function<bool(SDL_Renderer*& renderer, std::weak_ptr<void>& lifetime, SDL_Surface*& pixels)>;
   void SetTargetSource(TargetSource source) { source_ = std::move(source); }
 
   // Lays out and draws every root on `renderer` (the render step calls it).
   void Render();
-  void DrawRoots(SDL_Renderer* renderer, const std::weak_ptr<void>& lifetime);
+  // `pixels`: the software renderer's output, which quads may be copied straight into.
+  void DrawRoots(SDL_Renderer* renderer, const std::weak_ptr<void>& lifetime, SDL_Surface* pixels = nullptr);
   void LayoutRoots();
 
   // Every root of this engine, in creation order.
@@ -51,7 +54,7 @@ class WidgetSystem {
   UIBatch batch_;
   UIDrawTarget target_;
   TargetSource source_;
-  Subscription step_;  // the engine's render step, once installed
+  bool installed_ = false;  // drawn by the engine's frame
 };
 
 }  // namespace engine

@@ -1,7 +1,8 @@
 // rankd-benchtool: prepares load runs of the ranking server. "populate" fills a store with
 // synthetic players; "bodies" writes request bodies, one a line: signed "100" submissions from
 // fresh players (ts = now) or "101" requests for synthetic players; "fsync" measures the disk's
-// commit latency; "hold" keeps slow and idle connections open against a server.
+// commit latency; "hold" keeps slow and idle connections open against a server, "churn" opens and
+// closes connections in a loop, and "probe" plays one client from an address of its own.
 #include <CLI/CLI.hpp>
 #include <chrono>
 #include <fstream>
@@ -31,19 +32,34 @@ int main(int argc, char** argv) {
       ->capture_default_str();
   bodies->add_option("--out", out, "Output file")->required();
   std::string dir = ".";
-  int fsyncs = 2000, port = 0, idle = 2000, slow = 300;
+  int fsyncs = 2000, port = 0;
   double seconds = 10;
+  rankd::bench::HoldPlan plan;
+  std::string source = "127.0.0.1", bodyFile;
   auto* fsync = app.add_subcommand("fsync", "Measure fdatasync latency of 4 KiB writes in a folder");
   fsync->add_option("--dir", dir, "Folder on the disk under test")->capture_default_str();
   fsync->add_option("--count", fsyncs, "How many")->capture_default_str();
   auto* hold = app.add_subcommand("hold", "Hold slow and idle connections against a server");
-  hold->add_option("--port", port, "Server port on 127.0.0.1")->required();
-  hold->add_option("--idle", idle, "Connections that send nothing")->capture_default_str();
-  hold->add_option("--slow", slow, "Connections that send one header byte a second")->capture_default_str();
-  hold->add_option("--seconds", seconds, "How long")->capture_default_str();
+  hold->add_option("--port", plan.port, "Server port on 127.0.0.1")->required();
+  hold->add_option("--idle", plan.idle, "Connections that send nothing")->capture_default_str();
+  hold->add_option("--slow", plan.slow, "Connections that send one header byte a second")->capture_default_str();
+  hold->add_option("--seconds", plan.seconds, "How long")->capture_default_str();
+  hold->add_option("--per-address", plan.perAddress, "Connections from each loopback source address")
+      ->capture_default_str();
+  hold->add_option("--source", plan.source, "All from this one loopback address (a NAT)");
+  auto* churn = app.add_subcommand("churn", "Open and close connections in a loop from one address");
+  auto* probe = app.add_subcommand("probe", "One client posting bodies one after the other");
+  for (auto* sub : {churn, probe}) {
+    sub->add_option("--port", port, "Server port on 127.0.0.1")->required();
+    sub->add_option("--source", source, "Loopback source address")->capture_default_str();
+    sub->add_option("--seconds", seconds, "How long")->capture_default_str();
+  }
+  probe->add_option("--bodies", bodyFile, "File of request bodies, one a line")->required();
   CLI11_PARSE(app, argc, argv);
   if (*fsync) return rankd::bench::ProbeFsync(dir, fsyncs);
-  if (*hold) return rankd::bench::HoldConnections(port, idle, slow, seconds);
+  if (*hold) return rankd::bench::HoldConnections(plan);
+  if (*churn) return rankd::bench::Churn(port, source, seconds);
+  if (*probe) return rankd::bench::Probe(port, source, bodyFile, seconds);
 
   if (*populate) {
     std::string error;

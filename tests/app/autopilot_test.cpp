@@ -3,6 +3,7 @@
 // invariants checked after every run; and a profile whose store disagrees with play is caught.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -12,7 +13,6 @@
 #include <string>
 
 #include "app/Autopilot.h"
-#include "app/EngineModules.h"
 #include "engine/asset/DefaultAssets.h"
 #include "engine/asset/SceneLoader.h"
 #include "engine/core/Engine.h"
@@ -25,6 +25,7 @@
 #include "framework/FrameWork.h"
 #include "game/GameSystem.h"
 #include "player/PlayerSystem.h"
+#include "tests/engine/prefs_fixture.h"
 #include "ui/UISystem.h"
 
 namespace {
@@ -47,7 +48,7 @@ class AutopilotGame : public ::testing::Test {
     device = engine::RenderDevice::CreateOffscreen(320, 180);
     ASSERT_NE(device, nullptr);
     eng = std::make_unique<engine::Engine>();
-    reef::app::InstallEngineModules(*eng, *device, true);
+    eng->InstallStandardModules(device.get(), true);
     ASSERT_TRUE(engine::LoadScene(engine::Assets(), "Scenes/Main", &eng->GetScene()));
     driver = std::make_unique<engine::HeadlessDriver>(*eng, 1.0 / 30);
   }
@@ -58,7 +59,7 @@ class AutopilotGame : public ::testing::Test {
     }
     eng.reset();
     device.reset();
-    reef::app::ShutdownEngineModules();
+    engine::Engine::ShutdownStandardModules();
     engine::SecurePrefs::SetDefault(nullptr);
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);
@@ -159,6 +160,34 @@ TEST_F(AutopilotGame, AStoreThatDisagreesWithPlayFailsTheSession) {
   EXPECT_EQ(pilot.ExitCode(), 1);
   EXPECT_EQ(pilot.RunSeconds().size(), 1u) << "the session stops at the first failed check";
   EXPECT_EQ(Lines(engine::LogLevel::Error, "Autopilot: after run 1: BestScore is 99999 in the store").size(), 1u);
+}
+
+// The check reads the profile back from the disk: writes the disk refuses (a folder that turned
+// read-only) fail the session although the store's memory agrees with play.
+TEST_F(AutopilotGame, AProfileTheDiskDidNotTakeFailsTheSession) {
+  reef::app::Autopilot pilot(*eng, {3, 5, 15});
+  std::unique_ptr<prefs_test::PermissionsBind> bind;
+  bool played = false;
+  int inMenu = 0;
+  for (int f = 0; f < 30 * 60 * 30 && !pilot.Done(); ++f) {
+    driver->Step();
+    const reef::eGameState s = reef::FrameWork::gGame ? reef::FrameWork::gGame->GetGameState() : reef::eGameState::None;
+    played = played || s == reef::eGameState::Playing;
+    if (played && s == reef::eGameState::Prepare && ++inMenu == 18) {
+      bind = std::make_unique<prefs_test::PermissionsBind>();
+      std::filesystem::permissions(dir, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+      if (const int probe = ::open((dir / "probe").c_str(), O_CREAT | O_EXCL | O_WRONLY, 0600); probe >= 0) {
+        ::close(probe);
+        GTEST_SKIP() << "permissions do not bind here";
+      }
+    }
+  }
+  bind.reset();
+  std::filesystem::permissions(dir, std::filesystem::perms::owner_all);
+  ASSERT_TRUE(pilot.Done());
+  EXPECT_EQ(pilot.ExitCode(), 1);
+  EXPECT_EQ(pilot.RunSeconds().size(), 2u) << "the session stops at the check after the refused writes";
+  EXPECT_EQ(Lines(engine::LogLevel::Error, "Autopilot: after run 2: the profile was not saved").size(), 1u);
 }
 
 }  // namespace

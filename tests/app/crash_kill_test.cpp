@@ -26,6 +26,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/core/BoundedRead.h"
 #include "engine/prefs/CollectionSerializer.h"
 #include "engine/prefs/DurableFile.h"
 #include "engine/prefs/Obscured.h"
@@ -83,7 +84,7 @@ StoreRead ReadStore(const std::filesystem::path& path) {
   StoreRead out;
   std::vector<std::uint8_t> file;
   std::string error;
-  switch (engine::ReadWholeFile(path, file, error)) {
+  switch (engine::ReadBoundedFile(path, engine::read_limit::kStore, file, error)) {
     case engine::ReadStatus::Missing: return out;
     case engine::ReadStatus::Failed: out.error = error; return out;
     case engine::ReadStatus::Ok: break;
@@ -263,7 +264,7 @@ TEST_F(CrashKill, EveryKillLeavesTheLastWrittenProfileForTheNextStart) {
       // The first half of the state, as a write cut short leaves it.
       std::vector<std::uint8_t> bytes;
       std::string error;
-      ASSERT_EQ(engine::ReadWholeFile(store, bytes, error), engine::ReadStatus::Ok) << error;
+      ASSERT_EQ(engine::ReadBoundedFile(store, engine::read_limit::kStore, bytes, error), engine::ReadStatus::Ok) << error;
       std::ofstream(temp, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
                                                   static_cast<std::streamsize>(bytes.size() / 2));
       ++planted;

@@ -60,8 +60,10 @@ std::vector<DamageCase> Cases() {
   const Damage noPanel{Damage::Remove, "UI/_Ranking.json", {}};
   const Damage badPanel{Damage::Replace, "UI/_Setting.json", "{\"name\": \"_Setting\", \"components\": [{"};
   const Damage badEffect{Damage::Replace, "Prefabs/Fish_DieFX.json", "{\"name\": \"Fish_DieFX\", \"children\": ["};
-  const std::vector<std::string> wrongTypes = {"window.targetFrameRate=fast", "device.language=12", "ui.fpsLabel=7",
-                                               "ads.provider=5", "gameService.available=yes"};
+  // (A text setting takes any value given on the command line as text: none of those here.)
+  const std::vector<std::string> wrongTypes = {"window.targetFrameRate=fast", "input.referenceHeight=tall",
+                                               "ui.fpsLabel=7", "window.vsync=often",
+                                               "gameService.available=yes"};
   std::vector<std::string> allSettings = wrongTypes;
   allSettings.push_back("ranking.timeoutSeconds=soon");  // read when a best time is sent
   // Each damage alone boots to the menu; all of them at once still play a whole run (the broken
@@ -78,14 +80,15 @@ std::vector<DamageCase> Cases() {
       {"settings of the wrong type",
        {},
        wrongTypes,
-       {"window.targetFrameRate", "device.language", "ui.fpsLabel", "ads.provider", "gameService.available"},
+       {"window.targetFrameRate", "input.referenceHeight", "ui.fpsLabel", "window.vsync",
+        "gameService.available"},
        false},
       {"all at once",
        {cutExp, cutSound, badEnglish, badJapanese, noArea, noStart, noFish, noPanel, badEffect},
        allSettings,
        {"Tables/exp", "Tables/sound", "Tables/UIString_en", "Tables/UIString_jp", "Course/Area07", "Course/Start",
-        "Fish/Fish05", "UI/_Ranking", "Prefabs/Fish_DieFX", "window.targetFrameRate", "device.language", "ui.fpsLabel",
-        "ads.provider", "gameService.available", "ranking.timeoutSeconds"},
+        "Fish/Fish05", "UI/_Ranking", "Prefabs/Fish_DieFX", "window.targetFrameRate", "input.referenceHeight",
+        "ui.fpsLabel", "window.vsync", "gameService.available", "ranking.timeoutSeconds"},
        true},
   };
 }

@@ -20,7 +20,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/prefs/DurableFile.h"
 #include "replay/ReplayFile.h"
 #include "tests/app/GameProcess.h"
 
@@ -77,10 +76,7 @@ class ReplayProcess : public ::testing::Test {
   }
 
   static reef::Replay Read(const std::filesystem::path& file) {
-    std::vector<std::uint8_t> bytes;
-    std::string error;
-    EXPECT_EQ(engine::ReadWholeFile(file, bytes, error), engine::ReadStatus::Ok) << error;
-    reef::ReplayRead read = reef::DecodeReplay(bytes);
+    reef::ReplayRead read = reef::ReadReplayFile(file);
     EXPECT_TRUE(read) << read.reason;
     return read.replay;
   }

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "engine/core/Behaviour.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/input/Input.h"
@@ -61,6 +62,28 @@ SDL_Event Finger(Uint32 type, SDL_FingerID finger, float dx = 0, float dy = 0) {
   e.tfinger.dy = dy;
   return e;
 }
+SDL_Event Key(Uint32 type, SDL_Scancode code) {
+  SDL_Event e{};
+  e.type = type;
+  e.key.keysym.scancode = code;
+  return e;
+}
+SDL_Event Stick(Uint8 axis, Sint16 value) {
+  SDL_Event e{};
+  e.type = SDL_CONTROLLERAXISMOTION;
+  e.caxis.axis = axis;
+  e.caxis.value = value;
+  return e;
+}
+// Notes in its Update how many translations its engine's fish had had by then.
+class UpdateProbe : public Behaviour {
+  ENGINE_COMPONENT(UpdateProbe)
+ public:
+  void Update() override { seen.push_back(fish ? fish->calls.size() : 0); }
+  RecordingTranslate* fish = nullptr;
+  std::vector<size_t> seen;
+};
+
 SDL_Event Window(Uint8 event, int w = 0, int h = 0) {
   SDL_Event e{};
   e.type = SDL_WINDOWEVENT;
@@ -101,6 +124,65 @@ class InputTest : public ::testing::Test {
 };
 
 }  // namespace
+
+TEST_F(InputTest, HeldKeysAndTheStickSteerInTheInputStepAfterThePointer) {
+  // Off until turned on: a held key moves nothing.
+  Send(Key(SDL_KEYDOWN, SDL_SCANCODE_RIGHT));
+  driver_.Step();
+  EXPECT_TRUE(fish_->calls.empty());
+  Send(Key(SDL_KEYUP, SDL_SCANCODE_RIGHT));
+
+  recognizer_->Keys().Enable(400, 500, 0.2f);
+  auto* probe = GameObject::Create("Probe")->AddComponent<UpdateProbe>();
+  probe->fish = fish_;
+  driver_.Step();  // the probe starts
+  probe->seen.clear();
+
+  struct Case {
+    const char* what;
+    std::vector<SDL_Event> events;
+    Vector2 perSecond;  // what the frame's key / stick delta is made of
+  };
+  const Case cases[] = {
+      {"right and up (WASD)", {Key(SDL_KEYDOWN, SDL_SCANCODE_D), Key(SDL_KEYDOWN, SDL_SCANCODE_W)}, {400, 400}},
+      {"left cancels right", {Key(SDL_KEYDOWN, SDL_SCANCODE_LEFT)}, {0, 400}},
+      {"all let go", {Key(SDL_KEYUP, SDL_SCANCODE_D), Key(SDL_KEYUP, SDL_SCANCODE_W), Key(SDL_KEYUP, SDL_SCANCODE_LEFT)}, {0, 0}},
+      {"stick inside the dead zone", {Stick(SDL_CONTROLLER_AXIS_LEFTX, 3000)}, {0, 0}},
+      {"stick half right, full down", {Stick(SDL_CONTROLLER_AXIS_LEFTX, 16384), Stick(SDL_CONTROLLER_AXIS_LEFTY, 32767)}, {250.0076f, -500}},
+      {"stick centred, key held, focus lost", {Stick(SDL_CONTROLLER_AXIS_LEFTX, 0), Stick(SDL_CONTROLLER_AXIS_LEFTY, 0),
+                                               Key(SDL_KEYDOWN, SDL_SCANCODE_DOWN), Window(SDL_WINDOWEVENT_FOCUS_LOST)}, {0, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fish_->calls.clear();
+    probe->seen.clear();
+    for (const SDL_Event& e : c.events) Send(e);
+    driver_.Step();
+    if (c.perSecond == Vector2{}) {
+      EXPECT_TRUE(fish_->calls.empty());
+      continue;
+    }
+    ASSERT_EQ(fish_->calls.size(), 1u);
+    EXPECT_NEAR(fish_->calls[0].x, c.perSecond.x * 0.125f, 1e-3f);
+    EXPECT_NEAR(fish_->calls[0].y, c.perSecond.y * 0.125f, 1e-3f);
+    EXPECT_EQ(probe->seen, (std::vector<size_t>{1})) << "delivered in the input step, before Update";
+  }
+
+  // The pointer's drag and a held key in one frame: the pointer's first, then the key's.
+  fish_->calls.clear();
+  Send(Key(SDL_KEYDOWN, SDL_SCANCODE_UP));
+  Press();
+  Drag(3, 0);
+  driver_.Step();
+  EXPECT_EQ(fish_->calls, (std::vector<Vector2>{{6, 0}, {0, 50}}));
+
+  // Turned off, what was held is forgotten.
+  recognizer_->Keys().Disable();
+  recognizer_->Keys().Enable(400, 500, 0.2f);
+  fish_->calls.clear();
+  driver_.Step();
+  EXPECT_TRUE(fish_->calls.empty());
+}
 
 TEST_F(InputTest, DragGivesOneTranslatePerFrameWithTheFrameSum) {
   Press();
@@ -256,5 +338,5 @@ TEST(InputInstallTest, InstallingTwiceKeepsOneRecognizerAndOneStep) {
   DragRecognizer& second = Input::Install(engine);
   EXPECT_EQ(&first, &second);
   EXPECT_EQ(engine.Events().DragStage().Count(), 1u);
-  EXPECT_EQ(engine.Hooks().input.Count(), 1u);
+  EXPECT_TRUE(first.Installed());
 }

@@ -6,6 +6,7 @@
 
 #include <csignal>
 #include <cmath>
+#include <functional>
 #include <limits>
 
 #include "engine/core/Settings.h"
@@ -389,6 +390,40 @@ TEST_F(PrefsStore, TheDefaultStoreOpensFromTheSettings) {
   EXPECT_EQ(SecurePrefs::Default().Path(), dir / "nested/folder/prefs.bin");
   SecurePrefs::SetDefault(nullptr);
   EXPECT_EQ(SecurePrefs(dir / "nested/folder/prefs.bin", kHexKey).GetInt("Level"), 4);
+}
+
+// A key given on the command line or in the environment is text, however it looks; a key of
+// another type in the settings file is unusable. Neither moves the profile aside.
+TEST_F(PrefsStore, AKeyFromTheSettingsNeverSetsTheProfileAside) {
+  std::string digits;
+  for (int i = 0; i < 64; ++i) digits += static_cast<char>('0' + (i * 7) % 10);
+  ASSERT_TRUE(SecurePrefs(StorePath(), digits).SetInt("Point", 458));
+  const auto before = ReadBytes(StorePath());
+  struct Case {
+    const char* name;
+    std::function<void(engine::Settings&)> give;
+    bool opens;
+  };
+  const Case cases[] = {
+      {"--set prefs.key=<64 digits>", [&](engine::Settings& s) { s.ApplyAssignment("prefs.key=" + digits); }, true},
+      {"a number in the file", [](engine::Settings& s) { s.Set("prefs.key", 1234567890); }, false},
+      {"an object in the file", [](engine::Settings& s) { s.Set("prefs.key", nlohmann::json::object({{"a", 1}})); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    engine::Settings settings;
+    settings.Set("prefs.path", StorePath().string());
+    c.give(settings);
+    auto prefs = SecurePrefs::FromSettings(settings);
+    EXPECT_EQ(prefs->Persistent(), c.opens);
+    EXPECT_EQ(prefs->GetInt("Point"), c.opens ? 458 : 0);
+    if (!c.opens) {
+      EXPECT_TRUE(log.Has(LogLevel::Error, "is not a 32-byte key")) << log.All();
+    }
+    prefs.reset();
+    EXPECT_TRUE(dir.Names("prefs.bin.corrupt-").empty());
+    EXPECT_EQ(ReadBytes(StorePath()), before);
+  }
 }
 
 }  // namespace

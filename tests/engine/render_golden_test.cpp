@@ -1,6 +1,8 @@
 // The whole pipeline against a committed image, plus the blur effect and on-screen text.
 // REEF_UPDATE_GOLDEN=1 rewrites the golden image from the current output.
 #include <SDL2/SDL_image.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -238,6 +240,26 @@ TEST_F(TextTest, MissingFontIsOneErrorAndNoText) {
   engine::Log::StopCapture();
   EXPECT_EQ(errors, 1);
   EXPECT_RGB_NEAR(Pixel(20, 15), 0, 0, 0, 0);
+  engine::Settings::Get().Set("render.font", engine::Gui::DefaultFontPath());
+  engine::Gui::Shutdown();
+}
+
+// A font that is a FIFO (or any file that is not a regular one) is refused by name at once, instead
+// of hanging the game in open().
+TEST_F(TextTest, AFontThatIsAFifoIsOneErrorNamingItAndNoHang) {
+  const std::filesystem::path fifo =
+      std::filesystem::temp_directory_path() / ("reef-font-" + std::to_string(::getpid()) + ".ttf");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  engine::Settings::Get().Set("render.font", fifo.string());
+  engine::Gui::Shutdown();
+  AddCamera({0, 0, -10}, {0, 0, 0, 1});
+  eng->GetScene().CreateObject("Caption")->AddComponent<Caption>();
+  engine::Log::StartCapture();
+  Frame();
+  const bool named = engine::Log::CapturedContains(fifo.string() + " is not a regular file");
+  engine::Log::StopCapture();
+  EXPECT_TRUE(named);
+  std::filesystem::remove(fifo);
   engine::Settings::Get().Set("render.font", engine::Gui::DefaultFontPath());
   engine::Gui::Shutdown();
 }

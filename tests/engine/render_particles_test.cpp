@@ -56,6 +56,41 @@ TEST_F(ParticlesTest, AliveWithChildrenWaitsForTheChildren) {
   EXPECT_FALSE(parent->IsAlive(true));
 }
 
+// An effect that plays on activation plays on every activation (a reveal shown a second time, a
+// copy handed out again), not only the first; deactivated it ends. Others wait for Play.
+TEST_F(ParticlesTest, AnEffectThatPlaysOnActivationRestartsOnEveryActivation) {
+  for (bool onActivation : {true, false}) {
+    SCOPED_TRACE(onActivation ? "plays on activation" : "waits for Play");
+    ParticleSystem* ps = Add("Reveal");
+    engine::GameObject& go = ps->GetGameObject();
+    go.SetActive(false);  // stored inactive, as in a panel's template
+    ps->playOnAwake = onActivation;
+    ps->bursts = {{0, 12}};
+    ps->startLifetime = 0.3f;
+    ps->duration = 0.2f;
+    for (int activation = 1; activation <= 3; ++activation) {
+      SCOPED_TRACE(activation);
+      go.SetActive(true);
+      eng.Frame(0);
+      EXPECT_EQ(ps->IsAlive(false), onActivation);
+      EXPECT_EQ(ps->ParticleCount(), onActivation ? 12 : 0);
+      driver.Run(2);
+      EXPECT_EQ(ps->IsAlive(false), onActivation) << "alive for its lifetime";
+      if (activation == 2) {
+        go.SetActive(false);  // put away while alive: it ends
+        EXPECT_EQ(ps->ParticleCount(), 0);
+        EXPECT_FALSE(ps->IsAlive(false));
+      } else {
+        driver.Run(4);
+        EXPECT_FALSE(ps->IsAlive(false));
+        go.SetActive(false);
+      }
+    }
+    engine::Destroy(&go);
+    eng.Frame(0);
+  }
+}
+
 TEST_F(ParticlesTest, RateEmitsOverTheDurationAndStopEnds) {
   ParticleSystem* ps = Add("Stream");
   ps->rateOverTime = 20;

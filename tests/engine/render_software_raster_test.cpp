@@ -155,3 +155,128 @@ TEST(SoftwareRasterTest, OnlySurfacesOfEightBitChannelsInFourBytesAreDrawnInto) 
 }
 
 }  // namespace
+
+namespace {
+
+SDL_Color Rgb(std::uint32_t p) { return {Uint8(p >> 16), Uint8(p >> 8), Uint8(p), 255}; }
+
+TEST(SoftwareRasterTest, VertexColouredTrianglesReplaceOrBlendByTheirAlpha) {
+  using Mode = SoftwareRaster::Mode;
+  struct Case {
+    Mode mode;
+    SDL_Color colour;
+    int r, g, b;
+  } cases[] = {
+      {Mode::Opaque, {200, 100, 50, 0}, 200, 100, 50},    // opaque ignores alpha
+      {Mode::Blended, {200, 100, 50, 255}, 200, 100, 50},  // full alpha replaces
+      {Mode::Blended, {200, 100, 50, 128}, 100, 50, 25},   // half over black
+      {Mode::Blended, {200, 100, 50, 0}, 0, 0, 0},         // nothing to see
+  };
+  for (const Case& c : cases) {
+    Canvas canvas;
+    auto tris = Square(0, 0, 8, 8, c.colour);
+    SoftwareRaster::Fill({canvas.s, {0, 0, 16, 16}, {}}, tris, c.mode);
+    const SDL_Color p = Rgb(canvas.At(3, 3));
+    EXPECT_NEAR(p.r, c.r, 2) << int(c.mode) << "/" << int(c.colour.a);
+    EXPECT_NEAR(p.g, c.g, 2) << int(c.mode) << "/" << int(c.colour.a);
+    EXPECT_NEAR(p.b, c.b, 2) << int(c.mode) << "/" << int(c.colour.a);
+  }
+  // Corners that differ are interpolated, in colour and in alpha.
+  Canvas canvas;
+  std::vector<SDL_Vertex> ramp = {V(0, 0, 0, 0, {0, 0, 0, 0}), V(16, 0, 1, 0), V(16, 16, 1, 1),
+                                  V(0, 0, 0, 0, {0, 0, 0, 0}), V(16, 16, 1, 1), V(0, 16, 0, 1, {0, 0, 0, 0})};
+  SoftwareRaster::Fill({canvas.s, {0, 0, 16, 16}, {}}, ramp, Mode::Blended);
+  EXPECT_LT(Rgb(canvas.At(0, 8)).r, 10);
+  EXPECT_NEAR(Rgb(canvas.At(8, 8)).r, 64, 12);  // half the colour at half the alpha
+  EXPECT_GT(Rgb(canvas.At(15, 8)).r, 220);
+}
+
+TEST(SoftwareRasterTest, BlendedTexturedTrianglesTakeTheTexelsAlphaTimesTheVertexAlpha) {
+  // Left texel opaque red, right texel half-transparent white; over blue.
+  const std::uint32_t texels[] = {0xFFFF0000u, 0x80FFFFFFu};
+  Canvas canvas;
+  SDL_FillRect(canvas.s, nullptr, 0xFF0000FFu);
+  auto tris = Square(0, 0, 8, 4, {255, 255, 255, 128});
+  SoftwareRaster::Fill({canvas.s, {0, 0, 16, 16}, {}}, {texels, 2, 1}, tris, SoftwareRaster::Mode::Blended);
+  const SDL_Color left = Rgb(canvas.At(1, 1)), right = Rgb(canvas.At(6, 1));
+  EXPECT_NEAR(left.r, 128, 3);
+  EXPECT_NEAR(left.b, 127, 3);
+  EXPECT_NEAR(right.r, 64, 3);   // a quarter of white
+  EXPECT_NEAR(right.b, 255, 3);  // over full blue
+  EXPECT_EQ(canvas.At(9, 1), 0xFF0000FFu);  // outside: untouched
+}
+
+TEST(SoftwareRasterTest, VertexColouredCornersSnapToWholePixelsAsTheyWereDrawnBefore) {
+  // The same square as the fogged fill's [2.6, 5.4)² (2 x 2 pixels) covers [2, 5)² here.
+  Canvas canvas;
+  auto tris = Square(2.6f, 2.6f, 5.4f, 5.4f);
+  SoftwareRaster::Fill({canvas.s, {0, 0, 16, 16}, {}}, tris, SoftwareRaster::Mode::Opaque);
+  EXPECT_EQ(canvas.Written(), 9);
+  EXPECT_NE(canvas.At(2, 2), kBackground);
+  EXPECT_EQ(canvas.At(5, 5), kBackground);
+}
+
+}  // namespace
+
+namespace {
+
+// A 2 x 2 image: opaque red, half-transparent white / transparent, opaque green.
+struct Sheet {
+  std::uint32_t texels[4] = {SoftwareRaster::Premultiply(0xFFFF0000u), SoftwareRaster::Premultiply(0x80FFFFFFu),
+                             SoftwareRaster::Premultiply(0x00FFFFFFu), SoftwareRaster::Premultiply(0xFF00FF00u)};
+  SoftwareRaster::Image image{texels, 2, 2, 2};
+};
+
+TEST(SoftwareRasterCopyTest, QuadsBlendTheirTintedTexelsOverWhatIsThere) {
+  struct Case {
+    SDL_Color tint;
+    SDL_Color red, halfWhite, clear;  // over grey (100, 100, 100)
+  } cases[] = {
+      {{255, 255, 255, 255}, {255, 0, 0, 255}, {178, 178, 178, 255}, {100, 100, 100, 255}},  // white
+      {{255, 255, 255, 128}, {178, 50, 50, 255}, {139, 139, 139, 255}, {100, 100, 100, 255}},  // fading
+      {{0, 0, 255, 255}, {0, 0, 0, 255}, {50, 50, 178, 255}, {100, 100, 100, 255}},           // tinted blue
+  };
+  Sheet sheet;
+  for (const Case& c : cases) {
+    Canvas canvas;
+    SDL_FillRect(canvas.s, nullptr, 0xFF646464u);
+    const SoftwareRaster::Quad quad{{0, 0, 2, 2}, {4, 4, 2, 2}};
+    SoftwareRaster::Copy({canvas.s, {0, 0, 16, 16}, {}}, sheet.image, {&quad, 1}, c.tint);
+    auto expect = [&](int x, int y, SDL_Color e) {
+      const SDL_Color p = Rgb(canvas.At(x, y));
+      EXPECT_NEAR(p.r, e.r, 2) << x << "," << y << " tint a " << int(c.tint.a);
+      EXPECT_NEAR(p.g, e.g, 2) << x << "," << y << " tint a " << int(c.tint.a);
+      EXPECT_NEAR(p.b, e.b, 2) << x << "," << y << " tint a " << int(c.tint.a);
+    };
+    expect(4, 4, c.red);
+    expect(5, 4, c.halfWhite);
+    expect(4, 5, c.clear);
+    expect(3, 4, {100, 100, 100, 255});  // outside the quad
+  }
+}
+
+TEST(SoftwareRasterCopyTest, StretchedQuadsTakeTheTexelUnderEachPixelCentreWithinTheClip) {
+  Sheet sheet;
+  Canvas canvas;
+  // The image stretched over 8 x 8 pixels: each texel covers 4 x 4 of them.
+  const SoftwareRaster::Quad quad{{0, 0, 2, 2}, {0, 0, 8, 8}};
+  SoftwareRaster::Copy({canvas.s, {0, 0, 16, 16}, {}}, sheet.image, {&quad, 1}, {255, 255, 255, 255});
+  EXPECT_EQ(canvas.At(3, 3) & 0xFFFFFFu, 0xFF0000u);
+  EXPECT_EQ(canvas.At(4, 4) & 0xFFFFFFu, 0x00FF00u);
+  EXPECT_EQ(canvas.At(7, 0) & 0xFFFFFFu, 0x808080u);  // half white over black
+  EXPECT_EQ(canvas.At(8, 0), kBackground);
+  // A clip keeps the mapping of the whole quad.
+  Canvas clipped;
+  SoftwareRaster::Copy({clipped.s, {4, 4, 2, 2}, {}}, sheet.image, {&quad, 1}, {255, 255, 255, 255});
+  EXPECT_EQ(clipped.Written(), 4);
+  EXPECT_EQ(clipped.At(4, 4) & 0xFFFFFFu, 0x00FF00u);
+  EXPECT_EQ(clipped.At(3, 3), kBackground);
+  // A source reaching past the image reads none of the texels outside it.
+  Canvas past;
+  const SoftwareRaster::Quad beyond{{1, 0, 4, 2}, {0, 0, 4, 2}};
+  SoftwareRaster::Copy({past.s, {0, 0, 16, 16}, {}}, sheet.image, {&beyond, 1}, {255, 255, 255, 255});
+  EXPECT_EQ(past.At(0, 1) & 0xFFFFFFu, 0x00FF00u);
+  EXPECT_EQ(past.At(1, 1), kBackground);
+}
+
+}  // namespace

@@ -171,15 +171,25 @@ class Solo : public reef::gmSingleton<Solo> {
   void Init() override { ++inits; }
 };
 
-TEST_F(FrameworkTest, SingletonKeepsTheFirstInstanceAndCreatesOnDemand) {
+TEST_F(FrameworkTest, SingletonKeepsTheFirstInstanceOfEachEngineAndALookupMakesNothing) {
   EXPECT_FALSE(Solo::HasInstance());
-  Solo* made = Solo::I();
-  ASSERT_NE(made, nullptr);
-  EXPECT_EQ(made->GetGameObject().Name(), "Temp Instance of Solo");
-  EXPECT_EQ(made->inits, 1);
-  auto* second = engine.GetScene().CreateObject("other")->AddComponent<Solo>();
-  EXPECT_EQ(Solo::I(), made);
+  const size_t objects = engine.GetScene().Roots().size();
+  EXPECT_EQ(Solo::I(), nullptr);
+  EXPECT_EQ(engine.GetScene().Roots().size(), objects) << "no stand-in is made by a lookup";
+
+  auto* first = engine.GetScene().CreateObject("first")->AddComponent<Solo>();
+  auto* second = engine.GetScene().CreateObject("second")->AddComponent<Solo>();
+  EXPECT_EQ(Solo::I(), first);
+  EXPECT_EQ(first->inits, 1);
   EXPECT_EQ(second->inits, 0);
+  {
+    engine::Engine other;  // the current engine while it lives: its own registration
+    EXPECT_EQ(Solo::I(), nullptr);
+    auto* theirs = other.GetScene().CreateObject("theirs")->AddComponent<Solo>();
+    EXPECT_EQ(Solo::I(), theirs);
+    EXPECT_EQ(theirs->inits, 1);
+  }
+  EXPECT_EQ(Solo::I(), first) << "the other engine's instance went with it";
   engine.Quit();  // quitting clears the registration
   EXPECT_FALSE(Solo::HasInstance());
 }

@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "app/EngineModules.h"
 #include "engine/asset/AssetStore.h"
 #include "engine/asset/SceneLoader.h"
 #include "engine/core/Engine.h"

@@ -133,6 +133,29 @@ TEST_F(FishTest, AReportLastsSixTenthsOfASecondAndASecondPassMeanwhileIsDropped)
   EXPECT_EQ(game->GetGameState(), reef::eGameState::Playing);
 }
 
+// An obstacle inside the sensors when the run ends by another one: nothing of it is left for the
+// next run, neither a report out of nowhere nor an outer sensor that stays "occupied".
+TEST_F(FishTest, SensorContactsOfTheCrashFrameDoNotReachTheNextRun) {
+  auto* passing = Volume("Jellyfish", kObstacle, {3, 0.7f, 0});
+  Slide({passing}, 30);  // now beside the fish, inside all three sensors
+  ASSERT_FALSE(fish->lstColType.empty());
+  passing->GetTransform().SetPosition({-3, 0.7f, 0});  // gone past in the same frame as
+  auto* hit = Volume("AiShark_A", kObstacle, {0, 0, 0});  // this one hits the body
+  Frames(1);
+  ASSERT_EQ(game->GetGameState(), reef::eGameState::GameOver);
+  engine::Destroy(passing);
+  engine::Destroy(hit);
+  Frames(2);
+
+  fishObject->SetActive(true);
+  game->SetGameState(reef::eGameState::Prepare);
+  game->SetGameState(reef::eGameState::Playing);
+  EXPECT_TRUE(Slide({}, 60).empty()) << "a report with nothing near";
+  const auto shown = Slide({Volume("Jellyfish", kObstacle, {3, 1.0f, 0})}, 60);
+  ASSERT_EQ(shown.size(), 1u) << "the next real near miss is reported";
+  EXPECT_EQ(shown[0].kind, FishColTest::eColType::Excellent);
+}
+
 TEST_F(FishTest, OnlyAScallopSpelledExactlySoIsNotACrash) {
   auto* scallop = Volume("Scallop", kPickup, {0.2f, 0, 0});
   Frames(2);

@@ -83,6 +83,25 @@ TEST_F(Levels, AChallengeIsShownThenPaidOnceAndTheNextStartsFromZero) {
   EXPECT_EQ(p.Point(), 50);
 }
 
+TEST_F(Levels, OnlyTheCurrentChallengesKindCountsAndByItsAmount) {
+  PlayerSystem& p = Boot();
+  struct Case {
+    eChallengeType current, counted;
+    int by, expected;
+  };
+  const Case cases[] = {{eChallengeType::CollectPoint, eChallengeType::CollectPoint, 1, 1},
+                        {eChallengeType::CollectPoint, eChallengeType::CollectPoint, 3, 3},
+                        {eChallengeType::CollectPoint, eChallengeType::NewFish, 1, 0},
+                        {eChallengeType::HitJellyfish, eChallengeType::HitSharkA, 2, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.current) * 100 + static_cast<int>(c.counted));
+    p.challengeType = static_cast<int>(c.current);
+    p.challengeCurValue = 0;
+    EXPECT_EQ(p.CountChallenge(c.counted, c.by), c.current == c.counted);
+    EXPECT_EQ(p.challengeCurValue, c.expected);
+  }
+}
+
 TEST_F(Levels, TheLastChallengeEndsTheList) {
   PlayerSystem& p = Boot();
   p.ChallengeIndex = 27;  // survive 120 seconds in one run: 140 experience, 1350 points

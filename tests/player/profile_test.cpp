@@ -72,8 +72,9 @@ TEST_F(Profile, SettersKeepTheirRangesAndWriteTheKeptValue) {
 
 TEST_F(Profile, OnlyARunLongerThanTheBestBecomesTheBestAndIsSubmitted) {
   PlayerSystem& p = Boot();
-  ClientNetManager* net = ClientNetManager::I();
-  ASSERT_NE(net, nullptr);
+  // The ranking client the first scene carries; it registers as the engine's one instance.
+  auto* net = eng->GetScene().CreateObject("Net")->AddComponent<ClientNetManager>();
+  ASSERT_EQ(ClientNetManager::I(), net);
   p.SetBestScore(30);
   p.SetLastScore(30);  // equal: not a new best
   EXPECT_EQ(Prefs().GetInt("LastScore", -1), 30);

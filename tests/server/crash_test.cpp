@@ -163,6 +163,27 @@ TEST(RankdCommandLine, AdminHideReachesARunningServer) {
   EXPECT_EQ(server.Process().Wait(), 0);
 }
 
+TEST(RankdCommandLine, ASecondServerOnTheSameSqliteFileRefusesToStart) {
+  InitCrypto();
+  ScratchDir dir;
+  const std::string store = "sqlite:" + (dir / "rank.db");
+  RankdProcess first(dir, store, "first");
+  ASSERT_TRUE(first.WaitReady()) << first.Log();
+  RankdProcess second(dir, store, "second");
+  EXPECT_EQ(second.Process().Wait(), 1);
+  EXPECT_NE(second.Log().find("another server (pid " + std::to_string(first.Process().Pid()) + ") serves"),
+            std::string::npos)
+      << second.Log();
+  // An admin command still works next to the running server.
+  ChildProcess admin({ServerBinary(), "admin", "--store", store, "export"}, dir / "admin.log");
+  EXPECT_EQ(admin.Wait(), 0);
+  // Once the first is gone (even killed: the lock goes with the process), another may start.
+  first.Process().Signal(SIGKILL);
+  first.Process().Wait();
+  RankdProcess third(dir, store, "third");
+  EXPECT_TRUE(third.WaitReady()) << third.Log();
+}
+
 TEST(RankdCommandLine, SignAdminAndStartErrors) {
   ScratchDir dir;
   auto run = [&](const std::vector<std::string>& args, const std::string& name) {

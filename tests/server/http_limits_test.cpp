@@ -152,7 +152,8 @@ TEST_F(HttpLimitsTest, MethodsPathsAndIgnoredHeaders) {
   // Range is never honoured: the whole reply, once, whatever the client asks for.
   std::string ranges;
   while (ranges.size() < 7000) ranges += "Range: bytes=0-\r\n";
-  const HttpResult whole = Exchange(Port(), Head("GET", "/metrics", ranges + "Connection: close\r\n"));
+  const HttpResult whole =
+      Exchange(server_->Http().AdminPort(), Head("GET", "/metrics", ranges + "Connection: close\r\n"));
   EXPECT_EQ(whole.status, 200);
   EXPECT_EQ(whole.Header("Content-Range"), "");
   EXPECT_THAT(whole.body, testing::HasSubstr("rankd_players 0\n"));
@@ -187,6 +188,48 @@ TEST_F(HttpLimitsTest, KeepAliveServesRequestsInTurnAndPipelined) {
   char c;
   EXPECT_EQ(recv(fd, &c, 1, 0), 0);
   close(fd);
+}
+
+TEST_F(HttpLimitsTest, ARequestPastItsDeadlineIsAnswered408) {
+  const struct {
+    const char* name;
+    std::string sent;
+  } cases[] = {
+      {"head never ends", "POST " + std::string(kRankPath) + " HTTP/1.1\r\nHost: x\r\n"},
+      {"body shorter than declared", Head("POST", kRankPath, "Content-Length: 100\r\n") + "{\"CMD\""},
+      {"chunked body never ends", Head("POST", kRankPath, "Transfer-Encoding: chunked\r\n") + "5\r\n{\"CMD"},
+  };
+  for (const auto& c : cases) {
+    const int fd = Connect(Port());
+    ASSERT_TRUE(SendAll(fd, c.sent));
+    const HttpResult r = ReadReply(fd);
+    EXPECT_EQ(r.status, 408) << c.name;
+    EXPECT_EQ(r.body, ErrorJson("request took too long")) << c.name;
+    EXPECT_EQ(r.Header("Connection"), "close") << c.name;
+    char byte;
+    EXPECT_EQ(recv(fd, &byte, 1, 0), 0) << c.name << ": the connection stays open";
+    close(fd);
+  }
+  EXPECT_EQ(Rejected(Rejection::RequestTimeout), 3u);
+}
+
+TEST_F(HttpLimitsTest, Http10WithATransferCodingIsRefused) {
+  const std::string rank = RankBodyFor(GenerateKeyPair().UserId());
+  char size[16];
+  std::snprintf(size, sizeof size, "%zx", rank.size());
+  const std::string chunked = std::string(size) + "\r\n" + rank + "\r\n0\r\n\r\n";
+  const HttpResult refused = Exchange(
+      Port(), "POST " + std::string(kRankPath) + " HTTP/1.0\r\nTransfer-Encoding: chunked\r\n\r\n" + chunked);
+  EXPECT_EQ(refused.status, 400);
+  EXPECT_EQ(refused.body, ErrorJson("bad request"));
+  // HTTP/1.0 with a length, and HTTP/1.1 chunked, are served.
+  EXPECT_EQ(Exchange(Port(), "POST " + std::string(kRankPath) + " HTTP/1.0\r\nContent-Length: " +
+                                 std::to_string(rank.size()) + "\r\n\r\n" + rank)
+                .status,
+            200);
+  EXPECT_EQ(Exchange(Port(), Head("POST", kRankPath, "Transfer-Encoding: chunked\r\nConnection: close\r\n") + chunked)
+                .status,
+            200);
 }
 
 // Opens n connections from the given loopback source address; each sends `prefix` if not empty.
@@ -319,30 +362,76 @@ class ConnectionCapTest : public HttpLimitsTest {
   void Configure(HttpOptions& h) override {
     h.maxConnections = 40;
     h.maxConnectionsPerAddress = 10;
-    // The held connections stay idle: the idle deadline must not close them while the test
-    // counts them, however slowly it runs.
+    // The held connections stay idle (or inside their request): no deadline may close them
+    // while the test counts them, however slowly it runs.
     h.idleSeconds = 120;
+    h.requestSeconds = 120;
   }
 };
 
-TEST_F(ConnectionCapTest, ConnectionsAreCappedPerAddressAndOverall) {
-  // Held connections first reach the per-address cap from one address...
+// True when the server has closed the connection (waits up to seconds).
+bool ClosedByServer(int fd, double seconds) { return AllClosedByServer({fd}, seconds); }
+
+// True when the connection is still open after a moment (nothing to read, no close).
+bool StillOpen(int fd) {
+  pollfd p{fd, POLLIN, 0};
+  return poll(&p, 1, 200) == 0;
+}
+
+TEST_F(ConnectionCapTest, AtACapTheOldestIdleConnectionsMakeRoom) {
+  // One address at its cap of idle connections: each newcomer from it closes that address's
+  // oldest idle one, not itself.
   std::vector<int> a = Hold(Port(), 10, "127.0.0.4", "");
+  ASSERT_TRUE(Eventually([&] { return server_->Http().OpenConnections() == 10; }));
+  std::vector<int> more = Hold(Port(), 3, "127.0.0.4", "");
+  for (int i = 0; i < 3; ++i) EXPECT_TRUE(ClosedByServer(a[i], 30)) << "oldest idle " << i;
+  for (int fd : more) EXPECT_TRUE(StillOpen(fd)) << "a newcomer was refused";
+  for (std::size_t i = 3; i < a.size(); ++i) EXPECT_TRUE(StillOpen(a[i])) << "idle " << i;
+  // A client behind the same address (a NAT) is served on a fresh connection.
+  const int fd = Connect(Port(), "127.0.0.4");
+  ASSERT_TRUE(SendAll(fd, Head("GET", "/healthz", "")));
+  EXPECT_EQ(ReadReply(fd).status, 200);
+  EXPECT_TRUE(ClosedByServer(a[3], 30)) << "the next oldest made room for it";
+  close(fd);
+  CloseAll(a);
+  CloseAll(more);
+  ASSERT_TRUE(Eventually([&] { return server_->Http().OpenConnections() == 0; }));
+
+  // The whole server at its cap: the oldest idle connection of any address goes first.
+  std::vector<std::vector<int>> held;
+  for (const char* source : {"127.0.0.5", "127.0.0.6", "127.0.0.7", "127.0.0.8"}) {
+    held.push_back(Hold(Port(), 10, source, ""));
+  }
+  ASSERT_TRUE(Eventually([&] { return server_->Http().OpenConnections() == 40; }));
+  EXPECT_EQ(Post(Port(), "", "/healthz", "GET").status, 200);
+  EXPECT_TRUE(ClosedByServer(held[0][0], 30));
+  EXPECT_TRUE(StillOpen(held[0][1]));
+  EXPECT_EQ(Rejected(Rejection::TooManyConnections), 0u);
+  for (auto& v : held) CloseAll(v);
+}
+
+TEST_F(ConnectionCapTest, ConnectionsInsideARequestAreNeverEvicted) {
+  // Every connection of an address has a request under way (slow heads): a newcomer from it is
+  // refused, and no request is cut.
+  std::vector<int> a = Hold(Port(), 10, "127.0.0.4", "P");
   ASSERT_TRUE(Eventually([&] { return server_->Http().OpenConnections() == 10; }));
   std::vector<int> extra = Hold(Port(), 3, "127.0.0.4", "");
   EXPECT_TRUE(AllClosedByServer(extra, 30)) << "an address went past its cap";
-  // ...while another address is still served.
+  for (int fd : a) EXPECT_TRUE(StillOpen(fd));
+  // Another address is still served (room overall).
   EXPECT_EQ(Post(Port(), "", "/healthz", "GET").status, 200);
-  // Its connection must be gone before the next 30 come, or it would take the place of one.
   ASSERT_TRUE(Eventually([&] { return server_->Http().OpenConnections() == 10; }));
-  // Then the overall cap.
-  std::vector<int> b = Hold(Port(), 10, "127.0.0.5", "");
-  std::vector<int> c = Hold(Port(), 10, "127.0.0.6", "");
-  std::vector<int> d = Hold(Port(), 10, "127.0.0.7", "");
+  // The whole server busy: a newcomer from anywhere is refused and counted.
+  std::vector<int> b = Hold(Port(), 10, "127.0.0.5", "P");
+  std::vector<int> c = Hold(Port(), 10, "127.0.0.6", "P");
+  std::vector<int> d = Hold(Port(), 10, "127.0.0.7", "P");
   ASSERT_TRUE(Eventually([&] { return server_->Http().OpenConnections() == 40; }));
   std::vector<int> over = Hold(Port(), 2, "127.0.0.8", "");
   EXPECT_TRUE(AllClosedByServer(over, 30)) << "the server went past its connection cap";
   EXPECT_TRUE(Eventually([&] { return Rejected(Rejection::TooManyConnections) == 5; }));
+  // A request under way finishes normally.
+  ASSERT_TRUE(SendAll(b[0], "OST /healthz HTTP/1.1\r\nHost: x\r\n\r\n"));
+  EXPECT_EQ(ReadReply(b[0]).status, 405);
   // Closing some makes room again.
   CloseAll(a);
   EXPECT_TRUE(Eventually([&] { return Post(Port(), "", "/healthz", "GET").status == 200; }));

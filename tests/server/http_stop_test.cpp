@@ -36,6 +36,7 @@ class OwingStore final : public RankStore {
   std::optional<RankView> Rank(const std::string&) override { return RankView{}; }
   bool RanksFromMemory() const override { return true; }
   bool Healthy() override { return true; }
+  std::uint64_t KnownPlayerCount() override { return 0; }
   std::uint64_t PlayerCount() override { return 0; }
   bool SetHidden(const std::string&, bool) override { return false; }
   bool Delete(const std::string&) override { return false; }

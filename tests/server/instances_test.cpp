@@ -44,16 +44,19 @@ TEST(TwoInstancesOnOneRedis, RanksReplaysAndBudgetsAreShared) {
   EXPECT_EQ(replay.status, 401);
   EXPECT_EQ(replay.body, R"({"result":0,"error":"ts already used"})");
 
-  // p has spent 2 of its 3 submissions (the replay counted); one more anywhere, then none.
-  EXPECT_EQ(Post(b.Port(), SubmitBody(p, "P", 60, now + 1)).status, 200);
+  // p has spent 1 of its 3 submissions (a replay costs nothing); two more anywhere, then none.
+  EXPECT_EQ(Post(a.Port(), SubmitBody(p, "P", 55, now + 1)).status, 200);
+  EXPECT_EQ(Post(b.Port(), SubmitBody(p, "P", 60, now + 2)).status, 200);
   for (int port : {a.Port(), b.Port()}) {
-    const HttpResult limited = Post(port, SubmitBody(p, "P", 70, now + 2 + port));
+    const HttpResult limited = Post(port, SubmitBody(p, "P", 70, now + 3 + port));
     EXPECT_EQ(limited.status, 429) << port;
     EXPECT_THAT(std::stoi(limited.retryAfter), testing::AllOf(testing::Ge(190), testing::Le(200)));
   }
   EXPECT_EQ(rank(a.Port(), p)["myRank"]["clearTime"], 60);
   // Another player's budget is its own.
   EXPECT_EQ(Post(a.Port(), SubmitBody(q, "Q", 51, now + 1)).status, 200);
+  // Replays of p's bodies, however many, are refused as replays and leave its budget alone.
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(Post(a.Port(), first).status, 401);
 }
 
 }  // namespace

@@ -2,9 +2,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
 #include <nlohmann/json.hpp>
 
 #include "RankdTestSupport.h"
+#include "engine/core/Log.h"
 
 namespace rankd::test {
 namespace {
@@ -273,7 +276,12 @@ TEST_P(ProtocolTest, HealthAndMetrics) {
   ASSERT_EQ(Send(SubmitBody(k, "n", 10, NowMillis())).status, 200);
   ASSERT_EQ(Send(RankBodyFor(k.UserId())).status, 200);
   ASSERT_EQ(Send("{").status, 400);
-  const HttpResult m = Post(server_->Port(), "", "/metrics", "GET");
+  // The player count is the store's last check (Redis: once a second), so it may lag a moment.
+  HttpResult m;
+  EXPECT_TRUE(Eventually([&] {
+    m = Post(server_->Http().AdminPort(), "", "/metrics", "GET");
+    return m.body.find("rankd_players 1\n") != std::string::npos;
+  })) << m.body;
   EXPECT_EQ(m.status, 200);
   EXPECT_THAT(m.body, testing::HasSubstr(R"(rankd_requests_total{cmd="100",result="ok"} 1)"));
   EXPECT_THAT(m.body, testing::HasSubstr(R"(rankd_requests_total{cmd="101",result="ok"} 1)"));
@@ -281,6 +289,46 @@ TEST_P(ProtocolTest, HealthAndMetrics) {
   EXPECT_THAT(m.body, testing::HasSubstr(R"(rankd_request_duration_seconds_count{cmd="100"} 1)"));
   EXPECT_THAT(m.body, testing::HasSubstr(R"(rankd_request_duration_seconds_count{cmd="101"} 1)"));
   EXPECT_THAT(m.body, testing::HasSubstr("rankd_players 1\n"));
+}
+
+TEST_P(ProtocolTest, MetricsAreForTheAdminAddressOrTheAdminToken) {
+  const int admin = server_->Http().AdminPort();
+  ASSERT_GT(admin, 0);
+  ASSERT_NE(admin, server_->Port());
+  const std::string metrics = "GET /metrics HTTP/1.1\r\nHost: x\r\nConnection: close\r\n";
+  EXPECT_EQ(Exchange(admin, metrics + "\r\n").status, 200);
+  EXPECT_EQ(Exchange(admin, "GET /healthz HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n").status, 200);
+  // The admin address serves nothing else.
+  EXPECT_EQ(Post(admin, RankBodyFor(GenerateKeyPair().UserId())).status, 404);
+  // Without a token the public address has no metrics; with one, only to that token, and within
+  // the address's rate.
+  EXPECT_EQ(Exchange(server_->Port(), metrics + "\r\n").status, 404);
+  HttpOptions h = TestHttpOptions();
+  h.adminPort = -2;
+  h.adminToken = "s3cret-token";
+  ServiceOptions o;
+  o.perAddress = RateLimit{2, 600};
+  LiveServer tokened(*store_->store, o, {}, h);
+  EXPECT_EQ(tokened.Http().AdminPort(), -1);
+  const struct {
+    const char* authorization;
+    int status;
+  } cases[] = {
+      {"", 404},
+      {"Authorization: Bearer wrong-token!\r\n", 404},
+      {"Authorization: Bearer s3cret-toke\r\n", 404},
+      {"Authorization: s3cret-token\r\n", 404},
+      {"Authorization: Bearer s3cret-token\r\n", 200},
+      {"Authorization: Bearer s3cret-token\r\n", 200},
+      {"Authorization: Bearer s3cret-token\r\n", 429},  // the address's 2 requests are spent
+  };
+  for (const auto& c : cases) {
+    const HttpResult r = Exchange(tokened.Port(), metrics + c.authorization + "\r\n");
+    EXPECT_EQ(r.status, c.status) << c.authorization;
+    if (c.status == 200) {
+      EXPECT_THAT(r.body, testing::HasSubstr("rankd_players "));
+    }
+  }
 }
 
 TEST_P(ProtocolTest, RateLimitsPerPlayerAndPerAddress) {
@@ -307,6 +355,58 @@ TEST_P(ProtocolTest, RateLimitsPerPlayerAndPerAddress) {
   EXPECT_THAT(std::stoi(r.retryAfter), testing::AllOf(testing::Ge(65), testing::Le(75)));
 }
 
+TEST_P(ProtocolTest, RefusedBodiesSpendNoneOfTheOwnersBudget) {
+  ServiceOptions o;
+  o.perAddress = RateLimit{100000, 1};
+  o.perPlayer = RateLimit{2, 600};
+  LiveServer limited(*store_->store, o);
+  const KeyPair k = GenerateKeyPair();
+  const std::int64_t now = NowMillis();
+  const std::string captured = SubmitBody(k, "n", 10, now);
+  ASSERT_EQ(Post(limited.Port(), captured).status, 200);
+  json forged = json::parse(captured);
+  forged["clearTime"] = "9999";
+  const struct {
+    std::string body;
+    const char* error;
+  } refused[] = {
+      {captured, "ts already used"},
+      {forged.dump(), "bad signature"},
+      {SubmitBody(k, "n", 20, now - 400'000), "ts too far from server time"},
+  };
+  for (const auto& r : refused) {
+    for (int i = 0; i < 5; ++i) {
+      const HttpResult reply = Post(limited.Port(), r.body);
+      EXPECT_EQ(reply.status, 401) << r.error;
+      EXPECT_EQ(reply.body, json({{"result", 0}, {"error", r.error}}).dump());
+    }
+  }
+  // The owner's own next best still goes through; the budget then is spent.
+  EXPECT_EQ(Post(limited.Port(), SubmitBody(k, "n", 30, now + 1)).status, 200);
+  EXPECT_EQ(Post(limited.Port(), SubmitBody(k, "n", 40, now + 2)).status, 429);
+  EXPECT_EQ(Rank(k)["myRank"]["clearTime"], 30);
+}
+
+TEST(StoreOutage, SqliteHealthFollowsWhetherCommitsGoThrough) {
+  InitCrypto();
+  auto store = MakeStore("sqlite");
+  LiveServer server(*store->store, ServiceOptions{});
+  auto health = [&] { return Post(server.Port(), "", "/healthz", "GET").status; };
+  ASSERT_EQ(health(), 200);
+  // Another process holds the write lock: reads still work, but nothing can be committed.
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open((store->dir / "rank.db").c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+  EXPECT_TRUE(Eventually([&] { return health() == 503; }));
+  const KeyPair k = GenerateKeyPair();
+  EXPECT_EQ(Post(server.Port(), SubmitBody(k, "n", 10, NowMillis())).status, 503);
+  EXPECT_EQ(Post(server.Port(), RankBodyFor(k.UserId())).status, 200);  // the ranking is memory
+  sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(other);
+  EXPECT_TRUE(Eventually([&] { return health() == 200; }));
+  EXPECT_EQ(Post(server.Port(), SubmitBody(k, "n", 10, NowMillis())).status, 200);
+}
+
 TEST(StoreOutage, RedisGoneAnswers503AndHealthFails) {
   auto store = MakeStore("redis");
   if (!store) GTEST_SKIP() << "redis-server is not installed";
@@ -314,11 +414,24 @@ TEST(StoreOutage, RedisGoneAnswers503AndHealthFails) {
   const KeyPair k = GenerateKeyPair();
   ASSERT_EQ(Post(server.Port(), SubmitBody(k, "n", 10, NowMillis())).status, 200);
   store->redis->Kill();
-  EXPECT_EQ(Post(server.Port(), "", "/healthz", "GET").status, 503);
+  // Health is the store's last check, at most a second or so old.
+  EXPECT_TRUE(Eventually([&] { return Post(server.Port(), "", "/healthz", "GET").status == 503; }));
   const HttpResult submit = Post(server.Port(), SubmitBody(k, "n", 20, NowMillis() + 1));
   EXPECT_EQ(submit.status, 503);
   EXPECT_EQ(submit.body, R"({"result":0,"error":"store unavailable"})");
   EXPECT_EQ(Post(server.Port(), RankBodyFor(k.UserId())).status, 503);
+  // Every request meets the outage; the log gets a line a second or so, not one per request.
+  engine::Log::StartCapture();
+  for (int i = 0; i < 100; ++i) {
+    Post(server.Port(), RankBodyFor(k.UserId()));
+    Post(server.Port(), SubmitBody(k, "n", 30, NowMillis() + 2 + i));
+  }
+  // What was counted is logged once its second is over.
+  EXPECT_TRUE(Eventually([] { return engine::Log::CapturedContains("more error(s) in the last second"); }));
+  std::size_t errors = 0;
+  for (const auto& l : engine::Log::Captured()) errors += l.level == engine::LogLevel::Error;
+  engine::Log::StopCapture();
+  EXPECT_LE(errors, 10u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, ProtocolTest, testing::Values("sqlite", "redis"),

@@ -37,6 +37,20 @@ TEST(NickName, CountsCodePointsAndRefusesControlsInvisibleNamesAndBadUtf8) {
       {"\xE3\x85\xA4\xE3\x85\xA4", std::nullopt},  // Hangul fillers
       {"\xCC\x81\xCC\x81", std::nullopt},          // combining marks alone
       {"\xE2\xA0\x80", std::nullopt},             // braille blank
+      {"a\xE2\x80\xA8" "b", std::nullopt},        // line separator
+      {"a\xE2\x80\xA9" "b", std::nullopt},        // paragraph separator
+      {"\xEE\x80\x80", std::nullopt},             // private use (U+E000)
+      {"a\xF3\xB0\x80\x80", std::nullopt},        // supplementary private use (U+F0000)
+      {"a\xCD\xB8", std::nullopt},                // unassigned (U+0378)
+      {"a\xEF\xB7\x90", std::nullopt},            // noncharacter (U+FDD0)
+      {"a\xEF\xBF\xBE", std::nullopt},            // noncharacter (U+FFFE)
+      {"\xE1\x85\x9F\xE1\x85\xA0", std::nullopt},  // Hangul choseong and jungseong fillers
+      {"\xE2\x81\xA0", std::nullopt},             // word joiner alone
+      {"Vi\xE1\xBB\x87t", 4},                    // precomposed Vietnamese
+      {"Vie\xCC\xA3\xCC\x82t", 6},              // the same decomposed: two marks on one letter
+      {"a\xCC\x81\xCC\x82\xCC\x83\xCC\x84", 5},  // four marks on one letter: the most
+      {"a\xCC\x81\xCC\x82\xCC\x83\xCC\x84\xCC\x85", std::nullopt},  // five
+      {"a\xCC\x81\xCC\x82" "b\xCC\x83\xCC\x84", 6},  // marks spread over letters
   };
   for (const Case& c : cases) EXPECT_EQ(CountNickNameCharacters(c.text), c.count) << c.text;
 }

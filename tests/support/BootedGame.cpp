@@ -8,7 +8,6 @@
 #include <string>
 #include <thread>
 
-#include "app/EngineModules.h"
 #include "engine/asset/DefaultAssets.h"
 #include "engine/asset/SceneLoader.h"
 #include "engine/core/Log.h"
@@ -37,7 +36,7 @@ void BootedGame::SetUp() {
   device = engine::RenderDevice::CreateOffscreen(options_.width, options_.height);
   ASSERT_NE(device, nullptr);
   eng = std::make_unique<engine::Engine>();
-  reef::app::InstallEngineModules(*eng, *device, true);
+  eng->InstallStandardModules(device.get(), true);
   driver = std::make_unique<engine::HeadlessDriver>(*eng);
   if (options_.seed) engine::Random::Seed(*options_.seed);
 }
@@ -50,7 +49,7 @@ void BootedGame::TearDown() {
   driver.reset();
   eng.reset();
   device.reset();
-  reef::app::ShutdownEngineModules();
+  engine::Engine::ShutdownStandardModules();
   engine::SecurePrefs::SetDefault(nullptr);
   std::error_code ec;
   std::filesystem::remove_all(dir, ec);

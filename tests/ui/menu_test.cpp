@@ -1,6 +1,12 @@
 // The main menu and HUD in the whole game: the start button as a player presses it, the
 // counters the profile drives, the near-miss labels and challenges, and the keyboard extras.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
 
 #include "data/gmSoundSystem.h"
 #include "data/gmStringSystem.h"
@@ -9,6 +15,8 @@
 #include "engine/widgets/UILabel.h"
 #include "engine/widgets/UIProgressBar.h"
 #include "engine/widgets/UISprite.h"
+#include "engine/prefs/SecurePrefs.h"
+#include "tests/engine/prefs_fixture.h"
 #include "tests/ui/GameBoot.h"
 #include "ui/UICommand.h"
 #include "ui/FishItem.h"
@@ -257,6 +265,89 @@ TEST_F(MenuTest, ThePictureBesideTheLevelBarIsTheFishInPlay) {
   Player().SetCurrentFishId(1);
   Frames(1);
   EXPECT_EQ(menu->_spFishThumb->SpriteName(), "icon_01");
+}
+
+// A profile at the last level: no level-up task runs after start-up, so only the menu's own
+// refresh once it has found its widgets shows the level.
+class MenuAtLastLevel : public uitest::GameBoot {
+ protected:
+  void SetUp() override {
+    GameBoot::SetUp();
+    engine::SecurePrefs::Default().SetInt("Level", 20);
+    engine::SecurePrefs::Default().SetFloat("Exp", 7.0f);
+    Boot();
+  }
+};
+
+TEST_F(MenuAtLastLevel, TheMenuShowsTheStoredLevelAfterStartUp) {
+  reef::UIMenu* menu = Panel<reef::UIMenu>("_Menu");
+  ASSERT_NE(menu, nullptr);
+  EXPECT_EQ(menu->_lbLevel->Text(), "LV.20");
+  EXPECT_EQ(menu->_lbExp->Text().rfind("(7/", 0), 0u) << menu->_lbExp->Text();
+  EXPECT_FALSE(menu->_spLvFish->GetGameObject().ActiveSelf()) << "no next-level fish at the last level";
+}
+
+// The notice line under the title tells the player when the profile is not being saved, or was
+// set aside, in the player's language; it goes once the profile is saved again.
+class MenuNotice : public uitest::GameBoot {
+ protected:
+  // How the profile stands when the game starts.
+  enum class Start { Saved, LockedByAnotherGame, Damaged };
+  void BootWith(Start start) {
+    const std::filesystem::path store = dir / "prefs.bin";
+    if (start != Start::Saved) engine::SecurePrefs::SetDefault(nullptr);  // the fixture's own store goes
+    if (start == Start::LockedByAnotherGame) other = std::make_unique<engine::SecurePrefs>(store, kPrefsKey);
+    if (start == Start::Damaged) std::ofstream(store, std::ios::binary) << "not a profile";
+    if (start != Start::Saved) engine::SecurePrefs::SetDefault(std::make_unique<engine::SecurePrefs>(store, kPrefsKey));
+    Boot();
+    menu = Panel<reef::UIMenu>("_Menu");
+    ASSERT_NE(menu, nullptr);
+    reef::FrameWork::gString->SetLanguage(reef::gmStringSystem::eLANGUAGE::English);
+    Frames(1);
+  }
+  bool Shown() const { return menu->_lbNotice->GetGameObject().ActiveInHierarchy(); }
+  std::unique_ptr<engine::SecurePrefs> other;  // another game on the same profile
+  reef::UIMenu* menu = nullptr;
+};
+
+TEST_F(MenuNotice, AProfileInUseByAnotherGameIsToldInThePlayersLanguage) {
+  BootWith(Start::LockedByAnotherGame);
+  ASSERT_TRUE(Shown());
+  EXPECT_EQ(menu->_lbNotice->Text(), "Progress is not being saved: this profile is open in another game");
+  reef::FrameWork::gString->SetLanguage(reef::gmStringSystem::eLANGUAGE::Korean);
+  Frames(1);
+  EXPECT_EQ(menu->_lbNotice->Text(), "진행 상황이 저장되지 않습니다: 다른 게임에서 이 프로필을 사용 중입니다");
+}
+
+TEST_F(MenuNotice, ADamagedProfileSetAsideSaysWhereItWasKept) {
+  BootWith(Start::Damaged);
+  ASSERT_TRUE(Shown());
+  const std::filesystem::path kept = engine::SecurePrefs::Default().MovedAsideTo();
+  ASSERT_TRUE(std::filesystem::exists(kept));
+  EXPECT_EQ(kept.parent_path(), dir) << "beside the new profile";
+  EXPECT_EQ(menu->_lbNotice->Text(), "The damaged save was kept beside the new one as " + kept.filename().string());
+}
+
+TEST_F(MenuNotice, AFolderThatTurnsReadOnlyIsToldUntilAWriteSucceeds) {
+  BootWith(Start::Saved);
+  EXPECT_FALSE(Shown());
+  std::filesystem::permissions(dir, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+  {
+    prefs_test::PermissionsBind bind;  // the game's writes run on this thread here
+    if (const int probe = ::open((dir / "probe").c_str(), O_CREAT | O_EXCL | O_WRONLY, 0600); probe >= 0) {
+      ::close(probe);
+      std::filesystem::permissions(dir, std::filesystem::perms::owner_all);
+      GTEST_SKIP() << "permissions do not bind here";
+    }
+    Player().SetPoint(Player().Point() + 5);
+    Frames(1);
+  }
+  std::filesystem::permissions(dir, std::filesystem::perms::owner_all);
+  ASSERT_TRUE(Shown());
+  EXPECT_EQ(menu->_lbNotice->Text(), "Progress is not being saved: the save folder is read-only");
+  Player().SetPoint(Player().Point() + 5);
+  Frames(1);
+  EXPECT_FALSE(Shown());
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "engine/widgets/UICenterOnChild.h"
 #include "engine/widgets/UIGrid.h"
 #include "engine/widgets/UILabel.h"
+#include "engine/widgets/UIPanel.h"
 #include "engine/widgets/UIScrollView.h"
 #include "engine/widgets/UISprite.h"
 #include "framework/gmUtility.h"
@@ -17,6 +18,7 @@
 #include "ui/FishDrag.h"
 #include "ui/FishItem.h"
 #include "ui/UIMenu.h"
+#include "ui/FishView.h"
 #include "ui/UIStore.h"
 
 namespace {
@@ -160,6 +162,33 @@ TEST_F(StoreTest, ARandomPurchaseWithExactlyThePriceLeavesNoPointsAndCentresTheN
   EXPECT_EQ(Player().MyFishCount(), 2);
 }
 
+// Every draw plays its whole effect, the second as the first; the draw that completes the
+// collection leaves the purchase off for good.
+TEST_F(StoreTest, EachRandomDrawLocksThePurchaseForItsWholeEffectAndTheLastOneForGood) {
+  for (int id = 2; id <= 28; ++id) Player().AddMyFish(id);
+  Player().SetCurrentFishId(1);
+  Player().SetPoint(1000000);
+  Open();
+  std::vector<int> lockedFrames;
+  for (int draw = 1; draw <= 2; ++draw) {
+    SCOPED_TRACE(draw);
+    Click(WidgetOf(*store->btnBuyRand));
+    ASSERT_EQ(Player().MyFishCount(), 28 + draw);
+    int frames = 0;
+    while (frames < 600 && !store->btnBuyRand->IsEnabled() && store->randomFx->GetGameObject().ActiveSelf()) {
+      Frames(1);
+      ++frames;
+    }
+    lockedFrames.push_back(frames);
+    Rest();
+  }
+  EXPECT_GE(lockedFrames[0], 30) << "the draw effect lasts about a second";
+  EXPECT_NEAR(lockedFrames[1], lockedFrames[0], 3) << "the second draw plays its effect again";
+  Seconds(1.0f);
+  EXPECT_EQ(store->lbCount->Text(), "30/30");
+  EXPECT_FALSE(store->btnBuyRand->IsEnabled()) << "nothing is left to draw";
+}
+
 TEST_F(StoreTest, WithAllThirtyFishTheRandomPurchaseDoesNothingAndRandomSelectMoves) {
   for (int id = 2; id <= 30; ++id) Player().AddMyFish(id);
   Player().SetCurrentFishId(1);
@@ -197,7 +226,7 @@ TEST_F(StoreTest, ALockedFishCanBeBoughtAtItsOwnPriceAndIsTakenOnClose) {
   EXPECT_TRUE(Player().IsMyFish(2));
   EXPECT_FALSE(store->btnBuy->GetGameObject().ActiveSelf()) << "nothing left to buy on this entry";
   EXPECT_EQ(store->lbCount->Text(), "2/30");
-  EXPECT_EQ(Body(Player().GetFish(2)), reef::UIStore::kOwnedBody);
+  EXPECT_EQ(Body(Player().GetFish(2)), reef::FishView::kOwnedBody);
   Close();
   EXPECT_EQ(Player().CurrentFishId(), 2);
 }
@@ -207,7 +236,7 @@ TEST_F(StoreTest, TheCentredFishIsLitWhenOwnedDarkWhenLockedAndTurnsBackOnClose)
   engine::GameObject* first = Player().GetFish(1);
   ASSERT_NE(first, nullptr) << "the fish objects are loaded";
   EXPECT_TRUE(first->ActiveInHierarchy());
-  EXPECT_EQ(Body(first), reef::UIStore::kOwnedBody);
+  EXPECT_EQ(Body(first), reef::FishView::kOwnedBody);
   // A drag on the fish view turns it.
   auto* drag = store->GetGameObject().GetComponentInChildren<reef::FishDrag>(true);
   ASSERT_NE(drag, nullptr);
@@ -225,7 +254,7 @@ TEST_F(StoreTest, TheCentredFishIsLitWhenOwnedDarkWhenLockedAndTurnsBackOnClose)
   Rest();
   EXPECT_FALSE(first->ActiveSelf()) << "the previous fish leaves the view";
   EXPECT_TRUE(first->GetTransform().LocalRotation() == engine::Quaternion{}) << "and its turn is undone";
-  EXPECT_EQ(Body(Player().GetFish(2)), reef::UIStore::kLockedBody);
+  EXPECT_EQ(Body(Player().GetFish(2)), reef::FishView::kLockedBody);
   Close();
   EXPECT_TRUE(Player().GetFish(1)->ActiveSelf()) << "the selected fish is back for the run";
 }

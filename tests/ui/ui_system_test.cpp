@@ -2,12 +2,16 @@
 // on real time, the depth order of shown panels and the pausing panel.
 #include <gtest/gtest.h>
 
+#include <SDL2/SDL_events.h>
+
+#include <set>
 #include <string>
 #include <vector>
 
 #include "engine/asset/Template.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
+#include "engine/platform/PlatformEvents.h"
 #include "engine/widgets/UIPanel.h"
 #include "engine/widgets/UIRoot.h"
 #include "engine/widgets/UIWidget.h"
@@ -20,14 +24,23 @@ namespace {
 using reef::eUICmd;
 using reef::UICommand;
 
-// A panel that counts its creation steps.
+// A panel that counts its creation steps, and notes in `keyLog` every key it is asked about
+// ("_Menu:27"), taking those in `takes`.
 class ProbePanel : public reef::UIBase {
   ENGINE_COMPONENT(ProbePanel)
  public:
   int created = 0;
+  std::set<SDL_Keycode> takes;
+  static inline std::vector<std::string> keyLog;
   void Awake() override {
     UIBase::Awake();
     ++created;
+  }
+
+ protected:
+  bool OnKey(const SDL_KeyboardEvent& key) override {
+    keyLog.push_back(GetGameObject().Name() + ":" + std::to_string(key.keysym.sym));
+    return takes.contains(key.keysym.sym);
   }
 };
 
@@ -235,6 +248,49 @@ TEST_F(UISystemTest, ShowsInOneFrameStackByRegistrationOrderWithNestedPanelsAbov
   scene.Frame();
   EXPECT_LT(loading->Depth(), menu->Depth());
   EXPECT_LT(menu->Depth(), inner->Depth());
+}
+
+TEST_F(UISystemTest, KeysAreOfferedToTheShownPanelsTopFirstUntilOneTakesThem) {
+  BootFour();
+  Panel("_Menu")->takes = {SDLK_RETURN, SDLK_ESCAPE};
+  Panel("_Setting")->takes = {SDLK_ESCAPE};
+  // Shown in this order: "_Setting" over "_Menu"; "_Loading" on top takes nothing; "_Load" hidden.
+  Send("_Menu", eUICmd::Show, 0);
+  scene.Frame();
+  Send("_Setting", eUICmd::Show, 0);
+  scene.Frame();
+  Send("_Loading", eUICmd::Show, 0);
+  scene.Frames(2);
+  auto press = [&](SDL_Keycode key) {
+    ProbePanel::keyLog.clear();
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.sym = key;
+    EXPECT_TRUE(scene.engine.Events().Dispatch(e)) << "taken";
+    e.type = SDL_KEYUP;
+    scene.engine.Events().Dispatch(e);
+    return ProbePanel::keyLog;
+  };
+  const std::string esc = std::to_string(SDLK_ESCAPE), ret = std::to_string(SDLK_RETURN);
+  EXPECT_EQ(press(SDLK_ESCAPE), (std::vector<std::string>{"_Loading:" + esc, "_Setting:" + esc}))
+      << "the top panel that takes Escape keeps it from the menu below; a key up is offered to nobody";
+  EXPECT_EQ(press(SDLK_RETURN), (std::vector<std::string>{"_Loading:" + ret, "_Setting:" + ret, "_Menu:" + ret}));
+
+  // Shown again, the menu is on top and asked first.
+  Send("_Menu", eUICmd::Hide, 0);
+  scene.Frames(2);
+  Send("_Menu", eUICmd::Show, 0);
+  scene.Frame();
+  EXPECT_EQ(press(SDLK_ESCAPE), (std::vector<std::string>{"_Menu:" + esc}));
+
+  // A key someone took before the panels is offered to none of them.
+  engine::Subscription first = scene.engine.Events().WidgetStage().Connect([](engine::PlatformEvent& e) { e.handled = true; });
+  ProbePanel::keyLog.clear();
+  SDL_Event e{};
+  e.type = SDL_KEYDOWN;
+  e.key.keysym.sym = SDLK_ESCAPE;
+  scene.engine.Events().Dispatch(e);
+  EXPECT_TRUE(ProbePanel::keyLog.empty());
 }
 
 TEST_F(UISystemTest, DelayRunsOnRealTimeWhileTheGameClockStandsAndHoldsTheQueue) {
