@@ -9,11 +9,15 @@
 #include "WholeGame.h"
 #include "game/MyManualTranslate2D.h"
 #include "game/RunReplay.h"
+#include "engine/core/Log.h"
+#include "engine/widgets/UIButton.h"
 
 namespace {
 
 class ReplayRunTest : public gametest::WholeGame {
  protected:
+  ReplayRunTest() = default;
+  explicit ReplayRunTest(reef::test::BootOptions options) : WholeGame(options) {}
   // A run steered in a slow weave until the fish crashes (or a minute passes); its recording.
   reef::Replay PlayRun(double dt) {
     StartRun();
@@ -81,6 +85,52 @@ TEST_F(ReplayRunTest, EveryRunHasItsOwnSeedAndAChangedInputShowsWhereItDiffers) 
   EXPECT_FALSE(verdict->matches);
   EXPECT_GE(verdict->frame, changed.frames.size() / 3);
   EXPECT_FALSE(verdict->difference.empty());
+}
+
+// With a saved profile the crash keeps the run, and the menu offers it.
+class WatchFromMenuTest : public ReplayRunTest {
+ protected:
+  WatchFromMenuTest() : ReplayRunTest({.savedPrefs = true, .appSettings = true}) {}
+  engine::GameObject* Menu() const { return eng->GetScene().Find("_Menu"); }
+  engine::GameObject* Below(const char* path) const {
+    engine::Transform* t = Menu() ? Menu()->GetTransform().Find(path) : nullptr;
+    return t ? &t->GetGameObject() : nullptr;
+  }
+  engine::UIButton* Button(const char* path) const {
+    engine::GameObject* go = Below(path);
+    return go ? go->GetComponent<engine::UIButton>() : nullptr;
+  }
+};
+
+TEST_F(WatchFromMenuTest, TheMenuPlaysTheKeptRunWithAReplayBadgeAndComesBack) {
+  engine::Log::StartCapture();
+  BootToMenu();
+  ASSERT_FALSE(HasFatalFailure());
+  engine::UIButton* watch = Button("Prepare/WatchLast");
+  ASSERT_NE(watch, nullptr);
+  EXPECT_FALSE(watch->GetGameObject().ActiveInHierarchy()) << "nothing kept yet";
+  const reef::Replay recorded = PlayRun(1.0 / 60);
+  Game()->Runs().FlushKept();
+  const int last = reef::FrameWork::gPlayer->LastScore();
+  ASSERT_TRUE(watch->GetGameObject().ActiveInHierarchy()) << "the kept run is offered";
+
+  watch->onClick.Raise();
+  engine::GameObject* badge = Below("ReplayBadge");
+  ASSERT_NE(badge, nullptr);
+  EXPECT_TRUE(badge->ActiveSelf());
+  ASSERT_TRUE(Until([&] { return State() == reef::eGameState::Playing; }, 2));
+  ASSERT_TRUE(Until([&] { return State() == reef::eGameState::Prepare && !badge->ActiveSelf(); }, 90));
+  EXPECT_TRUE(engine::Log::CapturedContains("Replay: matches"));
+  EXPECT_EQ(reef::FrameWork::gPlayer->LastScore(), last) << "watching scores nothing";
+
+  // Leave: the next one ends at once, without a verdict.
+  Seconds(0.6f);
+  watch->onClick.Raise();
+  ASSERT_TRUE(Until([&] { return State() == reef::eGameState::Playing; }, 2));
+  Seconds(1.0f);
+  Button("ReplayBadge/Leave")->onClick.Raise();
+  ASSERT_TRUE(Until([&] { return State() == reef::eGameState::Prepare && !badge->ActiveSelf(); }, 5));
+  engine::Log::StopCapture();
 }
 
 }  // namespace
