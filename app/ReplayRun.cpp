@@ -2,6 +2,7 @@
 // a recorded run played through the real game from its menu, compared with its file.
 #include <SDL2/SDL.h>
 
+#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -86,8 +87,10 @@ nlohmann::ordered_json ResultJson(const ReplayResult& r) {
   return {{"seconds", r.seconds}, {"points", r.points}, {"nearMisses", r.nearMisses}, {"hit", r.hit}};
 }
 
-// A bound far beyond the file: its frames plus the start-up and two minutes.
+// Bounds far beyond the file: its frames and two minutes of frames more once the run is on, and
+// two minutes of wall clock for the start-up (assets load on worker threads meanwhile).
 long long FrameLimit(const Replay& r) { return static_cast<long long>(r.frames.size()) + 60 * 120; }
+constexpr auto kStartUpLimit = std::chrono::seconds(120);
 
 Outcome Play(const Options& options, Replay replay, bool simulationOnly) {
   Outcome outcome;
@@ -124,9 +127,17 @@ Outcome Play(const Options& options, Replay replay, bool simulationOnly) {
     win->Run(0);  // until the playback quits the engine, or the window is closed
   } else {
     engine::HeadlessDriver headless(engine, options.dt);
-    for (long long frame = 0; driver.Continue(); ++frame) {
+    const auto began = std::chrono::steady_clock::now();
+    long long frame = 0;
+    while (driver.Continue()) {
+      const bool running = FrameWork::gGame && FrameWork::gGame->Runs().PlayingBack();
+      if (running || frame > 0) ++frame;  // counted from the run's start
       if (frame >= limit) {
         outcome.refusal = "the playback did not end within its frames";
+        break;
+      }
+      if (frame == 0 && std::chrono::steady_clock::now() - began > kStartUpLimit) {
+        outcome.refusal = "the game did not start the run";
         break;
       }
       headless.Step();
