@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <utility>
 
 #include "app/ScreenQuery.h"
 #include "engine/core/Engine.h"
@@ -15,6 +16,11 @@
 #include "engine/input/DragRecognizer.h"
 #include "engine/input/TouchInput.h"
 #include "engine/physics/Collider.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/render/Camera.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/RenderDevice.h"
+#include "engine/render/RenderRegistry.h"
 #include "engine/platform/PlatformEvents.h"
 #include "engine/prefs/CollectionSerializer.h"
 #include "engine/prefs/Obscured.h"
@@ -25,6 +31,7 @@
 #include "engine/widgets/UIWidget.h"
 #include "framework/FrameWork.h"
 #include "game/Area.h"
+#include "game/CameraMng.h"
 #include "game/GameSystem.h"
 #include "game/MyManualTranslate2D.h"
 #include "player/PlayerSystem.h"
@@ -37,6 +44,17 @@ constexpr double kSettle = 1.2;       // seconds in the menu before the bot acts
 constexpr double kStuck = 60.0;       // seconds outside a run with nothing to press: the game is stuck
 constexpr double kRetryLeave = 3.0;   // seconds before trying again to leave a panel that stays
 constexpr int kMaxDragPixels = 90;    // one frame's drag at most (a quick flick)
+// The human model's finger: how fast it moves (reference pixels per second), how far off its
+// aim lands (reference pixels and a share of the move, one standard deviation) and how long one
+// aim holds.
+constexpr float kFingerSpeed = 1400.0f;
+constexpr float kAimError = 6.0f;
+constexpr float kAimShare = 0.1f;
+// Obstacles must stand out from what is behind them from this many seconds before they reach the
+// fish; their contrast is read every few frames.
+constexpr float kContrastAhead = 1.5f;
+constexpr long long kContrastEvery = 6;
+constexpr double kAimHold = 0.3;
 constexpr const char* kLabels[3] = {"Good", "Excellent", "Great"};
 
 // The panels the menu opens: name, the menu's button, the panel's close button.
@@ -78,6 +96,22 @@ double Median(std::vector<int> v) {
   return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2.0;
 }
 
+// The p-th percentile by nearest rank (p in 0..100).
+int Percentile(std::vector<int> v, int p) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  const size_t rank = static_cast<size_t>(std::ceil(static_cast<double>(p) / 100.0 * static_cast<double>(v.size())));
+  return v[std::clamp<size_t>(rank, 1, v.size()) - 1];
+}
+
+const char* PlayerName(Autopilot::Config::Player p) {
+  switch (p) {
+    case Autopilot::Config::Player::Human: return "human";
+    case Autopilot::Config::Player::Idle: return "idle";
+    default: return "bot";
+  }
+}
+
 // The process's resident size (MiB), -1 where it cannot be read.
 long ResidentMiB() {
   long pages = -1, resident = -1;
@@ -99,10 +133,20 @@ const char* StateName(eGameState s) {
 
 }  // namespace
 
+bool Autopilot::ParsePlayer(const std::string& name, Config::Player& out) {
+  for (Config::Player p : {Config::Player::Bot, Config::Player::Human, Config::Player::Idle})
+    if (name == PlayerName(p)) {
+      out = p;
+      return true;
+    }
+  return false;
+}
+
 Autopilot::Autopilot(engine::Engine& engine, Config config)
-    : engine_(engine), config_(config), random_(config.seed) {
+    : engine_(engine), config_(config), random_(config.seed), hand_(config.seed * 2654435761u + 0x9E3779B9u) {
   tick_ = engine_.Hooks().poll.Connect([this] { Tick(); });
   areas_.reserve(32);
+  obstacleLayer_ = engine_.Physics().Layers().IndexOf("Obstacle");
 }
 
 void Autopilot::FrameTook(double seconds) {
@@ -133,6 +177,7 @@ void Autopilot::Tick() {
     stateSince_ = lastProgress_ = now_;
   }
   if (inRun_) CountNearMisses();
+  if (inRun_ && state == eGameState::Playing) Look();
   if (state != eGameState::Playing && now_ - lastProgress_ > kStuck) {
     Fail(std::string("nothing to press for a minute in ") + StateName(state));
     return;
@@ -175,6 +220,13 @@ void Autopilot::OnStateChange(eGameState from, eGameState to) {
     nearMisses_ = 0;
     hit_.clear();
     std::fill(std::begin(labelShown_), std::end(labelShown_), false);
+    sight_.ResetSum();
+  }
+  if (to == eGameState::Playing) {  // a new run or a revive: a fresh course in front
+    sight_.Forget();
+    seen_.clear();
+    intents_.clear();
+    pendingMove_ = {};
   }
   if (to == eGameState::GameOver) {
     runTime_ = game.GetPlayTime();
@@ -187,7 +239,16 @@ void Autopilot::OnStateChange(eGameState from, eGameState to) {
         if (game.StartArea()) areas_.push_back(&game.StartArea()->GetGameObject());
         if (game.Ground()) areas_.push_back(game.Ground());
         pilot_.See(areas_, game.Speed());
-        hit_ = pilot_.Touching(body->ComputeWorldShape());
+        const engine::GameObject* hit = pilot_.TouchingObject(body->ComputeWorldShape());
+        hit_ = hit ? hit->Name() : std::string();
+        hitSeen_.clear();
+        if (hit && hit->Layer() == obstacleLayer_) {
+          // Fair when what hit was in sight for at least the reaction time.
+          const double seen = sight_.LongestSeen(hit, engine_.GetClock().GameTime());
+          ++obstacleDeaths_;
+          if (seen < config_.reaction) ++unfairDeaths_;
+          hitSeen_ = fmt::format("{:.2f} s", seen);
+        }
       }
     runPoints_ = game.Point;
   }
@@ -203,6 +264,35 @@ void Autopilot::EndRun() {
   runSeconds_.push_back(runTime_);
   engine::Log::Info("Autopilot run {}: {} s, {} points, near misses {}, hit {}", runSeconds_.size(), runTime_,
                     runPoints_, nearMisses_, hit_.empty() ? "nothing" : hit_);
+  const RunSight::Totals& t = sight_.Sum();
+  engine::Log::Info("Autopilot sight {}: passed obstacles cover {:.2f} % of the picture on average, {:.2f} % at most; "
+                    "the fish covered in {} of {} frames; the obstacle that hit was in sight {}; the lowest contrast "
+                    "of an obstacle ahead {:.2f}:1 ({})",
+                    runSeconds_.size(), t.frames ? 100.0 * t.passedCover / static_cast<double>(t.frames) : 0.0,
+                    100.0 * t.worstCover, t.framesFishCovered, t.frames, hitSeen_.empty() ? "(none)" : hitSeen_,
+                    sight_.LowestContrast().lowest, sight_.LowestContrast().name);
+  const RunSight::Contrast& c = sight_.LowestContrast();
+  if (c.lowest > 0 && (lowestContrast_.lowest == 0 || c.lowest < lowestContrast_.lowest)) lowestContrast_ = c;
+  sessionSight_.frames += t.frames;
+  sessionSight_.passedCover += t.passedCover;
+  sessionSight_.worstCover = std::max(sessionSight_.worstCover, t.worstCover);
+  sessionSight_.fishCovered += t.fishCovered;
+  sessionSight_.framesFishCovered += t.framesFishCovered;
+}
+
+void Autopilot::Look() {
+  engine::GameObject* fish = FrameWork::gPlayer->GetPlayer();
+  CameraMng* cameras = CameraMng::I();
+  if (!Shown(fish) || !cameras || !cameras->CameraGame || !cameras->CameraGame->IsRendering()) return;
+  const engine::MeshRenderer* body = nullptr;
+  for (engine::MeshRenderer* r : fish->GetComponentsInChildren<engine::MeshRenderer>(false))
+    if (r->GetGameObject().Name() == "Model") body = r;
+  sight_.Look(engine_, *cameras->CameraGame, body, obstacleLayer_, engine_.GetClock().GameTime());
+  // The picture the look saw, where it can be read (the software renderer's): every few frames.
+  if (frames_ % kContrastEvery != 0) return;
+  if (engine::RenderDevice* device = engine_.Rendering().Device())
+    if (const SDL_Surface* picture = device->SoftwareSurface())
+      sight_.MeasureContrast(*picture, fish->GetTransform().Position().x, FrameWork::gGame->Speed(), kContrastAhead);
 }
 
 void Autopilot::CountNearMisses() {
@@ -245,15 +335,21 @@ void Autopilot::Menu() {
     // price last seen there, and now and then one of them.
     visitDecided_ = true;
     const long long points = Reads(Panel("_Menu"), "TopRight/PointBox/Point");
-    int pick = -1;
-    if (visitsDone_ < 3) pick = visitsDone_;
-    else if (!collectionFull_ && randomPrice_ >= 0 && points >= randomPrice_) pick = kStore;
-    else if (runSeconds_.size() % 4 == 0) pick = static_cast<int>(random_() % 3);
-    if (pick >= 0) {
-      ++visitsDone_;
-      StartVisit(pick);
-      return;
-    }
+    visitPick_ = -1;
+    if (visitsDone_ < 3) visitPick_ = visitsDone_;
+    else if (!collectionFull_ && randomPrice_ >= 0 && points >= randomPrice_) visitPick_ = kStore;
+    else if (runSeconds_.size() % 4 == 0) visitPick_ = static_cast<int>(random_() % 3);
+  }
+  // The result card of the last run: "Again" at once, unless a panel is due first ("Menu").
+  if (engine::UIButton* again = Pressable(Panel("_Menu"), "Result/Again")) {
+    if (visitPick_ < 0) ClickWhenReady(again);
+    else ClickWhenReady(Pressable(Panel("_Menu"), "Result/Menu"));
+    return;
+  }
+  if (visitPick_ >= 0) {
+    ++visitsDone_;
+    StartVisit(std::exchange(visitPick_, -1));
+    return;
   }
   ClickWhenReady(Pressable(Panel("_Menu"), "Prepare/Start"));
 }
@@ -343,28 +439,95 @@ void Autopilot::Steer() {
     ReleaseFinger();  // tired: the fish swims on where it is until something meets it
     return;
   }
+  if (config_.player == Config::Player::Idle) {
+    ReleaseFinger();  // hands off: the fish swims where it started
+    return;
+  }
   areas_.clear();
   for (Area* a : game.ActiveAreaList()) areas_.push_back(&a->GetGameObject());
   if (game.StartArea()) areas_.push_back(&game.StartArea()->GetGameObject());
   if (game.Ground()) areas_.push_back(game.Ground());
-  pilot_.See(areas_, game.Speed());
+  const bool human = config_.player == Config::Player::Human;
+  if (human) {
+    // Only what the picture has shown: an obstacle counts once it has been in sight for the
+    // reaction time, and is remembered (behind the fish's own body, say) until it has passed.
+    // The walls are always in view.
+    const double now = engine_.GetClock().GameTime();
+    for (const RunSight::Seen& s : sight_.InSight())
+      if (now - s.since >= config_.reaction) seen_.insert(s.object);
+    std::erase_if(seen_, [](const engine::GameObject* o) {
+      return !o->ActiveInHierarchy() || o->GetTransform().Position().x < -3.0f;
+    });
+    pilot_.See(areas_, game.Speed(), &seen_, obstacleLayer_);
+  } else {
+    pilot_.See(areas_, game.Speed());
+  }
   const engine::Vector3 position = fish->GetTransform().Position();
   const engine::Vector3 heading = position + steer->RemainingDelta();
   const float lag = steer->Dampening > 0 ? 1.0f / steer->Dampening : 0.0f;
-  const CoursePilot::Plan plan = pilot_.Choose(body->ComputeWorldShape(), position, heading, game.Speed(), lag);
+  if (!human) {
+    const CoursePilot::Plan plan = pilot_.Choose(body->ComputeWorldShape(), position, heading, game.Speed(), lag);
+    Drag(plan.target, heading, kMaxDragPixels);
+    return;
+  }
+  // The human model decides from what it sees now, counting the moves its finger is already
+  // about to make, and its finger makes the move a reaction time later.
+  const engine::Vector3 expected = heading + pendingMove_;
+  const CoursePilot::Plan plan = pilot_.Choose(body->ComputeWorldShape(), position, expected, game.Speed(), lag);
+  const double now = engine_.GetClock().GameTime();
+  engine::Vector3 move = plan.target - expected;
+  move.x = 0;
+  move += AimError(move);
+  intents_.push_back({now, move});
+  pendingMove_ += move;
+  engine::Vector3 due{};
+  while (!intents_.empty() && intents_.front().at <= now - config_.reaction) {
+    due += intents_.front().move;
+    pendingMove_ -= intents_.front().move;
+    intents_.pop_front();
+  }
+  const float dt = static_cast<float>(engine_.GetClock().GameDelta());
+  Drag(heading + due, heading, std::max(1, static_cast<int>(kFingerSpeed * dt)));
+}
 
-  // World distance → reference pixels of drag → window pixels.
+engine::Vector3 Autopilot::AimError(engine::Vector3 move) {
+  // A finger lands a little off where it means to: a finger-sized error (reference pixels of
+  // drag) and a tenth of the move, once for each aim.
+  const double now = engine_.GetClock().GameTime();
+  if (now < aimErrorUntil_) return {};
+  aimErrorUntil_ = now + kAimHold;
+  auto* steer = FrameWork::gPlayer->GetPlayer()->GetComponent<MyManualTranslate2D>();
+  const float perPixelZ = std::fabs((steer->DirectionA() * steer->Multiplier()).z);
+  const float perPixelY = std::fabs((steer->DirectionB() * steer->Multiplier()).y);
+  std::normal_distribution<float> off(0.0f, 1.0f);
+  return {0, off(hand_) * (kAimError * perPixelY + kAimShare * std::fabs(move.y)),
+          off(hand_) * (kAimError * perPixelZ + kAimShare * std::fabs(move.z))};
+}
+
+// A drag towards `target` for the fish now heading to `heading`: world distance → reference
+// pixels of drag → window pixels, at most `maxPixels` window pixels this frame.
+void Autopilot::Drag(engine::Vector3 target, engine::Vector3 heading, int maxPixels) {
+  auto* steer = FrameWork::gPlayer->GetPlayer()->GetComponent<MyManualTranslate2D>();
   const engine::Vector3 a = steer->DirectionA() * steer->Multiplier();
   const engine::Vector3 b = steer->DirectionB() * steer->Multiplier();
   const engine::DragRecognizer& drags = engine_.Drags();
   const float toWindow = drags.ReferenceResolution().y > 0 ? drags.ViewSize().y / drags.ReferenceResolution().y : 1;
-  const engine::Vector3 d = plan.target - heading;
+  const engine::Vector3 d = target - heading;
   float px = std::fabs(a.z) > 1e-6f ? d.z / a.z : 0.0f;
   float py = std::fabs(b.y) > 1e-6f ? d.y / b.y : 0.0f;
   carryX_ += px * toWindow;
   carryY_ -= py * toWindow;  // window y runs down
-  int dx = std::clamp(static_cast<int>(std::lround(carryX_)), -kMaxDragPixels, kMaxDragPixels);
-  int dy = std::clamp(static_cast<int>(std::lround(carryY_)), -kMaxDragPixels, kMaxDragPixels);
+  int dx = std::clamp(static_cast<int>(std::lround(carryX_)), -maxPixels, maxPixels);
+  int dy = std::clamp(static_cast<int>(std::lround(carryY_)), -maxPixels, maxPixels);
+  if (config_.player == Config::Player::Human) {
+    // A finger's speed bounds the whole move, not each axis; what it cannot make now is not owed.
+    const float length = std::hypot(carryX_, carryY_), limit = static_cast<float>(maxPixels) * toWindow;
+    const float k = length > limit ? limit / length : 1.0f;
+    dx = static_cast<int>(std::lround(carryX_ * k));
+    dy = static_cast<int>(std::lround(carryY_ * k));
+    carryX_ = static_cast<float>(dx);
+    carryY_ = static_cast<float>(dy);
+  }
   if (dx == 0 && dy == 0) return;
 
   const int w = static_cast<int>(drags.ViewSize().x), h = static_cast<int>(drags.ViewSize().y);
@@ -459,6 +622,14 @@ void Autopilot::Finish() {
   engine::Log::Info("Autopilot: resident size {} MiB after {} runs", ResidentMiB(), runSeconds_.size());
   engine::Log::Info("Autopilot: {} runs, median {} s, best {} s, longest frame {:.1f} ms", runSeconds_.size(),
                     Median(runSeconds_), best, LongestFrameMs());
+  const RunSight::Totals& t = sessionSight_;
+  engine::Log::Info("Autopilot: player {} (reaction {:.2f} s): median {} s, 10th percentile {} s, 90th percentile {} s; "
+                    "unfair deaths {} of {}; passed obstacles cover {:.2f} % of the picture on average, {:.2f} % at "
+                    "most; the fish covered in {} of {} frames; the lowest contrast of an obstacle ahead {:.2f}:1 ({})",
+                    PlayerName(config_.player), config_.reaction, Median(runSeconds_), Percentile(runSeconds_, 10),
+                    Percentile(runSeconds_, 90), unfairDeaths_, obstacleDeaths_,
+                    t.frames ? 100.0 * t.passedCover / static_cast<double>(t.frames) : 0.0, 100.0 * t.worstCover,
+                    t.framesFishCovered, t.frames, lowestContrast_.lowest, lowestContrast_.name);
   if (SDL_WasInit(SDL_INIT_EVENTS)) {
     SDL_Event quit{};
     quit.type = SDL_QUIT;

@@ -2,14 +2,20 @@
 // Autopilot: a player bot for `reefdash --autopilot N`. It plays N runs through the interface a
 // player uses: synthetic pointer events on the shown buttons (start, revive or skip, level-up OK,
 // the store, ranking and settings now and then, the ads' close buttons), Escape to leave a panel,
-// and drags to steer, aimed by CoursePilot. After every run it logs the run and checks the
-// profile's invariants; after the last it logs the summary and asks the engine to quit.
+// and drags to steer, aimed by CoursePilot. Who steers: the bot (it reads the course's volumes),
+// a human model (it steers from what the game camera shows, after a reaction time, with a
+// finger's aim and speed) or nobody (idle). Every frame of a run it measures the picture
+// (RunSight). After every run it logs the run and checks the profile's invariants; after the
+// last it logs the summary and asks the engine to quit.
 #include <cstdint>
+#include <deque>
+#include <unordered_set>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "app/CoursePilot.h"
+#include "app/RunSight.h"
 #include "engine/core/Event.h"
 #include "game/eGameState.h"
 
@@ -30,7 +36,12 @@ class Autopilot {
     // Seconds of a run after which the bot lets go of the fish (0: it plays each run out). It
     // outlasts the course's variety by far; this keeps sessions (demo, soak, tests) bounded.
     int giveUpAfter = kGiveUpAfter;
+    enum class Player { Bot, Human, Idle };
+    Player player = Player::Bot;
+    float reaction = 0.25f;  // the human model's: seconds from seeing to moving
   };
+  // "bot", "human", "idle"; false for another name.
+  static bool ParsePlayer(const std::string& name, Config::Player& out);
   // Acts at the start of every frame of `engine` (its poll step) from now on.
   Autopilot(engine::Engine& engine, Config config);
   Autopilot(const Autopilot&) = delete;
@@ -47,6 +58,12 @@ class Autopilot {
   // 0 when every run kept the invariants, 1 when one failed.
   int ExitCode() const { return failed_ ? 1 : 0; }
   const std::vector<int>& RunSeconds() const { return runSeconds_; }
+  // Deaths by an obstacle, and those whose obstacle was not in sight for the reaction time.
+  int ObstacleDeaths() const { return obstacleDeaths_; }
+  int UnfairDeaths() const { return unfairDeaths_; }
+  // The picture over the whole session.
+  const RunSight::Totals& Sight() const { return sessionSight_; }
+  const RunSight::Contrast& LowestContrast() const { return lowestContrast_; }
   double LongestFrameMs() const { return longestFrame_ * 1000.0; }
 
  private:
@@ -58,6 +75,12 @@ class Autopilot {
   void Visit();
   void Shop(engine::GameObject& store);
   void Steer();
+  void Look();
+  // How far off the human model's finger lands on a new aim for `move` (nothing while an aim
+  // holds).
+  engine::Vector3 AimError(engine::Vector3 move);
+  void Drag(engine::Vector3 target, engine::Vector3 heading, int maxPixels);
+  void JudgeDeath();
   void Fail(const std::string& why);
   void CountNearMisses();
   void EndRun();
@@ -74,7 +97,22 @@ class Autopilot {
   engine::Engine& engine_;
   Config config_;
   std::mt19937 random_;
+  std::mt19937 hand_;  // the human model's own: its aim (never the interface's choices or the game's)
   CoursePilot pilot_;
+  RunSight sight_;
+  RunSight::Totals sessionSight_;
+  RunSight::Contrast lowestContrast_;
+  int obstacleLayer_ = -1;
+  std::unordered_set<const engine::GameObject*> seen_;  // the human model's: obstacles it knows of
+  struct Intent {
+    double at;  // game time it decided
+    engine::Vector3 move;
+  };
+  std::deque<Intent> intents_;  // moves decided, not yet made
+  engine::Vector3 pendingMove_{};  // their sum
+  double aimErrorUntil_ = 0;
+  int obstacleDeaths_ = 0, unfairDeaths_ = 0;
+  std::string hitSeen_;  // how long the hit obstacle was in sight, for the run's line
   engine::Subscription tick_;
 
   long long frames_ = 0;     // frames since the bot was made (the game's first frame is its first)
@@ -105,6 +143,7 @@ class Autopilot {
   // A visit to a panel from the menu (-1: none), and what the bot has seen of the store.
   int visiting_ = -1;
   bool visitDecided_ = false;  // whether to look at a panel before the next run
+  int visitPick_ = -1;         // the panel to look at before the next run (-1: none)
   int visitsDone_ = 0;
   bool visitOpen_ = false;     // the panel came up
   double visitUntil_ = 0;      // then: when to leave it

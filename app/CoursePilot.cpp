@@ -112,7 +112,7 @@ Offsets OffsetsAt(const engine::Animator& a, float ahead, float trapIn) {
       }
     if (!s) continue;
     t += run * a.speed / std::max(1e-4f, s->length);
-    t = s->loop ? t - std::floor(t) : std::min(t, 1.0f);
+    t = s->loop ? t - std::floor(t) : std::clamp(t, 0.0f, 1.0f);
     const engine::AnimationKey k = KeyAt(*s, t);
     o.position += k.position;
     o.rotation = o.rotation * engine::Quaternion::Euler(k.rotation);
@@ -152,7 +152,7 @@ engine::WorldShape CoursePilot::Predict(const engine::Collider& collider, const 
     engine::Vector3 p = t.LocalPosition(), s = t.LocalScale();
     engine::Quaternion r = t.LocalRotation();
     const engine::Animator* a = t.GetGameObject().GetComponent<engine::Animator>();
-    if (a && a->Enabled() && ahead > 0) {
+    if (a && a->Enabled() && ahead != 0) {
       const Offsets now = OffsetsAt(*a, 0, -1);
       const Offsets then = OffsetsAt(*a, ahead, &t.GetGameObject() == &area ? trapIn : -1.0f);
       p = p - now.position + then.position;
@@ -165,7 +165,8 @@ engine::WorldShape CoursePilot::Predict(const engine::Collider& collider, const 
   return collider.ShapeAt(pose);
 }
 
-void CoursePilot::See(const std::vector<engine::GameObject*>& objects, float speed) {
+void CoursePilot::See(const std::vector<engine::GameObject*>& objects, float speed,
+                      const std::unordered_set<const engine::GameObject*>* known, int knownLayer, float lateBy) {
   volumes_.clear();
   scallops_.clear();
   const float reach = speed * kHorizon + 4.0f;
@@ -183,6 +184,7 @@ void CoursePilot::See(const std::vector<engine::GameObject*>& objects, float spe
         continue;
       }
       if (now.max.x < -3.0f || now.min.x > reach) continue;  // behind the fish, or beyond the look ahead
+      if (known && o.Layer() == knownLayer && !known->contains(&o)) continue;  // not seen
       Volume& v = volumes_.emplace_back();
       v.object = &o;
       v.at[0] = now;
@@ -191,8 +193,11 @@ void CoursePilot::See(const std::vector<engine::GameObject*>& objects, float spe
         moves = t->GetGameObject().GetComponent<engine::Animator>() != nullptr;
         if (&t->GetGameObject() == area) break;
       }
-      for (int k = 1; k < kSamples; ++k)
-        v.at[static_cast<size_t>(k)] = moves ? Predict(*c, *area, kStep * static_cast<float>(k), trapIn) : now;
+      for (int k = 0; k < kSamples; ++k) {
+        if (k == 0 && lateBy <= 0) continue;
+        const float ahead = kStep * static_cast<float>(k) - lateBy;
+        v.at[static_cast<size_t>(k)] = moves ? Predict(*c, *area, ahead, trapIn < 0 ? trapIn : trapIn + lateBy) : now;
+      }
     }
   }
 }
@@ -343,22 +348,28 @@ CoursePilot::Plan CoursePilot::Choose(const engine::WorldShape& body, engine::Ve
         bestCell = c;
       }
     }
-  if (bestCell < 0) return {heading, -1};
+  if (bestCell < 0) return {heading, -1, heading};
   // The heading that brings the fish to the chosen cell by the next moment.
   const float y = Y(bestCell / kNz), z = Z(bestCell % kNz);
   const float gain = lag > 0 ? lag / kStep : 1.0f;
-  return {{position.x, position.y + (y - position.y) * gain, position.z + (z - position.z) * gain}, berth};
+  return {{position.x, position.y + (y - position.y) * gain, position.z + (z - position.z) * gain}, berth,
+          {position.x, y, z}};
 }
 
 std::string CoursePilot::Touching(const engine::WorldShape& body) const {
+  const engine::GameObject* o = TouchingObject(body);
+  return o ? o->Name() : std::string();
+}
+
+const engine::GameObject* CoursePilot::TouchingObject(const engine::WorldShape& body) const {
   const engine::GameObject* nearest = nullptr;
   float nearestDist = 1.5f;
   for (const Volume& v : volumes_) {
-    if (engine::Overlaps(Grown(body, 0.02f), v.at[0])) return v.object->Name();
+    if (engine::Overlaps(Grown(body, 0.02f), v.at[0])) return v.object;
     const float d = (v.at[0].center - body.center).Length();
     if (d < nearestDist) nearestDist = d, nearest = v.object;
   }
-  return nearest ? nearest->Name() : std::string();
+  return nearest;
 }
 
 }  // namespace reef::app

@@ -11,6 +11,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/core/Math.h"
@@ -37,12 +38,18 @@ class CoursePilot {
   struct Plan {
     engine::Vector3 target{};  // where the fish should head now (world; x is the fish's own)
     float berth = -1;          // the clearance kept over the look-ahead (-1: none lasts it)
+    engine::Vector3 cell{};    // where the fish should be at the next moment (world)
   };
 
   // Gathers the volumes and scallops of the course objects now (course areas, start area,
   // ground) and where each volume will stand at the moments ahead, for a course sliding by at
   // `speed`.
-  void See(const std::vector<engine::GameObject*>& objects, float speed);
+  // With `known`, the volumes of `knownLayer` (the obstacles) count only when they are in it
+  // (what a player has seen); the rest (the ground's bounds) always count. `lateBy` seconds:
+  // the volumes' own movement (swimming, traps) is seen that much late.
+  void See(const std::vector<engine::GameObject*>& objects, float speed,
+           const std::unordered_set<const engine::GameObject*>* known = nullptr, int knownLayer = -1,
+           float lateBy = 0);
   // The plan for a fish whose body is `body` (its world shape now), standing at `position`,
   // heading for `heading`, with the course moving towards it at `speed` units per second and
   // the steering's lag `lag` seconds (it covers the distance left at 1/lag of it per second).
@@ -51,9 +58,11 @@ class CoursePilot {
 
   // The name of the volume the body touches now (or comes nearest to); empty when none is near.
   std::string Touching(const engine::WorldShape& body) const;
+  const engine::GameObject* TouchingObject(const engine::WorldShape& body) const;
 
-  // Where a volume will stand `ahead` seconds from now (without the course's own slide), its
-  // area's trap springing `trapIn` seconds from now (negative: not waiting to spring).
+  // Where a volume will stand `ahead` seconds from now (without the course's own slide; a
+  // negative `ahead`: where it stood), its area's trap springing `trapIn` seconds from now
+  // (negative: not waiting to spring).
   static engine::WorldShape Predict(const engine::Collider& collider, const engine::GameObject& area, float ahead,
                                     float trapIn);
 

@@ -52,6 +52,11 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& out) {
   cli.add_option("--verify", out.verify, "Re-run a recorded run with no renderer, audio or window; print the result as JSON");
   cli.add_option("--give-up", out.giveUp, "Autopilot: let go of the fish after this many seconds of a run (0: play every run out)")
       ->check(Within(0, 86400, defaults.giveUp));
+  cli.add_option("--player", out.player, "Autopilot: who steers: bot (reads the course), human (steers from the picture "
+                                         "like a person) or idle (never steers)")
+      ->check(CLI::IsMember({"bot", "human", "idle"}));
+  cli.add_option("--reaction", out.reaction, "Autopilot --player human: seconds from seeing to moving (default 0.25)")
+      ->check(CLI::Range(0.0, 2.0));
   cli.add_option("--config", out.config, "Settings file (default config/reefdash.json)");
   cli.add_option("--set", out.settings, "Override a setting: key=value (dotted key, JSON or text value)");
   try {

@@ -19,6 +19,8 @@ struct Options {
   unsigned seed = 1;  // the bot's own choices, and (when given) the seeds of the launch's runs
   bool seedGiven = false;
   int giveUp = 180;   // seconds of a run after which the bot lets go (0: never)
+  std::string player = "bot";  // who steers the autopilot's runs: bot, human or idle
+  double reaction = 0.25;      // the human model's reaction time in seconds
   std::string tour;   // folder for a picture of every screen (headless)
   std::string replay;  // a recorded run to play back through the game (window or headless)
   std::string verify;  // a recorded run to re-run with no renderer, audio or window

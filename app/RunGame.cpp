@@ -53,12 +53,19 @@ void LoadFirstScene(const Options& options, engine::Engine& engine, engine::Asse
     engine::Log::Error("the first scene 'Scenes/Main' is missing from {}", store.Root().string());
 }
 
+Autopilot::Config AutopilotConfig(const Options& options) {
+  Autopilot::Config c{options.autopilot, options.seed, options.giveUp};
+  Autopilot::ParsePlayer(options.player, c.player);
+  c.reaction = static_cast<float>(options.reaction);
+  return c;
+}
+
 using Clock = std::chrono::steady_clock;
 double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
 // The bot's runs on the manual clock, as fast as the frames go.
 int RunAutopilot(const Options& options, engine::Engine& engine, engine::HeadlessDriver& driver) {
-  Autopilot pilot(engine, {options.autopilot, options.seed, options.giveUp});
+  Autopilot pilot(engine, AutopilotConfig(options));
   // A bound far beyond any honest session: twenty minutes of play per run.
   const long long limit = static_cast<long long>(options.autopilot) * 20 * 60 / options.dt + 36000;
   for (long long frame = 0; !pilot.Done() && !engine.QuitRequested(); ++frame) {
@@ -132,7 +139,7 @@ int RunWindow(const Options& options) {
     // The bot plays on the real clock; a frame is timed from its poll to its present.
     Clock::time_point start;
     engine::Subscription begin = engine.Hooks().poll.Connect([&] { start = Clock::now(); });
-    Autopilot pilot(engine, {options.autopilot, options.seed, options.giveUp});
+    Autopilot pilot(engine, AutopilotConfig(options));
     engine::Subscription end = engine.Hooks().present.Connect([&] { pilot.FrameTook(Seconds(Clock::now() - start)); });
     window->Run(0);
     engine.Quit();

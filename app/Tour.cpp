@@ -44,7 +44,7 @@ constexpr const char* kPopups[] = {"_LevelUp", "_Store", "_Ranking", "_Setting",
 
 const std::vector<std::string_view>& Tour::Screens() {
   static const std::vector<std::string_view> screens = {
-      "logo",  "loading",      "run",     "nearmiss", "revive",  "levelup", "menu",
+      "logo",  "loading",      "run",     "nearmiss", "pause", "revive",  "levelup", "result", "menu",
       "store", "store-locked", "ranking", "settings", "menu-ko", "menu-ja", "menu-zh"};
   return screens;
 }
@@ -102,7 +102,7 @@ void Tour::AfterFrame() {
   // Back in the menu with the play pictures taken (or enough runs played): the tour's hand
   // takes over from here.
   bool played = true;
-  for (const char* shot : {"run", "nearmiss", "revive", "levelup"}) played = played && Taken(shot);
+  for (const char* shot : {"run", "nearmiss", "pause", "revive", "levelup"}) played = played && Taken(shot);
   if (state == eGameState::Prepare && (played || runsEnded_ >= kTourRuns)) {
     scripted_ = true;
     pilot_.SetHold(true);
@@ -123,6 +123,18 @@ void Tour::Play(eGameState state) {
   const bool playing = state == eGameState::Playing;
   if (playing && game->GetPlayTime() >= 6 && !label) Take("run");
   if (Held("nearmiss", playing && label, 0.15)) Take("nearmiss");
+  // The pause card, a little later in the same run: Escape pauses, Escape goes on.
+  if (playing && Taken("run") && !Taken("pause") && game->GetPlayTime() >= 8) {
+    const bool paused = menu && Shown(Below(menu, "Pause"));
+    if (!paused && !pausePressed_) {
+      Escape();
+      pausePressed_ = true;
+    }
+    if (Held("pause", paused, 0.5)) {
+      Take("pause");
+      Escape();
+    }
+  }
 
   holdForShot_ = false;
   if (!Taken("revive") && Shown(Below(Panel("_Revive"), "Offer"))) {
@@ -169,8 +181,16 @@ void Tour::Script() {
       } else if (engine::UIButton* ok = Pressable(Panel("_LevelUp"), "OK_Btn"); ok && !card && now - lastAction_ > 0.5) {
         Click(*ok);
         lastAction_ = now;
+      } else if (engine::UIButton* toMenu = Pressable(Panel("_Menu"), "Result/Menu"); toMenu && !card) {
+        // The last run's result card, then on to the menu.
+        if (Held("result", !Shown("_LevelUp"), 1.2)) Take("result");
+        if (Taken("result") && now - lastAction_ > 0.5) {
+          Click(*toMenu);
+          lastAction_ = now;
+        }
       }
       bool quiet = Shown("_Menu") && !card && !engine_.GetScene().Find("House Video") &&
+                   !Shown(Below(Panel("_Menu"), "Result")) &&
                    !(FrameWork::gPlayer && FrameWork::gPlayer->LevelingUp());
       for (const char* popup : kPopups) quiet = quiet && !Shown(popup);
       if (Held("menu", quiet, 1.5)) {

@@ -64,6 +64,7 @@ class Tour {
   std::set<std::string> taken_;
   std::map<std::string, double> since_;
   int frames_ = 0;
+  bool pausePressed_ = false;  // the tour has pressed Escape for the pause picture
   bool loaded_ = false;  // the menu has come up once
   int runsEnded_ = 0;
   eGameState lastState_ = eGameState::None;

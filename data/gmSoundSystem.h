@@ -52,7 +52,7 @@ class gmSoundSystem : public gmISystem {
   void Remove(gmSoundPlayer* sound);
 
   const std::vector<gmSoundPlayer*>& Playing() const { return listPlaying; }
-  static size_t PoolSize() { return stkSoundObj.size(); }
+  size_t PoolSize() const { return stkSoundObj.size(); }
   const std::map<std::string, Sound>& Sounds() const { return dicSoundList; }
 
   float masterVolume = 1.0f, bgmVolume = 1.0f, effectVolume = 1.0f;
@@ -70,7 +70,7 @@ class gmSoundSystem : public gmISystem {
   std::map<std::string, Sound> dicSoundList;
   std::vector<gmSoundPlayer*> listPlaying;
   std::vector<gmSoundPlayer*> listRemoveSound;
-  static inline engine::RingQueue<engine::GameObject*> stkSoundObj;
+  engine::RingQueue<engine::GameObject*> stkSoundObj;
   std::vector<engine::GameObject*> allPlayers_;  // every player object made, for shutdown
   engine::GameObject* systemObject = nullptr;
   engine::AudioListener* listener = nullptr;

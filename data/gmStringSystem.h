@@ -7,6 +7,7 @@
 
 #include "data/gmResourceAccess.h"
 #include "engine/core/Event.h"
+#include "framework/EngineEvent.h"
 #include "framework/gmISystem.h"
 
 namespace reef {
@@ -33,7 +34,7 @@ class gmStringSystem : public gmISystem {
   void SetLanguage(eLANGUAGE l);
   eLANGUAGE Language() const { return language; }
 
-  static inline engine::Event<> OnLanguageChanged;
+  static inline EngineEvent<> OnLanguageChanged;  // the current engine's listeners
   // Message ids of the table texts: the challenge of row k is kChallengeTextMid + k, the fish
   // of id k kFishNameMid + k.
   static constexpr int kChallengeTextMid = 200;

@@ -6,14 +6,11 @@
 #include <string_view>
 #include <utility>
 
-#include "data/gmSoundSystem.h"
 #include "engine/asset/ComponentRegistry.h"
 #include "engine/physics/Collider.h"
-#include "engine/services/Vibration.h"
 #include "framework/FrameWork.h"
-#include "game/CameraController.h"
 #include "game/GameSystem.h"
-#include "game/RunEffects.h"
+#include "game/CrashMoment.h"
 #include "player/PlayerSystem.h"
 
 namespace reef {
@@ -50,13 +47,13 @@ void Fish::OnTriggerEnter(engine::Collider& other) {
 }
 
 void Fish::Crash(engine::Collider& other) {
-  if (CameraController* cam = CameraController::I()) cam->ShakeCamera();
-  engine::Vibration::Vibrate();
-  GetGameObject().SetActive(false);
-  if (FrameWork::gSound) FrameWork::gSound->Play("Die_001", 0, 0);
-  SpawnEffect("Prefabs/Fish_DieFX", GetTransform().Position());
+  // The run ends at the contact; the hit-stop, the flash and the burst follow on the game clock.
   FrameWork::gGame->Runs().OnHit(other.GetGameObject().Name());
   FrameWork::gGame->SetGameState(eGameState::GameOver);
+  // The sensors' contacts of this run go with it (the fish stays in sight for the hit-stop).
+  lstColType.clear();
+  isTestGood = false;
+  FrameWork::gGame->StartTask(CrashMoment::Play(&GetGameObject()), "CrashMoment");
 
   PlayerSystem* player = FrameWork::gPlayer;
   if (!player) return;

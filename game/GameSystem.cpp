@@ -188,6 +188,8 @@ engine::Task GameSystem::PrepareState() {
   Exp = 0.0f;
   _activeAreaList.clear();
   engine::Memory::RequestCollection();
+  // The run is credited: its result card comes up over the menu (a watched run has none).
+  if (UIMenu* menu = UIMenu::Get(); menu && settle) menu->ShowResult();
   settled_ = true;
 }
 
@@ -303,6 +305,10 @@ engine::Task GameSystem::GameOverState() {
   if (!runs_.Armed()) QueuePanel("_Revive", eUICmd::Show, 0.2f);
   co_await engine::WaitSeconds{1.0f};
 
+  ClearCourse();
+}
+
+void GameSystem::ClearCourse() {
   if (_startArea) {
     _startArea->Speed = 0;
     _startArea->GetGameObject().SetActive(false);
@@ -314,6 +320,15 @@ engine::Task GameSystem::GameOverState() {
     area->GetGameObject().SetActive(false);
     area->SetEnabled(true);
   }
+}
+
+void GameSystem::QuitRun() {
+  if (gameState != eGameState::Playing) return;
+  if (FrameWork::gSound) FrameWork::gSound->Stop(kRunMusic, 0.5f);
+  if (engine::GameObject* fish = SelectedFish()) fish->SetActive(false);
+  SetTouchInput(false);
+  ClearCourse();
+  SetGameState(eGameState::Prepare);
 }
 
 engine::Task GameSystem::LoadGround() {

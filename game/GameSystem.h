@@ -10,6 +10,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Math.h"
 #include "engine/prefs/Obscured.h"
+#include "framework/EngineEvent.h"
 #include "framework/gmISystem.h"
 #include "game/RunReplay.h"
 #include "game/eGameState.h"
@@ -58,6 +59,10 @@ class GameSystem : public gmISystem {
   // Runs the game clock again and resumes the paused sounds.
   void GamePlay();
 
+  // Ends the run in play and goes back to the menu, as a crash without a revive would (the course
+  // is cleared; the run's points and experience are credited at Prepare). Nothing outside Playing.
+  void QuitRun();
+
   virtual engine::Task LoadingState();
   virtual engine::Task PrepareState();
   virtual engine::Task PlayingState(bool revive);
@@ -89,8 +94,9 @@ class GameSystem : public gmISystem {
   float FogLerpTime() const { return _fogLerpTime; }
   void SetFogLerpTime(float v) { _fogLerpTime = v; }
 
-  static inline engine::Event<> OnPrepareState;
-  static inline engine::Event<> OnPlayingState;
+  // Raised as the game enters Prepare / Playing; the handlers are the current engine's.
+  static inline EngineEvent<> OnPrepareState;
+  static inline EngineEvent<> OnPlayingState;
 
   // Revives left in this run (1 at each Prepare).
   engine::Obscured<int> reviveCount = 1;
@@ -124,6 +130,8 @@ class GameSystem : public gmISystem {
  private:
   void SetGroundScroll(float speed) const;
   void FreezeCourse(bool frozen);
+  // Puts the start area and the areas in use away, ready for the next run.
+  void ClearCourse();
   void RewindCourse();
   void MenuShowTutorial();
   void MenuChallengeCompleted();

@@ -7,6 +7,7 @@
 #include "game/GameSystem.h"
 #include "game/RunEffects.h"
 #include "player/PlayerSystem.h"
+#include "ui/UIMenu.h"
 
 namespace reef {
 
@@ -26,10 +27,12 @@ void PointItem::OnTriggerEnter(engine::Collider& other) {
   if (player) player->SizeUp();
   // The value follows the size the fish has now.
   const float scaleY = (fish ? fish : &other.GetGameObject())->GetTransform().LocalScale().y;
+  const int value = ValueForScale(scaleY);
   if (GameSystem* game = FrameWork::gGame) {
-    game->Point += ValueForScale(scaleY);
+    game->Point += value;
     game->Exp += 1.0f;
   }
+  if (UIMenu* menu = UIMenu::Get()) menu->RunPointGained(value, GetTransform().Position());
   if (player) player->CountChallenge(eChallengeType::CollectPoint);
 }
 

@@ -16,9 +16,8 @@ void SpawnEffect(const std::string& path, engine::Vector3 worldPosition) {
     return;
   }
   try {
-    engine::GameObject* fx = engine::Instantiate(*tpl);
-    fx->GetTransform().SetPosition(worldPosition);
-    fx->GetTransform().SetRotation(engine::Quaternion::Identity());
+    // Placed before it wakes: its first burst comes out where the fish is, not at the origin.
+    engine::Instantiate(*tpl, worldPosition, engine::Quaternion::Identity());
   } catch (const engine::TemplateError& e) {
     engine::Log::Error("effect '{}': {}", path, e.what());
   }

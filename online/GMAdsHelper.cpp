@@ -1,7 +1,17 @@
 #include "online/GMAdsHelper.h"
 
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "data/gmStringSystem.h"
 #include "engine/asset/ComponentRegistry.h"
 #include "engine/core/Settings.h"
+#include "engine/services/HouseAdService.h"
+#include "framework/FrameWork.h"
+#include "ui/LocalizedLabel.h"
+#include "ui/UICommand.h"
+#include "ui/UISystem.h"
 
 namespace reef {
 
@@ -20,6 +30,8 @@ engine::AdService& GMAdsHelper::Ads() {
 
 void GMAdsHelper::Start() {
   Ads().Initialize(engine::Settings::Get().String(kAppIdSetting));
+  languageToken_ = gmStringSystem::OnLanguageChanged.Subscribe([this] { RefreshPromotions(); });
+  RefreshPromotions();
   RequestBanner();
   RequestInterstitial();
 }
@@ -36,7 +48,26 @@ void GMAdsHelper::RequestInterstitial() {
   if (interstitial) interstitial->LoadAd();
 }
 
+void GMAdsHelper::RefreshPromotions() {
+  auto* house = dynamic_cast<engine::HouseAdService*>(&Ads());
+  if (!house) return;
+  const char* english[] = {"Reef Dash: thirty fish to collect. How long can you last?",
+                           "New best time? See where you stand on the ranking!",
+                           "Level up to unlock a new fish at every level."};
+  auto text = [](int mid, const char* fallback) {
+    return FrameWork::gString ? FrameWork::gString->TextOr(mid, fallback) : std::string(fallback);
+  };
+  std::vector<engine::HouseAdService::Promotion> lines;
+  for (size_t i = 0; i < std::size(kPromotionMids); ++i) lines.push_back({text(kPromotionMids[i], english[i]), {}, {}});
+  lines[1].actionCaption = LocalizedLabel::ToUpperAscii(text(kRankingMid, "Ranking"));
+  lines[1].action = [] {
+    if (FrameWork::gUI) FrameWork::gUI->Command(UICommand("_Ranking", eUICmd::Show, 0.2f, 0));
+  };
+  house->SetPromotions(std::move(lines), LocalizedLabel::ToUpperAscii(text(kCloseMid, "Close")));
+}
+
 void GMAdsHelper::ShowBanner() {
+  RefreshPromotions();  // the strings have loaded by now
   bannerWanted_ = true;
   if (bannerView) bannerView->Show();
 }
@@ -47,10 +78,14 @@ void GMAdsHelper::HideBanner() {
 }
 
 void GMAdsHelper::ShowInterstitial() {
-  if (interstitial && interstitial->IsLoaded()) interstitial->Show();
+  if (!interstitial || !interstitial->IsLoaded()) return;
+  RefreshPromotions();
+  interstitial->Show();
 }
 
 void GMAdsHelper::OnDestroy() {
+  gmStringSystem::OnLanguageChanged.Unsubscribe(languageToken_);
+  languageToken_ = 0;
   bannerView.reset();
   interstitial.reset();
   ads_.reset();

@@ -2,10 +2,13 @@
 // GMAdsHelper: the banner at the bottom of the screen and the one interstitial of a launch (one
 // scene component, GMAdsHelper::Instance). The banner is loaded at start but kept out of sight
 // until the game first shows it, when loading ends (the logo and the loading bar stay clear);
-// the revive panel shows the interstitial when a run ends without a revive.
+// the revive panel shows the interstitial when a run ends without a revive. The game's own
+// promotions (the "house" provider) speak the player's language, and the one about the ranking
+// offers to open it.
 #include <memory>
 
 #include "engine/core/Behaviour.h"
+#include "engine/core/Event.h"
 #include "engine/services/AdService.h"
 #include "framework/EngineHandle.h"
 
@@ -45,9 +48,16 @@ class GMAdsHelper : public engine::Behaviour {
   // The ad service (from the setting "ads.provider", made on first use).
   engine::AdService& Ads();
 
+  // String ids of the promotion lines; the second speaks of the ranking.
+  static constexpr int kPromotionMids[] = {140, 141, 142};
+  static constexpr int kCloseMid = 10, kRankingMid = 4;
+  // Hands the house provider its lines in the current language (nothing for other providers).
+  void RefreshPromotions();
+
  private:
   std::unique_ptr<engine::AdService> ads_;
   bool bannerWanted_ = false;  // ShowBanner called and not hidden since
+  engine::EventToken languageToken_ = 0;
 };
 
 }  // namespace reef

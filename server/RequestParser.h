@@ -37,13 +37,4 @@ struct ParseResult {
 
 ParseResult ParseRequest(std::string_view body, const ParseLimits& limits);
 
-// Combining marks one character may carry (Vietnamese and most scripts need two or three).
-inline constexpr int kMaxMarksPerCharacter = 4;
-
-// Number of code points when text is valid UTF-8 without control, format (zero-width,
-// bidirectional controls), separator, private-use, unassigned or noncharacter code points, with
-// at most kMaxMarksPerCharacter combining marks on one character and at least one visible
-// character; nullopt otherwise.
-std::optional<std::size_t> CountNickNameCharacters(std::string_view text);
-
 }  // namespace rankd

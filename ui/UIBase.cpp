@@ -17,11 +17,28 @@
 
 namespace reef {
 
+namespace {
+// One engine's panels in depth order (UIBase::Panels).
+struct PanelDepths {
+  std::vector<engine::UIPanel*> panels;
+};
+}  // namespace
+
+const std::vector<engine::UIPanel*>& UIBase::Panels() {
+  static const std::vector<engine::UIPanel*> none;
+  engine::Engine* e = engine::Engine::Current();
+  const PanelDepths* depths = e ? e->FindContext<PanelDepths>() : nullptr;
+  return depths ? depths->panels : none;
+}
+
+std::vector<engine::UIPanel*>& UIBase::PanelList() const { return GetEngine().Context<PanelDepths>().panels; }
+
 UIBase::UIBase(const UIBase& o)
     : Behaviour(o), isPopup(o.isPopup), openPause(o.openPause), alphaAnimation(o.alphaAnimation) {}
 
 UIBase::~UIBase() {
-  if (entered_) std::erase(s_lstUIPanel, panel);
+  if (enteredIn_)
+    if (PanelDepths* depths = enteredIn_->FindContext<PanelDepths>()) std::erase(depths->panels, panel);
 }
 
 void UIBase::Awake() {
@@ -31,9 +48,9 @@ void UIBase::Awake() {
     return;
   }
   panel->SetDepth(1);
-  if (!entered_) {
-    s_lstUIPanel.push_back(panel);
-    entered_ = true;
+  if (!enteredIn_) {
+    PanelList().push_back(panel);
+    enteredIn_ = &GetEngine();
   }
 }
 
@@ -57,9 +74,9 @@ void UIBase::OnDisable() { keys_.Reset(); }
 
 bool UIBase::OnKey(const SDL_KeyboardEvent&) { return false; }
 
-std::vector<UIBase*> UIBase::EnabledPanelsTopFirst() {
+std::vector<UIBase*> UIBase::EnabledPanelsTopFirst() const {
   std::vector<UIBase*> open;
-  for (engine::UIPanel* p : s_lstUIPanel) {
+  for (engine::UIPanel* p : PanelList()) {
     if (!p->GetGameObject().ActiveInHierarchy()) continue;
     UIBase* ui = p->GetGameObject().GetComponent<UIBase>();
     if (ui && ui->IsActiveAndEnabled()) open.push_back(ui);
@@ -71,7 +88,7 @@ std::vector<UIBase*> UIBase::EnabledPanelsTopFirst() {
 
 bool UIBase::IsTopPanel() const {
   if (!panel) return false;
-  for (engine::UIPanel* other : s_lstUIPanel) {
+  for (engine::UIPanel* other : PanelList()) {
     if (other == panel || !other->GetGameObject().ActiveInHierarchy()) continue;
     if (other->Depth() > panel->Depth() && !other->GetTransform().IsChildOf(GetTransform())) return false;
   }
@@ -81,15 +98,16 @@ bool UIBase::IsTopPanel() const {
 engine::Task UIBase::Init() { co_await engine::NextFrame{}; }
 
 void UIBase::RaiseToTop() {
+  std::vector<engine::UIPanel*>& list = PanelList();
   int hiDepth = INT_MIN;
-  for (engine::UIPanel* p : s_lstUIPanel) hiDepth = std::max(hiDepth, p->Depth());
+  for (engine::UIPanel* p : list) hiDepth = std::max(hiDepth, p->Depth());
   panel->SetDepth(hiDepth == INT_MAX ? INT_MAX : hiDepth + 1);
-  std::stable_sort(s_lstUIPanel.begin(), s_lstUIPanel.end(),
+  std::stable_sort(list.begin(), list.end(),
                    [](const engine::UIPanel* a, const engine::UIPanel* b) { return a->Depth() < b->Depth(); });
   // A hidden panel takes the counter's value without using it up; a shown one numbers itself
   // and its nested panels in tree order.
   int incDepth = 1;
-  for (engine::UIPanel* p : s_lstUIPanel) {
+  for (engine::UIPanel* p : list) {
     p->SetDepth(incDepth);
     for (engine::UIPanel* nested : p->GetComponentsInChildren<engine::UIPanel>(false)) {
       nested->SetDepth(incDepth);

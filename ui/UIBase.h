@@ -15,6 +15,7 @@
 struct SDL_KeyboardEvent;
 
 namespace engine {
+class Engine;
 class UIPanel;
 }
 
@@ -47,9 +48,9 @@ class UIBase : public engine::Behaviour {
   bool OpenPause() const { return openPause; }
   bool AlphaAnimation() const { return alphaAnimation; }
 
-  // The root panel widget of every panel created so far, in creation order (until sorted by a
-  // Show); a panel that is destroyed leaves it.
-  static const std::vector<engine::UIPanel*>& Panels() { return s_lstUIPanel; }
+  // The root panel widget of every panel of the current engine created so far, in creation
+  // order (until sorted by a Show); a panel that is destroyed leaves it.
+  static const std::vector<engine::UIPanel*>& Panels();
 
   // True when no other shown panel, apart from this panel's own nested ones, is drawn above it.
   bool IsTopPanel() const;
@@ -78,12 +79,14 @@ class UIBase : public engine::Behaviour {
 
  private:
   void RaiseToTop();
-  // The panels whose objects are active and whose components are enabled, top first.
-  static std::vector<UIBase*> EnabledPanelsTopFirst();
+  // The panels of this engine whose objects are active and whose components are enabled, top
+  // first.
+  std::vector<UIBase*> EnabledPanelsTopFirst() const;
   // Tweens the panel's alpha on real time.
   void FadeTo(float alpha, float seconds);
-  static inline std::vector<engine::UIPanel*> s_lstUIPanel;
-  bool entered_ = false;  // panel is in s_lstUIPanel
+  // The depth list of this panel's engine.
+  std::vector<engine::UIPanel*>& PanelList() const;
+  engine::Engine* enteredIn_ = nullptr;  // the engine whose depth list holds the panel
   engine::Subscription keys_;  // while enabled: key presses to OnKey
 };
 

@@ -3,6 +3,8 @@
 #include <SDL2/SDL.h>
 
 #include <charconv>
+#include <functional>
+#include <utility>
 
 #include "data/gmSoundSystem.h"
 #include "data/gmStringSystem.h"
@@ -20,13 +22,19 @@
 #include "engine/widgets/UILabel.h"
 #include "engine/widgets/UIPanel.h"
 #include "engine/widgets/UIProgressBar.h"
+#include "engine/widgets/UIRoot.h"
 #include "engine/widgets/UISprite.h"
 #include "framework/FrameWork.h"
 #include "framework/gmUtility.h"
+#include "engine/render/Camera.h"
+#include "game/CameraMng.h"
 #include "game/GameSystem.h"
+#include "game/PauseOverlay.h"
 #include "online/VideoAdsHelper.h"
 #include "player/PlayerSystem.h"
+#include "ui/LocalizedLabel.h"
 #include "ui/UICommand.h"
+#include "ui/UIResultCard.h"
 #include "ui/UISystem.h"
 
 namespace reef {
@@ -123,6 +131,17 @@ void UIMenu::Awake() {
   btnWatchBest = Child<engine::UIButton>(go, "WatchBest");
   btnLeaveReplay = Child<engine::UIButton>(go, "Leave");
   _replayBadge = ChildObject(go, "ReplayBadge");
+  _spFlash = Child<engine::UISprite>(go, "Flash");
+  resultCard_ = Child<UIResultCard>(go, "Result");
+  _lbTimeCaption = Child<engine::UILabel>(go, "TimeCaption");
+  pauseCard_ = ChildObject(go, "Pause");
+  menuOnly_.clear();
+  for (const char* name : {"ThumbFrame", "Level", "Exp", "Lv_Fish", "Lv_Point", "Scores"})
+    for (engine::UIWidget* w : gmUtility::GetComponentsInChildren<engine::UIWidget>(&go, name, true)) menuOnly_.push_back(w);
+  pops_.clear();
+  if (engine::Transform* group = Child<engine::Transform>(go, "Pops"))
+    for (engine::Transform* t : group->Children())
+      if (auto* label = t->GetGameObject().GetComponent<engine::UILabel>()) pops_.push_back({label, {}, {}});
   _lbNotice = Child<engine::UILabel>(go, "Notice");
   BindButtons();
   // The profile's refresh at start-up may come before the widgets are found, and at the last
@@ -145,6 +164,28 @@ void UIMenu::BindButtons() {
   bind(btnWatchLast, &UIMenu::OnWatchLast);
   bind(btnWatchBest, &UIMenu::OnWatchBest);
   bind(btnLeaveReplay, &UIMenu::OnLeaveReplay);
+  if (pauseCard_) {
+    auto bindPause = [this](const char* name, std::function<void()> act) {
+      if (auto* b = Child<engine::UIButton>(*pauseCard_, name)) b->onClick.Subscribe([act] {
+          PlayClick();
+          act();
+        });
+    };
+    bindPause("Resume", [this] {
+      if (pause_) pause_->Resume();
+    });
+    bindPause("Settings", [] { ShowPanel("_Setting"); });
+    bindPause("Quit", [this] {
+      if (pause_) pause_->QuitToMenu();
+    });
+  }
+  if (resultCard_) {
+    resultCard_->onAgain = [this] { OnStart(); };
+    resultCard_->onClose = [this] {
+      PlayClick();
+      CloseResult();
+    };
+  }
 }
 
 void UIMenu::ShowWatchButtons() {
@@ -161,6 +202,7 @@ void UIMenu::Watch(bool best) {
       best, [this] { OnStart(); },
       [this](const ReplayVerdict&) {
         if (_replayBadge) _replayBadge->SetActive(false);
+        runPlayed_ = false;  // a watched run has no result card
         if (FrameWork::gGame) FrameWork::gGame->SetGameState(eGameState::Prepare);
       });
   if (armed && _replayBadge) _replayBadge->SetActive(true);
@@ -221,6 +263,7 @@ void UIMenu::OnEnable() {
   playingToken_ = GameSystem::OnPlayingState.Subscribe([this] { OnPlayingState(); });
   languageToken_ = gmStringSystem::OnLanguageChanged.Subscribe([this] {
     SetChallengeText();
+    UpdateScore(false);
     shownProblem_ = -1;  // the notice in the new language
   });
   listening_ = true;
@@ -239,9 +282,25 @@ void UIMenu::OnDisable() {
 void UIMenu::OnPrepareState() {
   HideTest();
   SetAlpha(_lbTime, 0);
+  SetAlpha(_lbTimeCaption, 0);
+  ShowMenuOnly(true);
+  if (FrameWork::gPlayer && _lbPoint) {
+    pointTween_.Kill();
+    _lbPoint->SetText(engine::FormatN0(FrameWork::gPlayer->Point()));
+  }
   if (_lbCCText) _lbCCText->GetGameObject().SetActive(false);
   UpdateScore(false);
-  if (_transPre) _transPre->SetActive(true);
+  // After a run the result card comes first (once the run is credited); the title group waits
+  // until it is put away.
+  resultDue_ = runPlayed_;
+  runPlayed_ = false;
+  if (resultDue_) {
+    GameSystem* game = FrameWork::gGame;
+    PlayerSystem* player = FrameWork::gPlayer;
+    pendingRun_ = {PlayTime(), player ? player->BestScore() : 0, game ? int{game->Point} : 0,
+                   game ? float{game->Exp} : 0.0f};
+  }
+  if (_transPre) _transPre->SetActive(!resultDue_);
   ShowWatchButtons();
   // Now and then one offer: a video for points (when one is ready) or the store page.
   float r = engine::Random::Value();
@@ -254,8 +313,28 @@ void UIMenu::OnPrepareState() {
   }
 }
 
+void UIMenu::ShowResult() {
+  if (!resultDue_) return;
+  resultDue_ = false;
+  if (resultCard_) resultCard_->Show(pendingRun_, ChallengeFraction());
+  else CloseResult();
+}
+
+void UIMenu::CloseResult() {
+  resultDue_ = false;
+  if (resultCard_) resultCard_->Hide();
+  if (_transPre && FrameWork::gGame && FrameWork::gGame->GetGameState() == eGameState::Prepare) _transPre->SetActive(true);
+}
+
 void UIMenu::OnPlayingState() {
+  runPlayed_ = true;
+  resultDue_ = false;
+  if (resultCard_) resultCard_->Hide();
   SetAlpha(_lbTime, 1);
+  SetAlpha(_lbTimeCaption, 1);
+  ShowMenuOnly(false);
+  pointTween_.Kill();
+  ShowPoints(FrameWork::gGame ? int{FrameWork::gGame->Point} : 0);
   if (_transPre) _transPre->SetActive(false);
   if (_rateUs) _rateUs->SetActive(false);
   if (_ads) _ads->SetActive(false);
@@ -313,7 +392,8 @@ std::string UIMenu::ShortFloat(float value) {
 
 void UIMenu::UpdatePoint(int prePoint, int curPoint) {
   if (prePoint != curPoint && _spPoint) Pulse(_spPoint->GetTransform());
-  if (!_lbPoint) return;
+  // During a run the box counts the run's points; the profile's total comes back with the menu.
+  if (!_lbPoint || (FrameWork::gGame && FrameWork::gGame->GetGameState() == eGameState::Playing)) return;
   pointTween_.Kill();
   engine::UILabel* label = _lbPoint;
   auto shown = std::make_shared<int>(prePoint);
@@ -328,6 +408,52 @@ void UIMenu::UpdatePoint(int prePoint, int curPoint) {
                     .SetFrom(prePoint);
 }
 
+void UIMenu::ShowPoints(int value) {
+  shownPoints_ = value;
+  if (_lbPoint) _lbPoint->SetText(engine::FormatN0(value));
+}
+
+void UIMenu::RunPointGained(int value, engine::Vector3 worldPosition) {
+  const int target = FrameWork::gGame ? int{FrameWork::gGame->Point} : shownPoints_ + value;
+  if (_spPoint) Pulse(_spPoint->GetTransform(), 1.2f);
+  if (_lbPoint) {
+    pointTween_.Kill();
+    pointTween_ = engine::Tween::Int(
+                      *_lbPoint, [this] { return shownPoints_; }, [this](int v) { ShowPoints(v); }, target, 0.4f)
+                      .SetFrom(shownPoints_);
+  }
+  if (pops_.empty()) return;
+  // The pop stands where the scallop was, as the game camera saw it.
+  engine::Camera* camera = CameraMng::I() ? CameraMng::I()->CameraGame : nullptr;
+  engine::UIRoot* root = GetGameObject().GetComponentInParent<engine::UIRoot>();
+  if (!camera || !root) return;
+  const engine::Vector2 screen = root->ScreenSize();
+  const engine::Vector3 px = camera->WorldToScreenPoint(worldPosition, static_cast<int>(screen.x), static_cast<int>(screen.y));
+  if (px.z <= 0) return;  // behind the camera
+  const engine::Vector2 ui = root->ScreenToUI({px.x, px.y});
+  const engine::Vector2 half = root->VirtualSize() * 0.5f;
+  Pop& pop = pops_[nextPop_++ % pops_.size()];
+  pop.rise.Kill();
+  pop.fade.Kill();
+  engine::UILabel* label = pop.label;
+  engine::Transform& t = label->GetTransform();
+  label->GetGameObject().SetActive(true);
+  label->SetText(engine::FormatText("+{0}", {std::int64_t{value}}));
+  label->SetAlpha(1);
+  const engine::Vector3 from{ui.x - half.x, ui.y - half.y + 30.0f, 0};
+  t.SetLocalPosition(from);
+  pop.rise = engine::Tween::LocalMoveY(t, from.y + kPopRise, kPopSeconds).SetEase(engine::Ease::OutCubic);
+  pop.fade = engine::Tween::Float(
+                 *label, [label] { return label->Alpha(); }, [label](float a) { label->SetAlpha(a); }, 0.0f,
+                 kPopSeconds * 0.5f)
+                 .SetDelay(kPopSeconds * 0.5f)
+                 .OnComplete([label] { label->GetGameObject().SetActive(false); });
+}
+
+void UIMenu::ShowMenuOnly(bool shown) {
+  for (engine::UIWidget* w : menuOnly_) w->SetAlpha(shown ? 1.0f : 0.0f);
+}
+
 void UIMenu::ShowPointEffect() {
   if (_psPoint) _psPoint->Play();
   if (FrameWork::gSound) FrameWork::gSound->Play("Gift_001");
@@ -336,8 +462,14 @@ void UIMenu::ShowPointEffect() {
 void UIMenu::UpdateScore(bool /*bBest*/) {
   PlayerSystem* player = FrameWork::gPlayer;
   if (!player) return;
-  if (_lbLastScore) _lbLastScore->SetText(engine::FormatText("SCORE\n{0}", {std::int64_t{player->LastScore()}}));
-  if (_lbBestScore) _lbBestScore->SetText(engine::FormatText("BEST\n{0}", {std::int64_t{player->BestScore()}}));
+  // The words in the player's language (capitals where the script has them), the number below.
+  auto caption = [](int mid, const char* fallback) {
+    return LocalizedLabel::ToUpperAscii(FrameWork::gString ? FrameWork::gString->TextOr(mid, fallback) : fallback);
+  };
+  if (_lbLastScore)
+    _lbLastScore->SetText(engine::FormatText("{0}\n{1}", {std::string_view(caption(kScoreMid, "Score")), std::int64_t{player->LastScore()}}));
+  if (_lbBestScore)
+    _lbBestScore->SetText(engine::FormatText("{0}\n{1}", {std::string_view(caption(kBestMid, "Best")), std::int64_t{player->BestScore()}}));
 }
 
 void UIMenu::UpdateExp() {
@@ -394,6 +526,10 @@ void UIMenu::UpdateChallenge(int index, int curValue, int maxValue) {
         *bar, [bar] { return bar->Value(); }, [bar](float v) { bar->SetValue(v); }, fraction, 0.7f);
   }
   if (curValue >= maxValue && _lbChallenge) Pulse(_lbChallenge->GetTransform(), 1.2f);
+  if (resultCard_ && resultCard_->Shown()) {
+    resultCard_->Refresh();
+    resultCard_->SetChallengeProgress(ChallengeFraction());
+  }
 }
 
 void UIMenu::ShowThumbFish(int fishId) {
@@ -404,8 +540,8 @@ void UIMenu::ShowThumbFish(int fishId) {
   if (!icon.empty()) _spFishThumb->SetSpriteName(icon);
 }
 
-void UIMenu::SetChallengeText() {
-  if (!_lbChallenge || challengeIndex_ == 0) return;
+std::string UIMenu::ChallengeLine() const {
+  if (challengeIndex_ == 0) return {};
   int type = 0;
   std::string text;
   if (FrameWork::gTable)
@@ -415,10 +551,17 @@ void UIMenu::SetChallengeText() {
     }
   if (FrameWork::gString) text = FrameWork::gString->TextOr(gmStringSystem::kChallengeTextMid + challengeIndex_, std::move(text));
   if (type == static_cast<int>(eChallengeType::NewFish) || type == static_cast<int>(eChallengeType::SurviveRun))
-    _lbChallenge->SetText(engine::FormatText("{0}", {std::string_view(text)}));
-  else
-    _lbChallenge->SetText(engine::FormatText(
-        "{0} ({1}/{2})", {std::string_view(text), std::int64_t{challengeCur_}, std::int64_t{challengeMax_}}));
+    return engine::FormatText("{0}", {std::string_view(text)});
+  return engine::FormatText("{0} ({1}/{2})",
+                            {std::string_view(text), std::int64_t{challengeCur_}, std::int64_t{challengeMax_}});
+}
+
+float UIMenu::ChallengeFraction() const {
+  return challengeMax_ > 0 ? std::min(1.0f, static_cast<float>(challengeCur_) / static_cast<float>(challengeMax_)) : 1.0f;
+}
+
+void UIMenu::SetChallengeText() {
+  if (_lbChallenge && challengeIndex_ != 0) _lbChallenge->SetText(ChallengeLine());
 }
 
 void UIMenu::HideChallenge() { SetAlpha(_lbChallenge, 0); }
@@ -465,11 +608,48 @@ void UIMenu::ShowTutorial() {
   if (_finger) _finger->SetActive(true);
 }
 
+void UIMenu::ShowPause(bool shown, PauseOverlay* pause) {
+  pause_ = pause;
+  if (pauseCard_) pauseCard_->SetActive(shown);
+  if (shown) HideTest();
+  // The tutorial hint is out of sight while the card is up, and back (from the start of its
+  // stroke) when the run goes on.
+  if (!_finger) return;
+  if (shown) {
+    fingerPaused_ = _finger->ActiveSelf();
+    _finger->SetActive(false);
+  } else if (std::exchange(fingerPaused_, false)) {
+    _finger->SetActive(true);
+  }
+}
+
+bool UIMenu::PauseShown() const { return pauseCard_ && pauseCard_->ActiveInHierarchy(); }
+
+void UIMenu::CrashFlash() {
+  if (!_spFlash) return;
+  engine::UISprite* flash = _spFlash;
+  flashTween_.Kill();
+  flash->GetGameObject().SetActive(true);
+  flash->SetAlpha(kFlashAlpha);
+  flashTween_ = engine::Tween::Float(
+                    *flash, [flash] { return flash->Alpha(); }, [flash](float a) { flash->SetAlpha(a); }, 0.0f,
+                    kFlashSeconds)
+                    .OnComplete([flash] { flash->GetGameObject().SetActive(false); });
+}
+
 // ---- keyboard: Enter or Space presses Start while the title group is up and no panel covers it
 
 bool UIMenu::OnKey(const SDL_KeyboardEvent& key) {
   SDL_Keycode k = key.keysym.sym;
-  if (key.repeat || (k != SDLK_RETURN && k != SDLK_KP_ENTER && k != SDLK_SPACE)) return false;
+  if (key.repeat) return false;
+  const bool go = k == SDLK_RETURN || k == SDLK_KP_ENTER || k == SDLK_SPACE;
+  // The result card: again at once, or put away.
+  if (resultCard_ && resultCard_->Shown() && (go || k == SDLK_ESCAPE) && IsTopPanel()) {
+    if (go) resultCard_->AgainButton() ? resultCard_->AgainButton()->onClick.Raise() : OnStart();
+    else resultCard_->onClose();
+    return true;
+  }
+  if (!go) return false;
   // Only with nothing over the menu (not even the loading veil).
   if (!btnStart || !btnStart->IsEnabled() || !btnStart->GetGameObject().ActiveInHierarchy() || !IsTopPanel()) return false;
   btnStart->onClick.Raise();

@@ -4,20 +4,25 @@
 // run, and at all times points, level and experience, the current challenge and the scores.
 // The player system, the game states and the fish drive it through its public operations.
 #include <string>
+#include <vector>
 
 #include "engine/core/Event.h"
 #include "engine/tween/Tween.h"
 #include "ui/UIBase.h"
+#include "ui/UIResultCard.h"
 
 namespace engine {
 class UILabel;
 class UISprite;
 class UIProgressBar;
 class UIButton;
+class UIWidget;
 class ParticleSystem;
 }  // namespace engine
 
 namespace reef {
+
+class PauseOverlay;
 
 class UIMenu : public UIBase {
   ENGINE_COMPONENT(UIMenu)
@@ -47,15 +52,36 @@ class UIMenu : public UIBase {
   void UpdatePoint(int prePoint, int curPoint);
   void ShowPointEffect();
   void UpdateScore(bool bBest);
+  static constexpr int kBestMid = 5, kScoreMid = 6;
   void UpdateExp();
   void UpdateLevelUpBonusState();
   void ShowLevelUpBonus(bool fish, bool point);
   void UpdateChallenge(int index, int curValue, int maxValue);
   void HideChallenge();
+  // The current challenge as the menu writes it ("Play 3 times (1/3)"), and its progress 0..1.
+  std::string ChallengeLine() const;
+  float ChallengeFraction() const;
   void ChallengeCompleted();
   void ShowTest(int colType);
   void HideTest();
   void ShowTutorial();
+  // A scallop taken during a run: the point box counts the run's points up to the game's count
+  // and "+value" pops where it was taken (a world position, seen by the game camera).
+  void RunPointGained(int value, engine::Vector3 worldPosition);
+  static constexpr float kPopSeconds = 0.7f, kPopRise = 70.0f;
+  // The pause card over a paused run (the run dimmed; Resume, Settings, Quit to menu); its
+  // buttons act on `pause`.
+  void ShowPause(bool shown, PauseOverlay* pause);
+  bool PauseShown() const;
+  // The crash: a bright flash over the whole screen that fades on the game clock.
+  void CrashFlash();
+  // The result card of the run that just ended, once the run is credited (the game system calls
+  // it at the end of Prepare); nothing when no run was played since the last one.
+  void ShowResult();
+  UIResultCard* ResultCard() const { return resultCard_; }
+  // "Menu" on the result card (or Escape): the card goes, the title group comes.
+  void CloseResult();
+  static constexpr float kFlashAlpha = 0.7f, kFlashSeconds = 0.35f;
   // Out of sight (alpha 0) while a panel's fish view fills the screen between its bands (the
   // store, the level-up reward): the offer buttons and captions would float over the fish.
   void SetCovered(bool covered);
@@ -106,6 +132,10 @@ class UIMenu : public UIBase {
   engine::UILabel* _lbBestScore = nullptr;
   engine::UIProgressBar* _chalProgress = nullptr;
   engine::UILabel* _lbCCText = nullptr;
+  engine::UISprite* _spFlash = nullptr;
+  UIResultCard* resultCard_ = nullptr;
+  engine::UILabel* _lbTimeCaption = nullptr;
+  engine::GameObject* pauseCard_ = nullptr;
   // "Notice": one line under the title while the profile is not being saved, or was set aside.
   engine::UILabel* _lbNotice = nullptr;
 
@@ -118,6 +148,21 @@ class UIMenu : public UIBase {
   engine::Tween pointTween_;
   engine::Tween levelTween_;
   engine::Tween challengeTween_;
+  engine::Tween flashTween_;
+  // What only the menu shows (level, experience, scores): out of sight during a run.
+  void ShowMenuOnly(bool shown);
+  std::vector<engine::UIWidget*> menuOnly_;
+  // The point box during a run: the run's points, counted up.
+  void ShowPoints(int value);
+  int shownPoints_ = 0;
+  struct Pop {
+    engine::UILabel* label;
+    engine::Tween rise, fade;
+  };
+  std::vector<Pop> pops_;
+  size_t nextPop_ = 0;
+  PauseOverlay* pause_ = nullptr;
+  bool fingerPaused_ = false;  // the tutorial hint was up when the pause card came
   engine::EventToken prepareToken_ = 0, playingToken_ = 0, languageToken_ = 0;
   bool listening_ = false;
   // The picture beside the level bar follows the fish in play (its store icon).
@@ -127,6 +172,9 @@ class UIMenu : public UIBase {
   void SetChallengeText();
   int challengeIndex_ = 0, challengeCur_ = 0, challengeMax_ = 0;
   bool buttonsBound_ = false;
+  // A run was played since the menu came last; what it left, until the card shows it.
+  bool runPlayed_ = false, resultDue_ = false;
+  UIResultCard::Run pendingRun_;
   int shownTime_ = -1;
   // The profile store's problem shown in the notice line (-1: to be written again).
   void UpdateNotice();

@@ -74,8 +74,10 @@ void UIRanking::SetStatus(int messageId) {
 
 engine::Task UIRanking::Show(float delay) {
   PlayerSystem* player = FrameWork::gPlayer;
-  if (lbRank) lbRank->SetText("");
-  if (lbBest) lbBest->SetText("");
+  // Until the server answers (and whenever it cannot): no place yet, and the best this
+  // profile knows.
+  if (lbRank) lbRank->SetText(kNoRank);
+  if (lbBest) lbBest->SetText(engine::FormatN0(player ? player->BestScore() : 0));
   const int fish = player ? player->MyFishCount() : 0;
   const int challengesDone = player ? static_cast<int>(player->ChallengeIndex) - 1 : 0;
   if (lbFish) lbFish->SetText(engine::FormatText("{0}/30", {std::int64_t{fish}}));
@@ -134,11 +136,13 @@ void UIRanking::OnCompleteRank(const std::string& res) {
           rank.topTen[i].nickName == rank.myRank.nickName)
         rankingItems[i]->SetHighlight(true);
     }
-  if (lbRank) lbRank->SetText(engine::FormatText("{0}", {std::int64_t{rank.myRank.rank}}));
-  if (lbBest) lbBest->SetText(engine::FormatText("{0}", {std::int64_t{rank.myRank.clearTime}}));
   PlayerSystem* player = FrameWork::gPlayer;
+  const int localBest = player ? player->BestScore() : 0;
+  // A player the server does not rank yet has no place ("–", not 0); the best shown is the
+  // better of the server's and this profile's (a best not sent yet is sent again below).
+  if (lbRank) lbRank->SetText(rank.myRank.rank > 0 ? engine::FormatText("{0}", {std::int64_t{rank.myRank.rank}}) : kNoRank);
+  if (lbBest) lbBest->SetText(engine::FormatN0(std::max<std::int64_t>(rank.myRank.clearTime, localBest)));
   if (!player) return;
-  const int localBest = player->BestScore();
   if (rank.myRank.rank == 0 || rank.myRank.clearTime < localBest) {
     // The server has not got our best time (it was never sent, or it was lost): keep ours and
     // send it again rather than lower it on the server's word.

@@ -24,6 +24,8 @@ class UIRankingItem;
 class UIRanking : public UIBase {
   ENGINE_COMPONENT(UIRanking)
  public:
+  // The place shown while the player has none on the ranking.
+  static constexpr const char* kNoRank = "\xE2\x80\x93";  // an en dash
   static constexpr int kRows = 10;
   static constexpr int kFishTotal = 30;
   static constexpr int kChallengeTotal = 27;

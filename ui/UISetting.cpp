@@ -12,11 +12,16 @@
 #include "engine/prefs/SecurePrefs.h"
 #include "engine/services/Url.h"
 #include "engine/widgets/UIButton.h"
+#include "engine/widgets/UILabel.h"
 #include "engine/widgets/UISlider.h"
+#include "engine/widgets/UITextField.h"
 #include "engine/widgets/UIToggle.h"
 #include "framework/FrameWork.h"
 #include "framework/gmUtility.h"
+#include "online/GPGHelper.h"
 #include "player/PlayerSystem.h"
+#include "ranking/NickName.h"
+#include "ui/LocalizedLabel.h"
 #include "ui/UICommand.h"
 #include "ui/UISystem.h"
 
@@ -50,8 +55,17 @@ void UISetting::Awake() {
   tgBGM = gmUtility::GetComponentInChildren<engine::UIToggle>(go, "BGM", true);
   tgSound = gmUtility::GetComponentInChildren<engine::UIToggle>(go, "Sound", true);
   controller = gmUtility::GetComponentInChildren<engine::UISlider>(go, "Control", true);
+  nameField = gmUtility::GetComponentInChildren<engine::UITextField>(go, "Name", true);
+  lbNameHint = gmUtility::GetComponentInChildren<engine::UILabel>(go, "NameHint", true);
   if (bound_) return;
   bound_ = true;
+  if (nameField) {
+    nameField->maxChars = static_cast<int>(rankd::kMaxNickNameChars);
+    nameField->onSubmit.Subscribe([this](const std::string& name) { OnNameSubmit(name); });
+    nameField->onChange.Subscribe([this](const std::string& name) {
+      SetNameHint(rankd::IsValidNickName(name) ? kNameRuleMid : kNameRefusedMid, !rankd::IsValidNickName(name));
+    });
+  }
   if (controller) controller->onDragFinished.Subscribe([this] { OnControlValueChange(); });
   if (tgBGM) tgBGM->onChange.Subscribe([this] { OnBGM(); });
   if (tgSound) tgSound->onChange.Subscribe([this] { OnSound(); });
@@ -74,7 +88,37 @@ engine::Task UISetting::Show(float delay) {
     if (tgSound) tgSound->Set(sound->optMuteSound, false);
   }
   if (controller && FrameWork::gPlayer) controller->SetValue(FrameWork::gPlayer->ControlValue());
+  if (nameField && GPGHelper::Instance) nameField->SetText(GPGHelper::Instance->Service().CurrentName());
+  SetNameHint(kNameRuleMid, false);
   co_await UIBase::Show(delay);
+}
+
+void UISetting::OnNameSubmit(const std::string& name) {
+  GPGHelper* gpg = GPGHelper::Instance;
+  if (!gpg) return;
+  engine::GameService& service = gpg->Service();
+  const std::string clean = engine::GameService::CleanName(name);
+  if (clean == service.CurrentName()) {
+    SetNameHint(kNameRuleMid, false);
+    return;
+  }
+  if (!rankd::IsValidNickName(clean) || !service.SetChosenName(clean)) {
+    if (nameField) nameField->SetText(service.CurrentName());
+    SetNameHint(kNameRefusedMid, true);
+    return;
+  }
+  if (nameField) nameField->SetText(clean);
+  SetNameHint(kNameRuleMid, false);
+  engine::Log::Info("UISetting: the player's name on the ranking is now \"{}\"", clean);
+}
+
+void UISetting::SetNameHint(int mid, bool refused) {
+  if (!lbNameHint) return;
+  if (auto* localized = lbNameHint->GetGameObject().GetComponent<LocalizedLabel>()) {
+    localized->mid = mid;
+    localized->Refresh();
+  }
+  lbNameHint->SetColor(refused ? engine::Color{1.0f, 0.55f, 0.5f, 1} : engine::Color{0.62f, 0.76f, 0.9f, 1});
 }
 
 void UISetting::OnClose() {

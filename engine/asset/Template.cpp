@@ -40,11 +40,19 @@ class Builder final : public TemplateReadContext {
     (void)told;
   }
 
-  GameObject* Build(const json& node, Transform* parent) {
+  struct Pose {
+    Vector3 position;
+    Quaternion rotation;
+  };
+  GameObject* Build(const json& node, Transform* parent, const Pose* pose = nullptr) {
     try {
       bool active = true;
       BuildObject(node, parent, {}, &active);
       for (const Pending& p : pending_) Apply(*p.component, *p.field, *p.value, p.objectPath, p.typeName);
+      if (pose) {
+        top_->GetTransform().SetPosition(pose->position);
+        top_->GetTransform().SetRotation(pose->rotation);
+      }
       top_->SetActive(active);
       return top_;
     } catch (...) {
@@ -284,6 +292,13 @@ GameObject* Instantiate(const Template& tpl, Transform* parent) {
   Scene* scene = parent ? &parent->GetGameObject().GetScene() : Scene::Active();
   if (!scene) throw std::logic_error("Instantiate: no active scene");
   return InstantiateNode(tpl, tpl.Json(), *scene, parent);
+}
+
+GameObject* Instantiate(const Template& tpl, Vector3 position, Quaternion rotation, Transform* parent) {
+  Scene* scene = parent ? &parent->GetGameObject().GetScene() : Scene::Active();
+  if (!scene) throw std::logic_error("Instantiate: no active scene");
+  const Builder::Pose pose{position, rotation};
+  return Builder(tpl, *scene).Build(tpl.Json(), parent, &pose);
 }
 
 GameObject* Instantiate(const std::shared_ptr<Template>& tpl, Transform* parent) {

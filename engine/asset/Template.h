@@ -19,6 +19,7 @@
 
 #include "engine/asset/TemplateError.h"
 #include "engine/core/BoundedRead.h"
+#include "engine/core/Math.h"
 
 namespace engine {
 
@@ -64,6 +65,9 @@ class Template {
 GameObject* Instantiate(const Template& tpl, Transform* parent = nullptr);
 // nullptr for a missing template (with a warning).
 GameObject* Instantiate(const std::shared_ptr<Template>& tpl, Transform* parent = nullptr);
+// The same with the top object put at a world position and rotation before it takes its active
+// state, so its Awake (an effect's first burst, say) already happens where it stands.
+GameObject* Instantiate(const Template& tpl, Vector3 position, Quaternion rotation, Transform* parent = nullptr);
 
 // Builds one object description of the template (the top, or a scene's root) into `scene`.
 GameObject* InstantiateNode(const Template& tpl, const nlohmann::json& node, Scene& scene, Transform* parent);

@@ -14,30 +14,22 @@
 
 namespace engine {
 
-namespace {
 // Live engines, oldest first: when the current one goes, the newest remaining one is current.
-std::vector<Engine*>& LiveEngines() {
+std::vector<Engine*>& Engine::LiveEngines() {
   static std::vector<Engine*> live;
   return live;
 }
-}  // namespace
 
-class Engine::CurrentScope {
- public:
-  explicit CurrentScope(Engine* e) : previous_(current_) { current_ = e; }
-  ~CurrentScope() {
-    auto& live = LiveEngines();
-    // The previous one may have gone during the frame.
-    current_ = std::find(live.begin(), live.end(), previous_) != live.end() ? previous_
-               : live.empty()                                                 ? nullptr
-                                                                              : live.back();
-  }
-  CurrentScope(const CurrentScope&) = delete;
-  CurrentScope& operator=(const CurrentScope&) = delete;
+Engine::CurrentScope::CurrentScope(Engine* e) : previous_(current_) { current_ = e; }
 
- private:
-  Engine* previous_;
-};
+Engine::CurrentScope::~CurrentScope() {
+  auto& live = LiveEngines();
+  // The previous one may have gone meanwhile.
+  current_ = std::find(live.begin(), live.end(), previous_) != live.end() ? previous_
+             : live.empty()                                                 ? nullptr
+                                                                            : live.back();
+}
+
 
 Engine::Engine() : scene_(std::make_unique<Scene>(*this, clock_)) {
   LiveEngines().push_back(this);

@@ -44,6 +44,18 @@ class Engine {
   // The engine whose frame is running, else the most recently made one still alive; nullptr
   // when there is none. What Time, Scene::Active and GameObject::Create read.
   static Engine* Current() { return current_; }
+  // Makes an engine the current one until the scope ends (what its frame does; tools and
+  // tests that look at one of several engines between frames).
+  class CurrentScope {
+   public:
+    explicit CurrentScope(Engine* e);
+    ~CurrentScope();
+    CurrentScope(const CurrentScope&) = delete;
+    CurrentScope& operator=(const CurrentScope&) = delete;
+
+   private:
+    Engine* previous_;
+  };
 
   Scene& GetScene() { return *scene_; }
   Clock& GetClock() { return clock_; }
@@ -123,8 +135,6 @@ class Engine {
     auto& held = modules_[static_cast<std::size_t>(slot)];
     return held ? &static_cast<Holder<M>*>(held.get())->module : nullptr;
   }
-  // Makes this engine the current one until the scope ends.
-  class CurrentScope;
   template <typename T>
   struct ContextKey {
     static inline const char key = 0;
@@ -145,6 +155,7 @@ class Engine {
   bool quitRequested_ = false;
   bool quitDone_ = false;
   static inline Engine* current_ = nullptr;
+  static std::vector<Engine*>& LiveEngines();
 };
 
 }  // namespace engine

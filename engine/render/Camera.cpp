@@ -18,7 +18,8 @@ Camera::Camera(const Camera& o)
       clear_(o.clear_),
       depth_(o.depth_),
       cullingMask_(o.cullingMask_),
-      viewport_(o.viewport_) {}
+      viewport_(o.viewport_),
+      nearFade_(o.nearFade_) {}
 
 Camera::~Camera() {
   if (registry_) RenderRegistry::Remove(registry_->cameras_, this);

@@ -38,6 +38,17 @@ class Camera : public Behaviour {
   // Bit i set: objects on layer i are drawn.
   std::uint32_t CullingMask() const { return cullingMask_; }
   void SetCullingMask(std::uint32_t mask) { cullingMask_ = mask; }
+  // Objects that come close to the camera fade out instead of filling the view: triangles of
+  // the layers in `layers` lose opacity as their view depth falls from depth + width to depth
+  // and are cut off nearer than depth. Layers 0: no fade.
+  struct NearFade {
+    std::uint32_t layers = 0;
+    float depth = 0;
+    float width = 0;
+  };
+  const NearFade& GetNearFade() const { return nearFade_; }
+  void SetNearFade(NearFade fade) { nearFade_ = fade; }
+
   // Normalised viewport (0..1 of the output, from the top-left corner).
   Rect Viewport() const { return viewport_; }
   void SetViewport(Rect r) { viewport_ = r; }
@@ -66,6 +77,7 @@ class Camera : public Behaviour {
   float depth_ = 0;
   std::uint32_t cullingMask_ = 0xFFFFFFFFu;
   Rect viewport_{0, 0, 1, 1};
+  NearFade nearFade_;
 };
 
 }  // namespace engine

@@ -17,6 +17,15 @@ class Material {
   Vector2 mainTextureOffset;
   Vector2 mainTextureScale{1, 1};
   bool lit = true;  // false: the light and ambient are ignored (full colour)
+  // Added to the view depth its triangles are sorted by: negative draws the surface over what
+  // lies at about the same depth (a shadow or a decal over the ground it lies on).
+  float depthOffset = 0;
+  // How much of the scene's fog veils it (0..1): below 1 it keeps more of its own colour in the
+  // distance and stands out from the water.
+  float fogAmount = 1;
+  // A rim of this width (world units) and colour around the silhouette (0: none).
+  float outlineWidth = 0;
+  Color outlineColor{0, 0, 0, 1};
 
   // "_Color" only; another name logs a development warning and does nothing (or reads white).
   void SetColor(std::string_view property, Color c);

@@ -82,7 +82,8 @@ void Box(Builder& b, const Shape& s) {
     }
 }
 
-// Cone (topRadius 0) or cylinder along y, with a bottom cap (and a top cap for a cylinder).
+// Cone (topRadius 0) or cylinder along y, with a bottom cap (and a top cap for a cylinder) unless
+// the shape is an open band.
 void Round(Builder& b, const Shape& s, bool cone) {
   int seg = std::max(3, s.segments);
   float rx = s.size.x * 0.5f, rz = s.size.z * 0.5f, hy = s.size.y * 0.5f;
@@ -110,6 +111,7 @@ void Round(Builder& b, const Shape& s, bool cone) {
     }
     for (int j = 0; j < seg; ++j) b.Triangle(centre, rim[j], rim[(j + 1) % seg], n);
   };
+  if (!s.capped) return;
   cap(-hy, {0, -1, 0}, false);
   if (!cone) cap(hy, {0, 1, 0}, true);
 }

@@ -43,6 +43,7 @@ struct Shape {
   int segments = 8;       // around (ellipsoid, cone, cylinder, fan); cells along x (plane)
   int rings = 4;          // latitude bands (ellipsoid); cells along z (plane)
   float angle = 180.0f;   // fan: opening in degrees
+  bool capped = true;     // cylinder, cone: closed ends; false: an open band (a stripe round a body)
   Vector2 uvScale{1, 1};  // plane: texture repeats across the plane
   Color color = Color::White();
   Vector3 offset;         // placement inside the parent composite (or the object)

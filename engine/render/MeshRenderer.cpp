@@ -29,7 +29,7 @@ void MeshRenderer::SetShape(const Shape& shape) {
 namespace engine {
 
 // Shapes in templates: {"kind": "ellipsoid", "size": [x, y, z], "segments": 8, "rings": 4,
-// "angle": 180, "uvScale": [u, v], "color": [r, g, b], "offset": [...], "rotation": [...],
+// "angle": 180, "capped": true, "uvScale": [u, v], "color": [r, g, b], "offset": [...], "rotation": [...],
 // "parts": [shape, ...]}; every key but "kind" may be left out.
 void from_json(const nlohmann::json& j, Shape& s) {
   if (!j.is_object()) throw FieldError("a shape is an object, got " + j.dump());
@@ -40,6 +40,7 @@ void from_json(const nlohmann::json& j, Shape& s) {
   if (j.contains("segments")) s.segments = j["segments"].get<int>();
   if (j.contains("rings")) s.rings = j["rings"].get<int>();
   if (j.contains("angle")) s.angle = j["angle"].get<float>();
+  if (j.contains("capped")) s.capped = j["capped"].get<bool>();
   if (j.contains("uvScale")) s.uvScale = j["uvScale"].get<Vector2>();
   if (j.contains("color")) s.color = j["color"].get<Color>();
   if (j.contains("offset")) s.offset = j["offset"].get<Vector3>();
@@ -52,7 +53,7 @@ void to_json(nlohmann::json& j, const Shape& s) {
   static const char* names[] = {"ellipsoid", "box", "cone", "cylinder", "fan", "plane", "composite"};
   j = {{"kind", names[static_cast<int>(s.kind)]}, {"size", s.size}, {"segments", s.segments},
        {"rings", s.rings}, {"angle", s.angle}, {"uvScale", s.uvScale}, {"color", s.color},
-       {"offset", s.offset}, {"rotation", s.rotation}};
+       {"offset", s.offset}, {"rotation", s.rotation}, {"capped", s.capped}};
   if (!s.parts.empty()) j["parts"] = s.parts;
 }
 
@@ -64,6 +65,15 @@ ENGINE_REGISTER_COMPONENT(MeshRenderer, t) {
   t.Property(
       "lit", [](const MeshRenderer& r) { return r.GetMaterial().lit; },
       [](MeshRenderer& r, bool lit) { r.GetMaterial().lit = lit; });
+  t.Property(
+      "fogAmount", [](const MeshRenderer& r) { return r.GetMaterial().fogAmount; },
+      [](MeshRenderer& r, float f) { r.GetMaterial().fogAmount = f; });
+  t.Property(
+      "outlineWidth", [](const MeshRenderer& r) { return r.GetMaterial().outlineWidth; },
+      [](MeshRenderer& r, float w) { r.GetMaterial().outlineWidth = w; });
+  t.Property(
+      "outlineColor", [](const MeshRenderer& r) { return r.GetMaterial().outlineColor; },
+      [](MeshRenderer& r, const Color& c) { r.GetMaterial().outlineColor = c; });
   DescribeMaterialTexture(t);
 }
 

@@ -225,6 +225,10 @@ void RenderPipeline::Prepare(const Camera& camera, int width, int height) {
   guardX_ = 4.0f / focalX_;
   guardY_ = 4.0f / focalY_;
   cullingMask_ = camera.CullingMask();
+  const Camera::NearFade& fade = camera.GetNearFade();
+  fadeLayers_ = fade.layers;
+  fadeDepth_ = fade.depth;
+  fadeWidth_ = std::max(1e-4f, fade.width);
   fog_ = registry_.Lighting().fog;
   fogColor_ = registry_.Lighting().fogColor;
   SDL_Color fogBytes = ToSdl(fogColor_), clearBytes = ToSdl(camera.BackgroundColor());
@@ -234,10 +238,13 @@ void RenderPipeline::Prepare(const Camera& camera, int width, int height) {
   vertices_.clear();
   keys_.clear();
   batchKinds_.clear();
+  triOwner_.clear();
+  triDepth_.clear();
   for (const MeshRenderer* r : registry_.MeshRenderers())
     if (r->IsRendering() && LayerVisible(cullingMask_, r->GetGameObject().Layer())) AddMesh(*r);
+  adding_ = nullptr;
   for (const ParticleSystem* p : registry_.ParticleSystems())
-    if (p->ParticleCount() > 0 && p->IsActiveAndEnabled() &&
+    if (!probing_ && p->ParticleCount() > 0 && p->IsActiveAndEnabled() &&
         LayerVisible(cullingMask_, p->GetGameObject().Layer()))
       AddParticles(*p);
   SortKeys();
@@ -352,6 +359,13 @@ void RenderPipeline::AddMesh(const MeshRenderer& r) {
   Vector3 centre = viewRotation_ * (pos + rot * Vector3::Scale(mesh.boundsCenter, scl) - cameraPosition_);
   float radius = mesh.boundsRadius * maxScale;
   if (centre.z + radius < near_ || centre.z - radius > far_) return;
+  // A near fade: wholly nearer than its depth the mesh is gone; partly within its width the
+  // mesh is cut at its depth and fades towards it.
+  const int layer = r.GetGameObject().Layer();
+  const bool fadeLayer = fadeLayers_ != 0 && layer >= 0 && layer < 32 && (fadeLayers_ & (1u << layer)) != 0;
+  if (fadeLayer && centre.z + radius <= fadeDepth_) return;
+  const bool fading = fadeLayer && centre.z - radius < fadeDepth_ + fadeWidth_;
+  meshNear_ = fading ? std::max(near_, fadeDepth_) : near_;
   float tx = 1.0f / focalX_, ty = 1.0f / focalY_;
   float nx = 1.0f / std::sqrt(1 + tx * tx), ny = 1.0f / std::sqrt(1 + ty * ty);
   if ((centre.x - tx * centre.z) * nx > radius || (-centre.x - tx * centre.z) * nx > radius ||
@@ -361,7 +375,8 @@ void RenderPipeline::AddMesh(const MeshRenderer& r) {
   // Wholly in the fog: a textured surface would draw with zero alpha, a plain one in the fog
   // colour over the same clear colour.
   const bool hideFogged = m.mainTexture ? fog_ : hideFogged_;
-  if (hideFogged && registry_.Lighting().FogFactor(centre.z - radius) <= 0.0f) return;
+  const float fogAmount = std::clamp(m.fogAmount, 0.0f, 1.0f);
+  if (hideFogged && fogAmount >= 1.0f && registry_.Lighting().FogFactor(centre.z - radius) <= 0.0f) return;
   ++stats_.meshes;
 
   // Object to view space as a scaled rotation matrix (its three columns) plus an offset.
@@ -377,111 +392,154 @@ void RenderPipeline::AddMesh(const MeshRenderer& r) {
   Color ambient = registry_.Lighting().ambient, sun = registry_.Lighting().lightColor;
   SDL_Texture* texture = m.mainTexture ? m.mainTexture->Get(renderer_) : nullptr;
   Vector2 uvScale = m.mainTextureScale, uvOffset = m.mainTextureOffset;
-  bool blend = m.Transparent();
+  bool blend = m.Transparent() || fading;
   // Textured surfaces carry the fog in their alpha, so they blend while there is fog; opaque
   // ones on the software renderer's output are mixed with the fog colour pixel by pixel instead.
   Texture* raster = rasterSurface_ && texture && !blend && m.mainTexture->Opaque() ? m.mainTexture.get() : nullptr;
   Texture* image = texture ? m.mainTexture.get() : nullptr;
   std::uint16_t batch = raster ? Batch(texture, image, false, raster) : Batch(texture, image, texture ? blend || fog_ : blend);
 
-  // Every vertex once: view position, light, fog, and the projected point when it is inside.
-  const size_t count = mesh.vertices.size();
-  view_.resize(count);
-  screen_.resize(count);
-  for (size_t i = 0; i < count; ++i) {
-    const MeshVertex& mv = mesh.vertices[i];
-    ClipVertex& cv = view_[i];
-    cv.p = axisX * mv.position.x + axisY * mv.position.y + axisZ * mv.position.z + offset;
-    Color c = mv.color * m.color;
-    if (m.lit) {
-      Vector3 n = Vector3::Scale(mv.normal, invScale);
-      float length = n.Length();
-      float diffuse = length > 1e-12f ? std::max(0.0f, -Vector3::Dot(n, light) / length) : 0.0f;
-      c.r *= ambient.r + sun.r * diffuse;
-      c.g *= ambient.g + sun.g * diffuse;
-      c.b *= ambient.b + sun.b * diffuse;
-    }
-    cv.fog = fog_ ? registry_.Lighting().FogFactor(cv.p.z) : 1.0f;
-    if (!texture && cv.fog < 1.0f) {
-      float a = c.a;
-      c = Color::Lerp(fogColor_, c, cv.fog);
-      c.a = a;
-    }
-    cv.c = c;
-    cv.uv = {mv.uv.x * uvScale.x + uvOffset.x, mv.uv.y * uvScale.y + uvOffset.y};
-    ScreenVertex& sv = screen_[i];
-    sv.inside = cv.p.z >= near_ && std::fabs(cv.p.x) <= guardX_ * cv.p.z &&
-                std::fabs(cv.p.y) <= guardY_ * cv.p.z;
-    if (sv.inside) {
-      sv.xy = Project(cv.p);
-      if (texture) c.a *= cv.fog;
-      sv.color = ToSdl(c);
-    }
-  }
+  adding_ = &r;
 
-  const std::uint16_t* indices = mesh.indices.data();
-  const size_t indexCount = mesh.indices.size();
-  for (size_t i = 0; i + 2 < indexCount; i += 3) {
-    const std::uint16_t ia = indices[i], ib = indices[i + 1], ic = indices[i + 2];
-    const ClipVertex& a = view_[ia];
-    const ClipVertex& b = view_[ib];
-    const ClipVertex& c = view_[ic];
-    // Back faces: the outward normal points away from the eye at the origin.
-    if (Vector3::Dot(Vector3::Cross(b.p - a.p, c.p - a.p), a.p) >= 0) continue;
-    if (a.p.z > far_ && b.p.z > far_ && c.p.z > far_) continue;
-    if (hideFogged && a.fog <= 0.0f && b.fog <= 0.0f && c.fog <= 0.0f) continue;
-    float depth = (a.p.z + b.p.z + c.p.z) * (1.0f / 3.0f);
-    const ScreenVertex* sv[3] = {&screen_[ia], &screen_[ib], &screen_[ic]};
-    if (sv[0]->inside && sv[1]->inside && sv[2]->inside) {
-      const Vector2* uv[3] = {&a.uv, &b.uv, &c.uv};
-      Emit(sv, texture ? uv : nullptr, depth, batch);
-      continue;
+  // With an outline a second pass draws the mesh's back faces pushed out along the normals in
+  // the outline's colour, just behind the surface: a rim around the silhouette.
+  const int passes = m.outlineWidth > 0 ? 2 : 1;
+  const float shellOut = m.outlineWidth / std::max(1e-4f, maxScale);
+  for (int pass = 0; pass < passes; ++pass) {
+    const bool shell = pass == 1;
+    // Every vertex once: view position, light, fog, and the projected point when it is inside.
+    const size_t count = mesh.vertices.size();
+    view_.resize(count);
+    screen_.resize(count);
+    for (size_t i = 0; i < count; ++i) {
+      const MeshVertex& mv = mesh.vertices[i];
+      ClipVertex& cv = view_[i];
+      const Vector3 at = shell ? mv.position + mv.normal.Normalized() * shellOut : mv.position;
+      cv.p = axisX * at.x + axisY * at.y + axisZ * at.z + offset;
+      Color c = shell ? m.outlineColor : mv.color * m.color;
+      if (m.lit && !shell) {
+        Vector3 n = Vector3::Scale(mv.normal, invScale);
+        float length = n.Length();
+        float diffuse = length > 1e-12f ? std::max(0.0f, -Vector3::Dot(n, light) / length) : 0.0f;
+        c.r *= ambient.r + sun.r * diffuse;
+        c.g *= ambient.g + sun.g * diffuse;
+        c.b *= ambient.b + sun.b * diffuse;
+      }
+      cv.fog = fog_ ? 1.0f - (1.0f - registry_.Lighting().FogFactor(cv.p.z)) * fogAmount : 1.0f;
+      if (!texture && cv.fog < 1.0f) {
+        float a = c.a;
+        c = Color::Lerp(fogColor_, c, cv.fog);
+        c.a = a;
+      }
+      cv.c = c;
+      cv.uv = {mv.uv.x * uvScale.x + uvOffset.x, mv.uv.y * uvScale.y + uvOffset.y};
+      ScreenVertex& sv = screen_[i];
+      sv.inside = cv.p.z >= meshNear_ && std::fabs(cv.p.x) <= guardX_ * cv.p.z &&
+                  std::fabs(cv.p.y) <= guardY_ * cv.p.z;
+      if (sv.inside) {
+        sv.xy = Project(cv.p);
+        if (texture) c.a *= cv.fog;
+        sv.color = ToSdl(c);
+      }
     }
-    // Clip against the near plane and the guard band (Sutherland-Hodgman).
-    ClipVertex bufA[12], bufB[12];
-    bufA[0] = a, bufA[1] = b, bufA[2] = c;
-    int n = 3;
-    ClipVertex* in = bufA;
-    ClipVertex* out = bufB;
-    for (int plane = 0; plane < 5 && n >= 3; ++plane) {
-      auto dist = [&](const ClipVertex& v) {
-        switch (plane) {
-          case 0: return v.p.z - near_;
-          case 1: return guardX_ * v.p.z - v.p.x;
-          case 2: return guardX_ * v.p.z + v.p.x;
-          case 3: return guardY_ * v.p.z - v.p.y;
-          default: return guardY_ * v.p.z + v.p.y;
+
+    const std::uint16_t* indices = mesh.indices.data();
+    const size_t indexCount = mesh.indices.size();
+    for (size_t i = 0; i + 2 < indexCount; i += 3) {
+      const std::uint16_t ia = indices[i], ib = indices[i + 1], ic = indices[i + 2];
+      const ClipVertex& a = view_[ia];
+      const ClipVertex& b = view_[ib];
+      const ClipVertex& c = view_[ic];
+      // Back faces: the outward normal points away from the eye at the origin (the outline keeps
+      // only those).
+      if ((Vector3::Dot(Vector3::Cross(b.p - a.p, c.p - a.p), a.p) >= 0) != shell) continue;
+      if (a.p.z > far_ && b.p.z > far_ && c.p.z > far_) continue;
+      if (hideFogged && a.fog <= 0.0f && b.fog <= 0.0f && c.fog <= 0.0f) continue;
+      if (fading && a.p.z <= meshNear_ && b.p.z <= meshNear_ && c.p.z <= meshNear_) continue;
+      float depth = (a.p.z + b.p.z + c.p.z) * (1.0f / 3.0f) + m.depthOffset + (shell ? shellOut : 0.0f);
+      const ScreenVertex* sv[3] = {&screen_[ia], &screen_[ib], &screen_[ic]};
+      // Within the fade's width a triangle goes the long way, so that its opacity follows depth.
+      const bool inFade = fading && std::min({a.p.z, b.p.z, c.p.z}) < fadeDepth_ + fadeWidth_;
+      if (sv[0]->inside && sv[1]->inside && sv[2]->inside && !inFade) {
+        const Vector2* uv[3] = {&a.uv, &b.uv, &c.uv};
+        Emit(sv, texture ? uv : nullptr, depth, batch);
+        continue;
+      }
+      // Clip against the near plane and the guard band (Sutherland-Hodgman).
+      ClipVertex bufA[12], bufB[12];
+      bufA[0] = a, bufA[1] = b, bufA[2] = c;
+      int n = 3;
+      ClipVertex* in = bufA;
+      ClipVertex* out = bufB;
+      for (int plane = 0; plane < 5 && n >= 3; ++plane) {
+        auto dist = [&](const ClipVertex& v) {
+          switch (plane) {
+            case 0: return v.p.z - meshNear_;
+            case 1: return guardX_ * v.p.z - v.p.x;
+            case 2: return guardX_ * v.p.z + v.p.x;
+            case 3: return guardY_ * v.p.z - v.p.y;
+            default: return guardY_ * v.p.z + v.p.y;
+          }
+        };
+        int m2 = 0;
+        for (int k = 0; k < n; ++k) {
+          const ClipVertex& p = in[k];
+          const ClipVertex& q = in[(k + 1) % n];
+          float dp = dist(p), dq = dist(q);
+          if (dp >= 0) out[m2++] = p;
+          if ((dp >= 0) != (dq >= 0) && m2 < 12) {
+            float s = dp / (dp - dq);
+            ClipVertex x;
+            x.p = Vector3::Lerp(p.p, q.p, s);
+            x.c = Color{Lerp(p.c.r, q.c.r, s), Lerp(p.c.g, q.c.g, s), Lerp(p.c.b, q.c.b, s), Lerp(p.c.a, q.c.a, s)};
+            x.uv = p.uv + (q.uv - p.uv) * s;
+            x.fog = Lerp(p.fog, q.fog, s);
+            out[m2++] = x;
+          }
         }
-      };
-      int m2 = 0;
+        std::swap(in, out);
+        n = m2;
+      }
+      if (n < 3) continue;
+      if (!inFade) {
+        EmitPolygon(in, n, depth, texture != nullptr, batch, false);
+        continue;
+      }
+      // Split where the fade ends: opacity runs from 0 at the cut to 1 there, and stays 1 beyond.
+      ClipVertex nearPart[13], farPart[13];
+      int nn = 0, nf = 0;
+      const float end = fadeDepth_ + fadeWidth_;
       for (int k = 0; k < n; ++k) {
         const ClipVertex& p = in[k];
         const ClipVertex& q = in[(k + 1) % n];
-        float dp = dist(p), dq = dist(q);
-        if (dp >= 0) out[m2++] = p;
-        if ((dp >= 0) != (dq >= 0) && m2 < 12) {
-          float s = dp / (dp - dq);
+        const float dp = p.p.z - end, dq = q.p.z - end;
+        if (dp < 0) nearPart[nn++] = p;
+        else farPart[nf++] = p;
+        if ((dp < 0) != (dq < 0)) {
+          const float s = dp / (dp - dq);
           ClipVertex x;
           x.p = Vector3::Lerp(p.p, q.p, s);
+          x.p.z = end;
           x.c = Color{Lerp(p.c.r, q.c.r, s), Lerp(p.c.g, q.c.g, s), Lerp(p.c.b, q.c.b, s), Lerp(p.c.a, q.c.a, s)};
           x.uv = p.uv + (q.uv - p.uv) * s;
           x.fog = Lerp(p.fog, q.fog, s);
-          out[m2++] = x;
+          nearPart[nn++] = x;
+          farPart[nf++] = x;
         }
       }
-      std::swap(in, out);
-      n = m2;
+      if (nn >= 3) EmitPolygon(nearPart, nn, depth, texture != nullptr, batch, true);
+      if (nf >= 3) EmitPolygon(farPart, nf, depth, texture != nullptr, batch, false);
     }
-    if (n >= 3) EmitPolygon(in, n, depth, texture != nullptr, batch);
   }
 }
 
 void RenderPipeline::EmitPolygon(const ClipVertex* poly, int n, float depth, bool textured,
-                                 std::uint16_t batch) {
-  ScreenVertex screen[12];
+                                 std::uint16_t batch, bool faded) {
+  ScreenVertex screen[13];
   for (int k = 0; k < n; ++k) {
     Color col = poly[k].c;
     if (textured) col.a *= poly[k].fog;
+    if (faded) col.a *= Clamp01((poly[k].p.z - fadeDepth_) / fadeWidth_);
     screen[k] = {Project(poly[k].p), ToSdl(col), true};
   }
   for (int k = 1; k + 1 < n; ++k) {
@@ -495,6 +553,10 @@ void RenderPipeline::Emit(const ScreenVertex* const* v, const Vector2* const* uv
                           std::uint16_t batch) {
   auto index = static_cast<std::uint32_t>(vertices_.size());
   keys_.push_back({BackToFront(depth), index, batch});
+  if (probing_) {
+    triOwner_.push_back(adding_);
+    triDepth_.push_back(depth);
+  }
   // SDL fills a triangle of one colour far faster than one whose corners differ (that costs
   // an interpolation of every channel at every pixel). Corners that differ by no more than the
   // eye can tell take their mean colour; on a textured surface the fog share (alpha) may differ
@@ -516,6 +578,56 @@ void RenderPipeline::Emit(const ScreenVertex* const* v, const Vector2* const* uv
     vertices_.push_back({v[k]->xy, colors[k],
                          {std::clamp((uv[k]->x - su) * Texture::TileScale(), 0.0f, 1.0f),
                           std::clamp((uv[k]->y - sv) * Texture::TileScale(), 0.0f, 1.0f)}});
+}
+
+void RenderPipeline::Probe(const Camera& camera, const MeshRenderer* subject, ViewProbe& out) {
+  const Stats kept = stats_;
+  probing_ = true;
+  const int w = device_.Width(), h = device_.Height();
+  Prepare(camera, w, h);
+  probing_ = false;
+  stats_ = kept;
+  const size_t cells = static_cast<size_t>(std::max(0, out.width)) * static_cast<size_t>(std::max(0, out.height));
+  out.top.assign(cells, nullptr);
+  out.depth.assign(cells, 0.0f);
+  out.alpha.assign(cells, 0);
+  out.subject.assign(cells, 0);
+  if (cells == 0 || w <= 0 || h <= 0) return;
+  const float sx = static_cast<float>(out.width) / static_cast<float>(w);
+  const float sy = static_cast<float>(out.height) / static_cast<float>(h);
+  for (const TriangleKey& k : keys_) {  // back to front: the last to cover a cell is on top
+    const size_t tri = k.index / 3;
+    const SDL_Vertex* v = &vertices_[k.index];
+    const Uint8 alpha = static_cast<Uint8>((v[0].color.a + v[1].color.a + v[2].color.a) / 3);
+    const bool isSubject = subject && triOwner_[tri] == subject;
+    if (alpha < 8 && !isSubject) continue;
+    float x[3], y[3];
+    for (int i = 0; i < 3; ++i) {
+      x[i] = v[i].position.x * sx;
+      y[i] = v[i].position.y * sy;
+    }
+    const float area = (x[1] - x[0]) * (y[2] - y[0]) - (x[2] - x[0]) * (y[1] - y[0]);
+    if (std::fabs(area) < 1e-9f) continue;
+    const int x0 = std::max(0, static_cast<int>(std::floor(std::min({x[0], x[1], x[2]}))));
+    const int x1 = std::min(out.width - 1, static_cast<int>(std::ceil(std::max({x[0], x[1], x[2]}))));
+    const int y0 = std::max(0, static_cast<int>(std::floor(std::min({y[0], y[1], y[2]}))));
+    const int y1 = std::min(out.height - 1, static_cast<int>(std::ceil(std::max({y[0], y[1], y[2]}))));
+    const float s = area > 0 ? 1.0f : -1.0f;
+    for (int cy = y0; cy <= y1; ++cy) {
+      const float py = static_cast<float>(cy) + 0.5f;
+      for (int cx = x0; cx <= x1; ++cx) {
+        const float px = static_cast<float>(cx) + 0.5f;
+        auto edge = [&](int a, int b) { return s * ((x[b] - x[a]) * (py - y[a]) - (px - x[a]) * (y[b] - y[a])); };
+        if (edge(0, 1) < 0 || edge(1, 2) < 0 || edge(2, 0) < 0) continue;
+        const size_t c = out.Cell(cx, cy);
+        if (isSubject) out.subject[c] = 1;
+        if (alpha < 8) continue;
+        out.top[c] = triOwner_[tri];
+        out.depth[c] = triDepth_[tri];
+        out.alpha[c] = alpha;
+      }
+    }
+  }
 }
 
 void RenderPipeline::AddParticles(const ParticleSystem& system) {

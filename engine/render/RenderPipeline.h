@@ -6,7 +6,8 @@
 // a texture that is blurred onto the output. On the software renderer's own output every
 // triangle is filled straight into the pixels by SoftwareRaster (the opaque textured surfaces,
 // the seabed and the walls, with the fog at every pixel). Install() puts it into the engine's
-// frame.
+// frame. Probe() gives a coarse picture of what a camera shows (which mesh is on top where)
+// for tools that judge what a viewer can see.
 #include <SDL2/SDL.h>
 
 #include <cstdint>
@@ -25,6 +26,19 @@ class ParticleSystem;
 class RenderDevice;
 class RenderRegistry;
 class Texture;
+
+// What a camera shows, cell by cell of a coarse grid over the output: the mesh drawn on top
+// there as the painter's sort leaves it (nullptr: none), that triangle's view depth and
+// opacity (0..255), and whether the probe's subject mesh covers the cell at all, drawn over
+// or not. Set width and height (cells) before probing.
+struct ViewProbe {
+  int width = 0, height = 0;
+  std::vector<const MeshRenderer*> top;
+  std::vector<float> depth;
+  std::vector<std::uint8_t> alpha;
+  std::vector<std::uint8_t> subject;
+  size_t Cell(int x, int y) const { return static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x); }
+};
 
 class RenderPipeline {
  public:
@@ -58,6 +72,9 @@ class RenderPipeline {
   // clip and sort. Draw() then draws what was prepared.
   void Prepare(const Camera& camera, int width, int height);
   void Draw();
+  // Prepares `camera` for the device's output as a frame would and fills `out` from the
+  // sorted triangles instead of drawing them. Particles are left out.
+  void Probe(const Camera& camera, const MeshRenderer* subject, ViewProbe& out);
 
   // Figures of the last frame (summed over its cameras).
   const Stats& LastStats() const { return stats_; }
@@ -89,7 +106,8 @@ class RenderPipeline {
 
   void AddMesh(const MeshRenderer& renderer);
   void AddParticles(const ParticleSystem& system);
-  void EmitPolygon(const ClipVertex* poly, int n, float depth, bool textured, std::uint16_t batch);
+  // faded: its opacity follows the near fade (it lies within the fade's width).
+  void EmitPolygon(const ClipVertex* poly, int n, float depth, bool textured, std::uint16_t batch, bool faded);
   // One triangle; uv is null for untextured triangles.
   void Emit(const ScreenVertex* const* v, const Vector2* const* uv, float depth, std::uint16_t batch);
   void SortKeys();
@@ -110,6 +128,9 @@ class RenderPipeline {
   Quaternion viewRotation_;  // world → view
   Vector3 cameraPosition_;
   float near_ = 0.3f, far_ = 1000.0f;
+  float meshNear_ = 0.3f;  // the near plane of the mesh being added (a near fade moves it)
+  std::uint32_t fadeLayers_ = 0;
+  float fadeDepth_ = 0, fadeWidth_ = 0;
   float focalX_ = 1, focalY_ = 1;  // projection scale per axis
   float guardX_ = 1, guardY_ = 1;  // x/z and y/z beyond which triangles are clipped
   SDL_FRect viewport_{};
@@ -131,6 +152,11 @@ class RenderPipeline {
   std::vector<SDL_Vertex> sorted_;
   std::vector<BatchKind> batchKinds_;
   std::shared_ptr<Texture> softDot_;
+  // While probing: the mesh and view depth of every emitted triangle (by its first vertex / 3).
+  bool probing_ = false;
+  const MeshRenderer* adding_ = nullptr;
+  std::vector<const MeshRenderer*> triOwner_;
+  std::vector<float> triDepth_;
 
   // Blur targets: the full-size image and the halved steps.
   SDL_Texture* blurSource_ = nullptr;

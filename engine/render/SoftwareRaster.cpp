@@ -134,6 +134,36 @@ struct Context {
 // Share (0..256) of a 16.16 alpha interpolated in 0..256.
 inline Uint32 Share(int a) { return static_cast<Uint32>(std::clamp(a >> 16, 0, 256)); }
 
+// How the fog share varies along one span: not at all because there is none (the surface's own
+// colour throughout), one share throughout, or pixel by pixel. The share is linear along the
+// span, so its ends tell.
+enum class FogSpan { None, Even, Varying };
+
+template <Colour C, FogSpan F, bool Pow2, bool Native>
+inline void FoggedSpan(Uint32* __restrict out, int n, Attrs s, const Attrs& d, const Texels& tex, const Layout& layout,
+                       Uint32 fr, Uint32 fg, Uint32 fb, Uint32 fog) {
+  const int du = d.u, dv = d.v, da = d.a;
+  int u = s.u, vv = s.v, a = s.a;
+  // An even share: the fog's part is the same at every pixel.
+  const Uint32 own = Share(a), fogRB = (fog & 0xFF00FFu) * (256 - own), fogG = (fog & 0xFF00u) * (256 - own);
+  for (int i = 0; i < n; ++i) {
+    Uint32 t = Fetch<Pow2>(tex, u, vv);
+    if constexpr (C == Colour::Flat) t = Modulate(t, fr, fg, fb);
+    if constexpr (C == Colour::Smooth) {
+      t = Modulate(t, WidenFixed(s.r), WidenFixed(s.g), WidenFixed(s.b));
+      s.r += d.r, s.g += d.g, s.b += d.b;
+    }
+    if constexpr (F == FogSpan::Even)
+      t = (((t & 0xFF00FFu) * own + fogRB) >> 8 & 0xFF00FFu) | (((t & 0xFF00u) * own + fogG) >> 8 & 0xFF00u);
+    if constexpr (F == FogSpan::Varying) {
+      t = Mix(t, fog, Share(a));
+      a += da;
+    }
+    out[i] = layout.Store<Native>(t);
+    u += du, vv += dv;
+  }
+}
+
 // Textured, opaque: texel × colour, mixed towards the fog by the interpolated alpha.
 template <Colour C, bool Fog, bool Pow2, bool Native>
 void FillFogged(const SDL_Vertex* v, const Context& k) {
@@ -143,19 +173,17 @@ void FillFogged(const SDL_Vertex* v, const Context& k) {
   const Layout layout = k.layout;
   const Texels tex = k.tex;
   Walk<needs>(v, k.clip, k.surface, k.tex, k.snap, [&](Uint32* __restrict out, int n, Attrs s, const Attrs& d) {
-    const int du = d.u, dv = d.v, da = d.a;
-    int u = s.u, vv = s.v, a = s.a;
-    for (int i = 0; i < n; ++i) {
-      Uint32 t = Fetch<Pow2>(tex, u, vv);
-      if constexpr (C == Colour::Flat) t = Modulate(t, fr, fg, fb);
-      if constexpr (C == Colour::Smooth) {
-        t = Modulate(t, WidenFixed(s.r), WidenFixed(s.g), WidenFixed(s.b));
-        s.r += d.r, s.g += d.g, s.b += d.b;
-      }
-      if constexpr (Fog) t = Mix(t, fog, Share(a));
-      out[i] = layout.Store<Native>(t);
-      u += du, vv += dv;
-      if constexpr (Fog) a += da;
+    if constexpr (Fog) {
+      const int last = s.a + d.a * (n - 1);
+      const Uint32 lo = Share(std::min(s.a, last)), hi = Share(std::max(s.a, last));
+      if (lo == 256)
+        FoggedSpan<C, FogSpan::None, Pow2, Native>(out, n, s, d, tex, layout, fr, fg, fb, fog);
+      else if (lo == hi)
+        FoggedSpan<C, FogSpan::Even, Pow2, Native>(out, n, s, d, tex, layout, fr, fg, fb, fog);
+      else
+        FoggedSpan<C, FogSpan::Varying, Pow2, Native>(out, n, s, d, tex, layout, fr, fg, fb, fog);
+    } else {
+      FoggedSpan<C, FogSpan::None, Pow2, Native>(out, n, s, d, tex, layout, fr, fg, fb, fog);
     }
   });
 }

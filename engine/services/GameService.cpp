@@ -85,6 +85,23 @@ std::string GameService::ResolveDisplayName() {
   return name;
 }
 
+std::string GameService::ChosenName() const {
+  return prefs_.HasKey(kChosenNameKey) ? CleanName(prefs_.GetString(kChosenNameKey)) : std::string();
+}
+
+bool GameService::SetChosenName(std::string_view name) {
+  const std::string clean = CleanName(name);
+  if (clean.empty()) return false;
+  if (!prefs_.SetString(kChosenNameKey, clean)) Log::Warning("GameService: the chosen name could not be saved yet");
+  if (signedIn_) displayName_ = clean;
+  return true;
+}
+
+std::string GameService::CurrentName() const {
+  std::string chosen = ChosenName();
+  return chosen.empty() ? ResolveDisplayName() : chosen;
+}
+
 bool GameService::SignIn() {
   if (!Settings::Get().Value<bool>(kAvailableSetting, true)) return false;
   if (sodium_init() < 0) {
@@ -111,7 +128,7 @@ bool GameService::SignIn() {
   crypto_sign_seed_keypair(pk, reinterpret_cast<unsigned char*>(secretKey_.data()), seed.data());
   sodium_memzero(seed.data(), seed.size());
   playerId_ = Base64Url(pk, sizeof pk);
-  displayName_ = ResolveDisplayName();
+  displayName_ = CurrentName();
   signedIn_ = true;
   return true;
 }

@@ -2,7 +2,8 @@
 // GameService: the desktop game service that signs the local player in. The player's identity is
 // an Ed25519 key pair made at the first sign-in and kept (its seed) in the encrypted preference
 // store; the player id is the base64url (no padding) of the public key. The display name is the
-// setting "player.nickName", else the OS account name, cut to 24 characters. The sign-in
+// name the player chose (kept in the store too), else the setting "player.nickName", else the OS
+// account name, cut to 24 characters. The sign-in
 // helper owns one; the ranking client signs its requests with it. Main thread only.
 #include <cstddef>
 #include <string>
@@ -15,6 +16,7 @@ class SecurePrefs;
 class GameService {
  public:
   static constexpr std::string_view kIdentityKey = "GameService.Identity";
+  static constexpr std::string_view kChosenNameKey = "GameService.Name";
   static constexpr std::string_view kNickNameSetting = "player.nickName";
   // false: the service is unavailable and every sign-in fails (tests, offline builds).
   static constexpr std::string_view kAvailableSetting = "gameService.available";
@@ -36,6 +38,13 @@ class GameService {
   // Empty while not signed in.
   const std::string& PlayerId() const { return playerId_; }
   const std::string& DisplayName() const { return displayName_; }
+  // The name the player chose (empty: none); setting one (cleaned as below) stores it and is the
+  // display name from now on, signed in or at the next sign-in. False when nothing is left of it
+  // (a store that cannot be written keeps it for this session, with a warning).
+  std::string ChosenName() const;
+  bool SetChosenName(std::string_view name);
+  // The display name a sign-in would take now.
+  std::string CurrentName() const;
   // The 64-byte detached signature of `message` by the player's key; empty while not signed in.
   std::string Sign(std::string_view message) const;
 

@@ -32,6 +32,12 @@ struct HouseAdService::Shared : std::enable_shared_from_this<HouseAdService::Sha
   UILabel* bannerText = nullptr;
   GameObject* interstitial = nullptr;
   UIButton* interstitialClose = nullptr;
+  UIButton* interstitialAction = nullptr;
+  UILabel* interstitialText = nullptr;
+  std::function<void()> shownAction;  // the action of the promotion on the card
+  std::vector<HouseAdService::Promotion> promotions;
+  std::string closeCaption = "Close";
+  int bannerPromotion = 0;
   GameObject* video = nullptr;
   UIButton* videoSkip = nullptr;
   UILabel* videoCountdown = nullptr;
@@ -42,18 +48,18 @@ struct HouseAdService::Shared : std::enable_shared_from_this<HouseAdService::Sha
 
   GameObject* Root();
   void EndVideo(AdShowResult result);
+  const HouseAdService::Promotion& PromotionAt(int i) const {
+    return promotions[static_cast<size_t>(i) % promotions.size()];
+  }
   void TickVideo();
 };
 
 namespace {
 
-const std::vector<std::string>& Promotions() {
-  static const std::vector<std::string> texts = {
-      "Reef Dash: thirty fish to collect. How long can you last?",
-      "New best time? See where you stand on the ranking!",
-      "Level up to unlock a new fish at every level.",
-  };
-  return texts;
+std::vector<HouseAdService::Promotion> BuiltInPromotions() {
+  return {{"Reef Dash: thirty fish to collect. How long can you last?", {}, {}},
+          {"New best time? See where you stand on the ranking!", {}, {}},
+          {"Level up to unlock a new fish at every level.", {}, {}}};
 }
 
 // Lives on the house root: tells the service when its objects are gone, runs the video's
@@ -75,7 +81,8 @@ class HouseAdDriver : public Behaviour {
       s->root = s->banner = s->interstitial = s->video = nullptr;
       s->bannerStrip = nullptr;
       s->bannerText = s->videoCountdown = nullptr;
-      s->interstitialClose = s->videoSkip = nullptr;
+      s->interstitialClose = s->interstitialAction = s->videoSkip = nullptr;
+      s->interstitialText = nullptr;
     }
   }
   void Update() override {
@@ -211,8 +218,8 @@ class HouseBanner : public AdBanner {
     strip->SetPivot({0.5f, 0});
     strip->SetAnchorMin({0, 0});
     strip->SetAnchorMax({1, 0});
-    const auto& texts = Promotions();
-    s_->bannerText = Label("Text", strip->GetTransform(), texts[static_cast<size_t>(s_->promotion++) % texts.size()],
+    s_->bannerPromotion = s_->promotion++;
+    s_->bannerText = Label("Text", strip->GetTransform(), s_->PromotionAt(s_->bannerPromotion).text,
                            {0, HouseAdService::kBannerHeight * 0.5f}, {1100, HouseAdService::kBannerHeight - 16}, 1, 28);
     s_->banner = o;
     s_->bannerStrip = strip;
@@ -256,16 +263,32 @@ class HouseInterstitial : public AdInterstitial {
       card->SetAnchorMin({0.5f, 0.5f});
       card->SetAnchorMax({0.5f, 0.5f});
       Label("Title", card->GetTransform(), "Reef Dash", {0, 130}, {640, 70}, 2, 56, Color(0.05f, 0.25f, 0.45f));
-      const auto& texts = Promotions();
-      Label("Text", card->GetTransform(), texts[static_cast<size_t>(s_->promotion++) % texts.size()], {0, 20},
-            {640, 90}, 2, 30, Color(0.1f, 0.15f, 0.25f));
-      s_->interstitialClose = Button("Close", card->GetTransform(), "Close", {0, -135}, {220, 70}, 3);
+      s_->interstitialText = Label("Text", card->GetTransform(), "", {0, 20}, {640, 90}, 2, 30, Color(0.1f, 0.15f, 0.25f));
+      s_->interstitialClose = Button("Close", card->GetTransform(), s_->closeCaption, {0, -135}, {220, 70}, 3);
+      s_->interstitialAction = Button("Action", card->GetTransform(), "", {130, -135}, {240, 70}, 3);
       std::weak_ptr<HouseAdService::Shared> weak = s_;
       s_->interstitialClose->onClick.Subscribe([weak] {
         if (auto s = weak.lock(); s && s->interstitial) s->interstitial->SetActive(false);
       });
+      s_->interstitialAction->onClick.Subscribe([weak] {
+        auto s = weak.lock();
+        if (!s || !s->interstitial) return;
+        s->interstitial->SetActive(false);
+        if (auto act = s->shownAction) act();  // a copy: the action may set new promotions
+      });
       s_->interstitial = o;
     }
+    // Each showing takes the next promotion; one with an action gets its button beside Close.
+    const HouseAdService::Promotion& shown = s_->PromotionAt(s_->promotion++);
+    s_->shownAction = shown.action;
+    s_->interstitialText->SetText(shown.text);
+    const bool action = shown.action && !shown.actionCaption.empty();
+    if (UILabel* caption = s_->interstitialAction->GetGameObject().GetComponentInChildren<UILabel>(true))
+      caption->SetText(shown.actionCaption);
+    s_->interstitialAction->GetGameObject().SetActive(action);
+    s_->interstitialClose->GetGameObject().GetTransform().SetLocalPosition({action ? -130.0f : 0.0f, -135, 0});
+    if (UILabel* caption = s_->interstitialClose->GetGameObject().GetComponentInChildren<UILabel>(true))
+      caption->SetText(s_->closeCaption);
     s_->interstitial->SetActive(true);
   }
   bool Showing() const override { return s_->interstitial && s_->interstitial->ActiveSelf(); }
@@ -277,7 +300,17 @@ class HouseInterstitial : public AdInterstitial {
 
 }  // namespace
 
-HouseAdService::HouseAdService(GameObject& host) : shared_(std::make_shared<Shared>()) { shared_->host = &host; }
+HouseAdService::HouseAdService(GameObject& host) : shared_(std::make_shared<Shared>()) {
+  shared_->host = &host;
+  shared_->promotions = BuiltInPromotions();
+}
+
+void HouseAdService::SetPromotions(std::vector<Promotion> promotions, std::string closeCaption) {
+  if (promotions.empty()) promotions = BuiltInPromotions();
+  shared_->promotions = std::move(promotions);
+  if (!closeCaption.empty()) shared_->closeCaption = std::move(closeCaption);
+  if (shared_->bannerText) shared_->bannerText->SetText(shared_->PromotionAt(shared_->bannerPromotion).text);
+}
 
 HouseAdService::~HouseAdService() {
   shared_->videoDone = nullptr;  // its owner is going: nobody to tell
@@ -336,6 +369,11 @@ void HouseAdService::ShowVideo(std::string_view placement, ShowCallback done) {
 UIWidget* HouseAdService::BannerStrip() const {
   return shared_->banner && shared_->banner->ActiveInHierarchy() ? shared_->bannerStrip : nullptr;
 }
+UIButton* HouseAdService::InterstitialActionButton() const {
+  return shared_->interstitialAction && shared_->interstitialAction->GetGameObject().ActiveSelf() ? shared_->interstitialAction
+                                                                                                   : nullptr;
+}
+
 UIButton* HouseAdService::InterstitialCloseButton() const {
   return shared_->interstitial && shared_->interstitial->ActiveInHierarchy() ? shared_->interstitialClose : nullptr;
 }

@@ -4,7 +4,10 @@
 // edge (never over the middle of the screen), an interstitial card with a close button, and a
 // rewarded "video" that counts down a few seconds of real time (setting "ads.house.videoSeconds",
 // 5) with a skip button that reports Skipped. Everything it draws is a child of its host object.
+#include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "engine/services/AdService.h"
 
@@ -18,6 +21,17 @@ class UIWidget;
 class HouseAdService : public AdService {
  public:
   static constexpr float kBannerHeight = 64;  // interface units
+
+  // One promotion: its line, and optionally a button on the card that acts on it (the card closes
+  // first). The banner and the cards take the promotions in turn.
+  struct Promotion {
+    std::string text;
+    std::string actionCaption;  // empty: no button
+    std::function<void()> action;
+  };
+  // The game's promotions in its player's language (and again whenever that changes); the banner
+  // on screen takes its new line at once. The built-in English lines serve until then.
+  void SetPromotions(std::vector<Promotion> promotions, std::string closeCaption);
 
   explicit HouseAdService(GameObject& host);
   ~HouseAdService() override;
@@ -35,6 +49,7 @@ class HouseAdService : public AdService {
   // What is on screen (tests, the autopilot): nullptr when not shown.
   UIWidget* BannerStrip() const;
   UIButton* InterstitialCloseButton() const;
+  UIButton* InterstitialActionButton() const;
   UIButton* VideoSkipButton() const;
   UILabel* VideoCountdownLabel() const;
   float VideoSeconds() const;

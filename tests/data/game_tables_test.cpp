@@ -161,7 +161,7 @@ TEST(GameTables, SoundHoldsEverySoundTheGamePlays) {
   }
   const std::map<std::string, int> expected = {
       {"Ui_Btn001", 2},  {"Point_001", 2},  {"Die_001", 2}, {"Drag_001", 2},
-      {"Random_001", 2}, {"Gift_001", 2},   {"BGM_001", 1}, {"BGM_Ingame001", 1}};
+      {"Random_001", 2}, {"Gift_001", 2},   {"NewBest_001", 2}, {"BGM_001", 1}, {"BGM_Ingame001", 1}};
   EXPECT_EQ(kinds, expected);
 }
 

@@ -54,9 +54,9 @@ class SoundSystemTest : public ::testing::Test {
 TEST_F(SoundSystemTest, RestoreLoadsEverySoundOfTheTable) {
   auto& sound = Boot();
   for (const char* name : {"BGM_001", "BGM_Ingame001", "Ui_Btn001", "Point_001", "Die_001", "Drag_001",
-                           "Random_001", "Gift_001"})
+                           "Random_001", "Gift_001", "NewBest_001"})
     EXPECT_TRUE(sound.Sounds().contains(name)) << name;
-  EXPECT_EQ(reef::gmSoundSystem::PoolSize(), 10u);
+  EXPECT_EQ(sound.PoolSize(), 10u);
   EXPECT_EQ(sound.Play("NoSuchSound"), nullptr);
   EXPECT_FALSE(sound.IsPlay("BGM_001"));
 }
@@ -84,7 +84,7 @@ TEST_F(SoundSystemTest, MusicFadesInAlongTheCubicCurveAndFadesOutToThePool) {
   EXPECT_EQ(stops, 1);
   EXPECT_EQ(p->GetGameObject().Name(), "None");
   EXPECT_TRUE(sound.Playing().empty());
-  EXPECT_EQ(reef::gmSoundSystem::PoolSize(), 10u);
+  EXPECT_EQ(sound.PoolSize(), 10u);
 }
 
 TEST_F(SoundSystemTest, FourthPlayOfOneNameFadesTheOldestOverAFifthOfASecond) {
@@ -142,10 +142,10 @@ TEST_F(SoundSystemTest, PausedPlayersStayInUseAndThePoolGrowsWhenBusy) {
   const char* names[] = {"Ui_Btn001", "Point_001", "Die_001", "Drag_001", "Random_001", "Gift_001", "BGM_Ingame001"};
   for (int i = 0; i < 10; ++i) sound.Play(names[i % 7]);
   EXPECT_EQ(sound.Playing().size(), 11u);
-  EXPECT_EQ(reef::gmSoundSystem::PoolSize(), 0u);
+  EXPECT_EQ(sound.PoolSize(), 0u);
   sound.Stop(0.0f);
   Frames(3);
-  EXPECT_EQ(reef::gmSoundSystem::PoolSize(), 11u);
+  EXPECT_EQ(sound.PoolSize(), 11u);
 }
 
 }  // namespace

@@ -18,6 +18,17 @@ Shape Make(ShapeKind kind, Vector3 size, int segments = 8, int rings = 4) {
   return s;
 }
 
+// An open band (a stripe round a body) has the cylinder's side and nothing across its ends: a
+// cap would cut through the body it is wrapped round and show as a disc over it.
+TEST(MeshTest, AnOpenBandHasNoEndCaps) {
+  Shape band = Make(ShapeKind::Cylinder, {1, 0.2f, 1}, 12);
+  const int closed = BuildMesh(band)->TriangleCount();
+  band.capped = false;
+  auto open = BuildMesh(band);
+  EXPECT_EQ(open->TriangleCount(), closed - 2 * 12);
+  for (const auto& v : open->vertices) EXPECT_NEAR(std::hypot(v.position.x, v.position.z), 0.5f, 1e-4f) << "only the rim";
+}
+
 // Every closed shape winds each triangle outwards (the renderer drops back faces by winding)
 // and fits its size; normals are unit length.
 TEST(MeshTest, ClosedShapesFaceOutwardsAndFitTheirSize) {

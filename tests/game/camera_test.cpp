@@ -64,6 +64,40 @@ TEST_F(CameraTest, FollowsOnlyWhilePlayingAtTheOffsetMeasuredAtLoad) {
   EXPECT_NEAR(Vector3::Distance(controller->GetTransform().Position(), target), 0, 0.1f);
 }
 
+TEST_F(CameraTest, AGrownFishIsFollowedFromFurtherBackAndHigher) {
+  controller->SetPlayer(&fishA->GetTransform(), true);
+  const Vector3 offset = controller->OriginalDistance();
+  struct Case {
+    float scale;
+    Vector3 expected;  // the follow target
+  } cases[] = {
+      {1.0f, Vector3{0, -0.2f, 0} + offset},
+      {2.0f, Vector3{0, -0.2f, 0} + offset * (1 + controller->backOff) + Vector3{0, controller->rise, 0}},
+      {3.0f, {offset.x * (1 + 2 * controller->backOff), controller->maxHeight, 0}},  // below the surface
+  };
+  for (const Case& c : cases) {
+    fishA->GetTransform().SetLocalScale({1, c.scale, c.scale});
+    const Vector3 t = controller->FollowTarget();
+    EXPECT_NEAR(t.x, c.expected.x, 1e-4f) << "scale " << c.scale;
+    EXPECT_NEAR(t.y, c.expected.y, 1e-4f) << "scale " << c.scale;
+    EXPECT_NEAR(t.z, c.expected.z, 1e-4f) << "scale " << c.scale;
+  }
+}
+
+TEST_F(CameraTest, TheNearFadeIsCutJustBehindTheFishWhileFollowing) {
+  controller->fadeLayers = 1 << 3;
+  controller->SetPlayer(&fishA->GetTransform(), true);
+  auto* cam = controller->GetComponentInChildren<engine::Camera>(true);
+  game->SetGameState(reef::eGameState::Playing);
+  Frames(1);
+  const float fishDepth = cam->WorldToViewSpace(fishA->GetTransform().Position()).z;
+  EXPECT_EQ(cam->GetNearFade().layers, 1u << 3);
+  EXPECT_NEAR(cam->GetNearFade().depth, fishDepth - controller->passBehind, 1e-4f);
+  EXPECT_GT(cam->GetNearFade().depth + cam->GetNearFade().width, fishDepth - 0.1f)
+      << "beside the fish an obstacle is all but fully shown";
+  EXPECT_LT(cam->GetNearFade().depth + cam->GetNearFade().width, fishDepth + 0.1f);
+}
+
 class CameraMngTest : public gametest::GameTest {
  protected:
   void SetUp() override {

@@ -9,6 +9,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/SphereCollider.h"
 #include "game/CameraController.h"
+#include "game/CrashMoment.h"
 #include "game/Fish.h"
 #include "game/FishColTest.h"
 #include "game/PointItem.h"
@@ -165,7 +166,36 @@ TEST_F(FishTest, OnlyAScallopSpelledExactlySoIsNotACrash) {
   Volume("scallop", kPickup, {0.2f, 0, 0});
   Frames(1);
   EXPECT_EQ(game->GetGameState(), reef::eGameState::GameOver);
-  EXPECT_FALSE(fishObject->ActiveSelf());
+}
+
+TEST_F(FishTest, TheRunEndsAtTheContactAndTheFishBurstsAfterTheHitStop) {
+  auto* rig = reef::CameraController::I();
+  const Vector3 camera = rig->GetTransform().Position();
+  Volume("Jellyfish", kObstacle, {0.3f, 0, 0});
+  Frames(1);
+  EXPECT_EQ(game->GetGameState(), reef::eGameState::GameOver) << "the run's outcome does not wait for the effect";
+  // The hit-stop: the fish hangs in sight, the camera stands still.
+  const int hitStopFrames = static_cast<int>(reef::CrashMoment::kHitStop * 60.0f + 0.5f);
+  for (int f = 1; f < hitStopFrames; ++f) {
+    EXPECT_TRUE(fishObject->ActiveSelf()) << "frame " << f;
+    EXPECT_EQ(rig->GetTransform().Position(), camera);
+    Frames(1);
+  }
+  Frames(2);
+  EXPECT_FALSE(fishObject->ActiveSelf()) << "gone in its burst";
+  EXPECT_NE(rig->GetTransform().Position(), camera) << "the shake follows the burst";
+
+  // A game that moves on within the hit-stop (a new run) keeps its fish.
+  fishObject->SetActive(true);
+  game->SetGameState(reef::eGameState::Playing);
+  auto* again = Volume("Jellyfish", kObstacle, {0.3f, 0, 0});
+  Frames(1);
+  ASSERT_EQ(game->GetGameState(), reef::eGameState::GameOver);
+  engine::Destroy(again);
+  game->SetGameState(reef::eGameState::Prepare);
+  game->SetGameState(reef::eGameState::Playing);
+  Seconds(2 * reef::CrashMoment::kHitStop);
+  EXPECT_TRUE(fishObject->ActiveSelf());
 }
 
 TEST_F(FishTest, OutsidePlayingNothingCrashesOrCounts) {
@@ -186,6 +216,8 @@ TEST_F(FishTest, ACrashShakesTheCameraAndLeavesItWhereItStood) {
   Volume("Jellyfish", kObstacle, {0.3f, 0, 0});
   Frames(1);
   ASSERT_EQ(game->GetGameState(), reef::eGameState::GameOver);
+  Seconds(reef::CrashMoment::kHitStop);
+  Frames(1);
   EXPECT_EQ(rig->originalPos, (Vector3{-6.5f, 1.3f, 0}));
   bool moved = false;
   int frames = 0;

@@ -9,6 +9,7 @@
 #include "WholeGame.h"
 #include "game/MyManualTranslate2D.h"
 #include "game/RunReplay.h"
+#include "ui/UIMenu.h"
 #include "engine/core/Log.h"
 #include "engine/widgets/UIButton.h"
 
@@ -112,7 +113,9 @@ TEST_F(WatchFromMenuTest, TheMenuPlaysTheKeptRunWithAReplayBadgeAndComesBack) {
   const reef::Replay recorded = PlayRun(1.0 / 60);
   Game()->Runs().FlushKept();
   const int last = reef::FrameWork::gPlayer->LastScore();
-  ASSERT_TRUE(watch->GetGameObject().ActiveInHierarchy()) << "the kept run is offered";
+  ASSERT_TRUE(watch->GetGameObject().ActiveSelf()) << "the kept run is offered";
+  if (reef::UIMenu* menu = reef::UIMenu::Get()) menu->CloseResult();  // the run's card first
+  Seconds(0.5f);
 
   watch->onClick.Raise();
   engine::GameObject* badge = Below("ReplayBadge");

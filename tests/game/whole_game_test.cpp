@@ -11,17 +11,24 @@
 #include "engine/physics/SphereCollider.h"
 #include "engine/render/BlurEffect.h"
 #include "engine/render/Camera.h"
+#include "engine/render/ParticleSystem.h"
 #include "game/CameraController.h"
 #include "game/CameraMng.h"
+#include "game/CrashMoment.h"
 #include "game/Fish.h"
+#include "framework/gmUtility.h"
 #include "game/PauseOverlay.h"
 #include "game/PointItem.h"
 #include "game/ScrollingUVs.h"
 #include "tests/support/ScopedSetting.h"
 #include "engine/services/TestAdService.h"
 #include "engine/widgets/UIButton.h"
+#include "engine/widgets/UIRoot.h"
+#include "engine/widgets/UILabel.h"
+#include "engine/widgets/UISprite.h"
 #include "online/VideoAdsHelper.h"
 #include "ui/UICommand.h"
+#include "ui/UIMenu.h"
 #include "ui/UIRevive.h"
 #include "ui/UISystem.h"
 #include "engine/platform/PlatformEvents.h"
@@ -114,11 +121,28 @@ TEST_F(WholeGame, ARunPlaysToGameOverAndBackToTheMenu) {
   Seconds(7.2f);
   const int played = game->GetPlayTime();
   EXPECT_EQ(played, 7);
+  reef::UIMenu* menu = reef::UIMenu::Get();
+  ASSERT_NE(menu, nullptr);
+  menu->ShowTest(0);  // a near-miss word is up as the fish crashes
   ObstacleAtFish(*eng, Fish(), "Jellyfish");
   Frames(1);
   EXPECT_EQ(State(), eGameState::GameOver);
+  EXPECT_TRUE(Fish()->ActiveSelf()) << "the hit-stop holds the fish in sight";
+  EXPECT_FALSE(menu->_lbGood->GetGameObject().ActiveSelf()) << "the word goes at the contact";
+  ASSERT_NE(menu->_spFlash, nullptr);
+  EXPECT_TRUE(menu->_spFlash->GetGameObject().ActiveInHierarchy()) << "the flash";
+  Seconds(reef::CrashMoment::kHitStop);
+  Frames(1);
   EXPECT_FALSE(Fish()->ActiveSelf());
-  EXPECT_NE(eng->GetScene().Find("Fish_DieFX"), nullptr) << "the crash effect";
+  engine::GameObject* burst = eng->GetScene().Find("Fish_DieFX");
+  ASSERT_NE(burst, nullptr) << "the crash effect";
+  // It bursts where the fish is, however far it has steered from its start.
+  const Vector3 crashedAt = Fish()->GetTransform().Position();
+  auto* particles = burst->GetComponent<engine::ParticleSystem>();
+  ASSERT_NE(particles, nullptr);
+  ASSERT_GT(particles->ParticleCount(), 0);
+  for (int i = 0; i < particles->ParticleCount(); ++i)
+    EXPECT_LT(Vector3::Distance(particles->Particles()[i].position, crashedAt), 1.0f);
   const float frozenAt = game->StartArea()->GetTransform().Position().x;
   Seconds(1.5f);
   EXPECT_EQ(game->StartArea()->GetTransform().Position().x, frozenAt) << "the course is frozen";
@@ -309,40 +333,95 @@ TEST_F(WholeGame, DragsAndKeysSteerTheFishOnlyOnceTheClockRuns) {
   EXPECT_NEAR(Fish()->GetTransform().Position().z - z0, -400 * 0.5f * 0.016f, 0.1f);
 }
 
-TEST_F(WholeGame, EscapeOrLosingFocusPausesARunAndAKeyGoesOn) {
+TEST_F(WholeGame, EscapeOrLosingFocusPausesARunAndOnlyResumeGoesOn) {
   BootToMenu();
   auto* overlay = eng->GetScene().FindObjectOfType<reef::PauseOverlay>();
   ASSERT_NE(overlay, nullptr);
-  eng->Events().Dispatch(Key(SDL_KEYDOWN, SDLK_ESCAPE, SDL_SCANCODE_ESCAPE));
+  reef::UIMenu* menu = reef::UIMenu::Get();
+  auto press = [&](SDL_Keycode k) { eng->Events().Dispatch(Key(SDL_KEYDOWN, k, SDL_GetScancodeFromKey(k))); };
+  auto click = [&](engine::GameObject* target, int dx = 0) {
+    ASSERT_NE(target, nullptr);
+    Frames(1);  // laid out
+    const engine::Rect& r = target->GetComponent<engine::UIWidget>()->WorldRect();
+    auto* root = menu->GetGameObject().GetComponentInParent<engine::UIRoot>();
+    const float s = root->Scale();
+    for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
+      SDL_Event e{};
+      e.type = type;
+      e.button.button = SDL_BUTTON_LEFT;
+      e.button.x = static_cast<int>((r.x + r.width / 2) * s) + dx;
+      e.button.y = static_cast<int>(root->ScreenSize().y - (r.y + r.height / 2) * s);
+      eng->Events().Dispatch(e);
+    }
+    Frames(1);
+  };
+  auto button = [&](const char* name) {
+    engine::Transform* t = reef::gmUtility::GetComponentInChildren<engine::Transform>(&menu->GetGameObject(), name, true);
+    return t ? &t->GetGameObject() : nullptr;
+  };
+  press(SDLK_ESCAPE);
   EXPECT_FALSE(overlay->Shown()) << "nothing to pause in the menu";
   StartRun();
   UntilClock();
   FishOutOfHarm();
   Seconds(2);
-  eng->Events().Dispatch(Key(SDL_KEYDOWN, SDLK_ESCAPE, SDL_SCANCODE_ESCAPE));
+  press(SDLK_ESCAPE);
   EXPECT_TRUE(overlay->Shown());
+  EXPECT_TRUE(menu->PauseShown()) << "the pause card over the dimmed run";
   EXPECT_EQ(Game()->GetTimeScale(), 0);
   const float t = Game()->PlayTime();
   Frames(30);
   EXPECT_EQ(Game()->PlayTime(), t);
   EXPECT_EQ(State(), eGameState::Playing);
-  eng->Events().Dispatch(Key(SDL_KEYDOWN, SDLK_SPACE, SDL_SCANCODE_SPACE));
+  // Other keys (fullscreen among them) and clicks beside the buttons leave the run paused.
+  for (SDL_Keycode k : {SDLK_F11, SDLK_a, SDLK_LEFT}) {
+    press(k);
+    Frames(1);
+    EXPECT_TRUE(overlay->Shown()) << SDL_GetKeyName(k);
+  }
+  click(button("Resume"), 400);
+  EXPECT_TRUE(overlay->Shown()) << "a click beside Resume";
+  EXPECT_EQ(Game()->PlayTime(), t);
+  press(SDLK_SPACE);
   EXPECT_FALSE(overlay->Shown());
+  EXPECT_FALSE(menu->PauseShown());
   EXPECT_EQ(Game()->GetTimeScale(), 1);
   Seconds(1);
   EXPECT_NEAR(Game()->PlayTime(), t + 1, 0.05f);
+
+  // The settings from the pause card: Escape closes them, and only then resumes.
+  press(SDLK_ESCAPE);
+  Frames(1);
+  click(button("Settings"));
+  Frames(20);
+  ASSERT_TRUE(reef::FrameWork::gUI->Find("_Setting")->ActiveInHierarchy());
+  press(SDLK_ESCAPE);
+  Frames(20);
+  EXPECT_FALSE(reef::FrameWork::gUI->Find("_Setting")->ActiveInHierarchy());
+  EXPECT_TRUE(overlay->Shown()) << "closing the settings does not resume";
+  press(SDLK_RETURN);
+  EXPECT_FALSE(overlay->Shown());
 
   eng->SetPaused(true);  // the window lost focus
   EXPECT_TRUE(overlay->Shown());
   eng->SetPaused(false);
   Frames(2);
   EXPECT_TRUE(overlay->Shown()) << "stays paused until the player is back";
-  SDL_Event click{};
-  click.type = SDL_MOUSEBUTTONDOWN;
-  click.button.button = SDL_BUTTON_LEFT;
-  eng->Events().Dispatch(click);
+  click(button("Resume"));
   EXPECT_FALSE(overlay->Shown());
   EXPECT_EQ(engine::Time::TimeScale(), 1);
+
+  // Quit to menu ends the run as it stands: the menu, the course put away, the run's result.
+  Game()->Point = 4;
+  press(SDLK_ESCAPE);
+  Frames(1);
+  click(button("Quit"));
+  EXPECT_EQ(State(), eGameState::Prepare);
+  EXPECT_FALSE(overlay->Shown());
+  EXPECT_EQ(engine::Time::TimeScale(), 1);
+  EXPECT_FALSE(Game()->StartArea()->GetGameObject().ActiveSelf());
+  ASSERT_TRUE(RunUntil([&] { return menu->ResultCard()->Shown(); }, 5));
+  EXPECT_EQ(menu->ResultCard()->LastRun().points, 4);
 }
 
 }  // namespace

@@ -224,6 +224,39 @@ TEST_F(HouseAdsTest, TheInterstitialCardClosesWithItsButtonAndComesOncePerLaunch
   EXPECT_FALSE(ads->interstitial->Showing());
 }
 
+TEST_F(HouseAdsTest, PromotionsComeInTurnAndOneWithAnActionOffersItOnTheCard) {
+  // The game's own lines: the card about the ranking offers to open it.
+  ads->ShowBanner();
+  scene.Frame();
+  engine::UILabel* bannerText = House(ads->Ads()).BannerStrip()->GetGameObject().GetComponentInChildren<engine::UILabel>();
+  ASSERT_NE(bannerText, nullptr);
+  EXPECT_EQ(bannerText->Text(), "Reef Dash: thirty fish to collect. How long can you last?");
+  ads->ShowInterstitial();
+  scene.Frame();
+  engine::UIButton* action = House(ads->Ads()).InterstitialActionButton();
+  ASSERT_NE(action, nullptr) << "the second promotion speaks of the ranking";
+  EXPECT_EQ(action->GetGameObject().GetComponentInChildren<engine::UILabel>()->Text(), "RANKING");
+  Click(*action->GetGameObject().GetComponent<engine::UIWidget>());
+  EXPECT_FALSE(ads->interstitial->Showing()) << "the card closes first";
+
+  // New lines (a language change) reach the banner on screen at once; the next card takes the
+  // next line, and its action runs once the card has closed.
+  int acted = 0;
+  House(ads->Ads()).SetPromotions({{"Eins", "", {}}, {"Zwei", "", {}}, {"Drei", "Los", [&] { ++acted; }}}, "Zu");
+  EXPECT_EQ(bannerText->Text(), "Eins");
+  std::unique_ptr<engine::AdInterstitial> card = House(ads->Ads()).CreateInterstitial("");
+  card->LoadAd();
+  card->Show();  // the third promotion shown (after the banner's and the first card's)
+  scene.Frame();
+  action = House(ads->Ads()).InterstitialActionButton();
+  ASSERT_NE(action, nullptr);
+  EXPECT_EQ(action->GetGameObject().GetComponentInChildren<engine::UILabel>()->Text(), "Los");
+  EXPECT_EQ(House(ads->Ads()).InterstitialCloseButton()->GetGameObject().GetComponentInChildren<engine::UILabel>()->Text(), "Zu");
+  Click(*action->GetGameObject().GetComponent<engine::UIWidget>());
+  EXPECT_EQ(acted, 1);
+  EXPECT_FALSE(card->Showing());
+}
+
 TEST_F(HouseAdsTest, TheVideoCountsDownToFinishedAndItsSkipButtonReportsSkipped) {
   auto& house = House(video->Ads());
   ASSERT_TRUE(video->IsReady());

@@ -111,4 +111,22 @@ TEST(SignIn, DisplayNamesAreCleanedAndCutTo24Characters) {
   EXPECT_LE(account.size(), 24u * 4);
 }
 
+TEST(SignIn, ANameThePlayerChoseIsKeptAndBeatsTheSettingAndTheAccount) {
+  onlinetest::SettingsGuard settings;
+  settings.Set("player.nickName", "FromTheSettings");
+  engine::SecurePrefs store("");
+  {
+    engine::GameService service(store);
+    EXPECT_EQ(service.CurrentName(), "FromTheSettings");
+    ASSERT_TRUE(service.SignIn());
+    EXPECT_FALSE(service.SetChosenName("   ")) << "nothing left of it";
+    EXPECT_EQ(service.DisplayName(), "FromTheSettings");
+    EXPECT_TRUE(service.SetChosenName("  Coral Queen  "));
+    EXPECT_EQ(service.DisplayName(), "Coral Queen") << "at once while signed in";
+  }
+  engine::GameService next(store);  // the next start
+  ASSERT_TRUE(next.SignIn());
+  EXPECT_EQ(next.DisplayName(), "Coral Queen");
+}
+
 }  // namespace

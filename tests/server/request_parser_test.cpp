@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "server/RequestParser.h"
+#include "ranking/NickName.h"
 #include "ranking/RequestSigning.h"
 
 namespace rankd {

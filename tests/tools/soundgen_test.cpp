@@ -209,7 +209,7 @@ TEST(Clips, CatalogueNamesEveryClipOnceWithItsKind) {
   const std::map<std::string, SoundKind> expected = {
       {"Ui_Btn001", SoundKind::Effect}, {"Point_001", SoundKind::Effect},   {"Die_001", SoundKind::Effect},
       {"Drag_001", SoundKind::Effect},  {"Random_001", SoundKind::Effect},  {"Gift_001", SoundKind::Effect},
-      {"BGM_001", SoundKind::Music},    {"BGM_Ingame001", SoundKind::Music}};
+      {"NewBest_001", SoundKind::Effect}, {"BGM_001", SoundKind::Music},    {"BGM_Ingame001", SoundKind::Music}};
   EXPECT_EQ(names, expected);
 }
 
@@ -220,6 +220,7 @@ TEST(Clips, LevelsAndLengths) {
   };
   const Range kRanges[] = {{"Ui_Btn001", 0.03, 0.2}, {"Point_001", 0.2, 1.0},      {"Die_001", 0.5, 2.5},
                            {"Drag_001", 0.15, 0.6},  {"Random_001", 0.8, 2.5},     {"Gift_001", 0.8, 3.0},
+                           {"NewBest_001", 1.0, 3.0},
                            {"BGM_001", 20.0, 40.0},  {"BGM_Ingame001", 20.0, 40.0}};
   for (const Range& r : kRanges) {
     SCOPED_TRACE(std::string(r.name));

@@ -8,6 +8,8 @@
 #include <fstream>
 #include <memory>
 
+#include <algorithm>
+
 #include "data/gmSoundSystem.h"
 #include "data/gmStringSystem.h"
 #include "engine/render/ParticleSystem.h"
@@ -15,6 +17,7 @@
 #include "engine/widgets/UILabel.h"
 #include "engine/widgets/UIProgressBar.h"
 #include "engine/widgets/UISprite.h"
+#include "framework/gmUtility.h"
 #include "engine/prefs/SecurePrefs.h"
 #include "tests/engine/prefs_fixture.h"
 #include "tests/ui/GameBoot.h"
@@ -65,7 +68,9 @@ TEST_F(MenuTest, EnterOrSpacePressesStartOnlyWhileTheTitleGroupIsUp) {
   EXPECT_EQ(Game().GetGameState(), eGameState::Playing);
   ASSERT_TRUE(StepUntil([&] { return !menu->_transPre->ActiveSelf(); }, 120));
   reef::FrameWork::gGame->SetGameState(eGameState::Prepare);
-  ASSERT_TRUE(StepUntil([&] { return menu->_transPre->ActiveSelf(); }, 120));
+  ASSERT_TRUE(StepUntil([&] { return menu->ResultCard()->Shown(); }, 120));
+  menu->CloseResult();  // the run's result card first
+  ASSERT_TRUE(menu->_transPre->ActiveSelf());
   // A panel over the menu (the level-up panel here) keeps the keys from starting a run.
   reef::FrameWork::gUI->Command(reef::UICommand("_LevelUp", reef::eUICmd::Show, 0, 0));
   Frames(2);
@@ -348,6 +353,48 @@ TEST_F(MenuNotice, AFolderThatTurnsReadOnlyIsToldUntilAWriteSucceeds) {
   Player().SetPoint(Player().Point() + 5);
   Frames(1);
   EXPECT_FALSE(Shown());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MenuTest, ARunShowsItsOwnPointsAndTimeAndHidesWhatBelongsToTheMenu) {
+  Player().SetPoint(500);
+  Frames(60);
+  auto alpha = [&](const char* name) {
+    return reef::gmUtility::GetComponentInChildren<engine::UIWidget>(&menu->GetGameObject(), name, true)->Alpha();
+  };
+  auto caption = reef::gmUtility::GetComponentInChildren<engine::UILabel>(&menu->GetGameObject(), "TimeCaption", true);
+  ASSERT_NE(caption, nullptr);
+  EXPECT_EQ(menu->_lbPoint->Text(), "500");
+  Key(SDLK_RETURN);
+  ASSERT_TRUE(StepUntil([&] { return !menu->_transPre->ActiveSelf(); }, 120));
+  EXPECT_EQ(menu->_lbPoint->Text(), "0") << "the run's points, not the profile's";
+  for (const char* name : {"Scores", "Level", "Exp", "ThumbFrame"}) EXPECT_EQ(alpha(name), 0) << name;
+  EXPECT_EQ(caption->Alpha(), 1) << "the big time is labelled";
+
+  // A scallop of 2 points: the box counts up to the run's total and "+2" pops where it was.
+  Game().Point = 5;
+  menu->RunPointGained(2, {0, -0.2f, 0});
+  auto pops = reef::gmUtility::GetComponentsInChildren<engine::UILabel>(&menu->GetGameObject(), "Pop", true);
+  ASSERT_FALSE(pops.empty());
+  auto shown = std::find_if(pops.begin(), pops.end(), [](engine::UILabel* l) { return l->GetGameObject().ActiveSelf(); });
+  ASSERT_NE(shown, pops.end());
+  EXPECT_EQ((*shown)->Text(), "+2");
+  Seconds(0.5f);
+  EXPECT_EQ(menu->_lbPoint->Text(), "5");
+  Seconds(reef::UIMenu::kPopSeconds);
+  EXPECT_FALSE((*shown)->GetGameObject().ActiveSelf()) << "the pop clears itself";
+
+  // Back in the menu: the profile's points (credited on top) and the menu's own widgets.
+  Game().SetGameState(eGameState::Prepare);
+  Frames(2);
+  for (const char* name : {"Scores", "Level", "Exp", "ThumbFrame"}) EXPECT_EQ(alpha(name), 1) << name;
+  EXPECT_EQ(caption->Alpha(), 0);
+  ASSERT_TRUE(StepUntil([&] { return Player().Point() == 505; }, 60));
+  Seconds(0.8f);
+  EXPECT_EQ(menu->_lbPoint->Text(), "505");
 }
 
 }  // namespace

@@ -62,7 +62,7 @@ TEST_F(RankingTest, TheCollectionProgressCountsFishAndChallengesDone) {
     EXPECT_EQ(ranking->lbChallenge->Text(), c.challengeText);
     EXPECT_EQ(ranking->lbProgress->Text(), c.percent);
     EXPECT_NEAR(ranking->spProgressBar->FillAmount(), c.amount, 1e-4);
-    EXPECT_EQ(ranking->lbRank->Text(), "");
+    EXPECT_EQ(ranking->lbRank->Text(), reef::UIRanking::kNoRank) << "no place until the server says";
     ranking->OnClose();
     Seconds(0.4f);
   }
@@ -87,7 +87,7 @@ TEST_F(RankingTest, RepliesFillAtMostTenRowsAndLeaveRankZeroRowsEmpty) {
   EXPECT_FALSE(ranking->rankingItems[2]->Highlighted());
   ranking->OnCompleteRank(Reply(12, Entry(0, "", 0)));
   EXPECT_EQ(Name(9), "Fish10");
-  EXPECT_EQ(ranking->lbRank->Text(), "0");
+  EXPECT_EQ(ranking->lbRank->Text(), reef::UIRanking::kNoRank) << "a player the server does not rank yet: no place 0";
 
   ranking->OnClose();
   Seconds(0.4f);
@@ -99,14 +99,15 @@ TEST_F(RankingTest, RepliesFillAtMostTenRowsAndLeaveRankZeroRowsEmpty) {
   EXPECT_EQ(Name(2), "C");
 }
 
-TEST_F(RankingTest, AFailedOrUnreadableReplyLeavesEverythingEmptyAndTheBestAlone) {
+TEST_F(RankingTest, AFailedOrUnreadableReplyLeavesTheRowsEmptyAndShowsTheLocalBest) {
   Player().SetBestScore(42);
   Open();
   for (const std::string& reply : {Reply(3, Entry(1, "Fish1", 199), 0), std::string("not json"), std::string("[1,2]")}) {
     SCOPED_TRACE(reply);
     ranking->OnCompleteRank(reply);
     EXPECT_EQ(Name(0), "");
-    EXPECT_EQ(ranking->lbRank->Text(), "");
+    EXPECT_EQ(ranking->lbRank->Text(), reef::UIRanking::kNoRank);
+    EXPECT_EQ(ranking->lbBest->Text(), "42") << "offline, the best this profile knows";
     EXPECT_EQ(Player().BestScore(), 42);
     EXPECT_EQ(ranking->lbStatus->Text(), "Offline");
   }
@@ -128,7 +129,8 @@ TEST_F(RankingTest, TheServersBestIsTakenOnlyWhenHigherAndALowerOneIsSentAgain) 
 
   ranking->OnCompleteRank(Reply(2, Entry(0, "", 0)));
   EXPECT_EQ(Player().BestScore(), 75) << "unknown to the server: kept";
-  EXPECT_EQ(ranking->lbBest->Text(), "0") << "the rows show what the server said";
+  EXPECT_EQ(ranking->lbBest->Text(), "75") << "the better of the server's and ours";
+  EXPECT_EQ(ranking->lbRank->Text(), reef::UIRanking::kNoRank);
 }
 
 TEST_F(RankingTest, NotSignedInTheRankingSaysOfflineInThePlayersLanguage) {

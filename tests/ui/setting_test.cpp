@@ -13,6 +13,9 @@
 #include "tests/ui/GameBoot.h"
 #include "ui/UIMenu.h"
 #include "ui/UISetting.h"
+#include "online/GPGHelper.h"
+#include "engine/widgets/UILabel.h"
+#include "engine/widgets/UITextField.h"
 
 namespace {
 
@@ -94,6 +97,61 @@ TEST_F(SettingTest, TheSecondSocialButtonOnlyClicks) {
   Click(WidgetOf(*tweeter));
   EXPECT_TRUE(reef::FrameWork::gSound->IsPlay("Ui_Btn001"));
   EXPECT_TRUE(setting->GetGameObject().ActiveInHierarchy()) << "nothing else happens";
+}
+
+TEST_F(SettingTest, TheNameFieldKeepsANameTheServerWouldTakeAndPutsBackOneItWouldNot) {
+  reef::GPGHelper* gpg = reef::GPGHelper::Instance;
+  ASSERT_NE(gpg, nullptr);
+  ASSERT_TRUE(RunUntil([&] { return gpg->Authenticated(); }, 5));
+  const std::string before = gpg->DisplayName();
+  Open();
+  ASSERT_NE(setting->nameField, nullptr);
+  EXPECT_EQ(setting->nameField->Text(), before);
+  auto type = [&](const char* text) {
+    SDL_Event e{};
+    e.type = SDL_TEXTINPUT;
+    SDL_strlcpy(e.text.text, text, sizeof e.text.text);
+    eng->Events().Dispatch(e);
+    Frames(1);
+  };
+  auto retype = [&](const char* text) {
+    Click(WidgetOf(*setting->nameField));
+    ASSERT_TRUE(setting->nameField->Focused());
+    while (!setting->nameField->Text().empty()) Key(SDLK_BACKSPACE);
+    type(text);
+  };
+
+  // Typing takes Escape and Space for itself: the panel stays open and nothing starts.
+  retype("Coral");
+  Key(SDLK_SPACE);
+  EXPECT_TRUE(setting->GetGameObject().ActiveInHierarchy());
+  Key(SDLK_ESCAPE);
+  EXPECT_FALSE(setting->nameField->Focused());
+  EXPECT_EQ(setting->nameField->Text(), before) << "Escape puts the old name back";
+  EXPECT_TRUE(setting->GetGameObject().ActiveInHierarchy()) << "and leaves the panel open";
+
+  struct Case {
+    const char* typed;
+    std::string kept;  // the name on the ranking afterwards
+    bool refused;
+  };
+  const Case cases[] = {
+      {"Coral", "Coral", false},
+      {"\xe3\x81\x95\xe3\x82\x93\xe3\x81\x94", "\xe3\x81\x95\xe3\x82\x93\xe3\x81\x94", false},  // Japanese
+      {"  ", "\xe3\x81\x95\xe3\x82\x93\xe3\x81\x94", true},  // nothing visible
+      {"\xe2\x80\x8b", "\xe3\x81\x95\xe3\x82\x93\xe3\x81\x94", true},  // a zero-width space only
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    retype(c.typed);
+    Key(SDLK_RETURN);
+    EXPECT_EQ(gpg->DisplayName(), c.kept);
+    EXPECT_EQ(setting->nameField->Text(), c.kept);
+    EXPECT_EQ(setting->lbNameHint->GetColor().g < 0.6f, c.refused) << "the hint turns red on a refusal";
+  }
+  // A long paste stops at the server's 24 characters.
+  retype("abcdefghijklmnopqrstuvwxyz0123");
+  EXPECT_EQ(setting->nameField->Text().size(), 24u);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
-// The reward sounds: Point_001 (a bright two-note pickup) and Gift_001 (a bell arpeggio with
-// sparkles for a gift).
+// The reward sounds: Point_001 (a bright two-note pickup), Gift_001 (a bell arpeggio with
+// sparkles for a gift) and NewBest_001 (a rising fanfare that lands on a held chord).
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -78,6 +79,35 @@ Signal RenderGiftChime() {
     s.samples[i] = soften.Process(static_cast<float>(v)).low;
   }
   AddRoom(s, 0.6, 0.7, 0.3f);
+  FinishEffect(s);
+  return s;
+}
+
+Signal RenderNewBestFanfare() {
+  // G5 C6 E6 rising quickly, then a held C major chord (C6 E6 G6 C7) with a gentle vibrato.
+  constexpr std::array<int, 3> kRun = {79, 84, 88};
+  constexpr double kStep = 0.09;
+  constexpr std::array<int, 4> kChord = {84, 88, 91, 96};
+  constexpr double kChordAt = 3 * kStep;
+  Signal s = OneShot(1.9);
+  Svf soften;
+  soften.SetCutoff(7000.0, 0.7, s.sampleRate);
+  for (std::size_t i = 0; i < s.samples.size(); ++i) {
+    const double t = static_cast<double>(i) / s.sampleRate;
+    double v = 0.0;
+    for (std::size_t k = 0; k < kRun.size(); ++k) {
+      const double dt = t - kStep * static_cast<double>(k);
+      if (dt >= 0.0) v += 0.55 * Tone(NoteFrequency(kRun[k]), dt) * StrikeEnvelope(dt, 0.003, 0.12);
+    }
+    const double dt = t - kChordAt;
+    if (dt >= 0.0) {
+      const double wobble = 1.0 + 0.004 * Sine(5.5 * dt) * std::min(1.0, dt / 0.3);
+      for (int note : kChord) v += 0.3 * Tone(NoteFrequency(note) * wobble, dt) * StrikeEnvelope(dt, 0.01, 0.9);
+      v += 0.35 * Bell(NoteFrequency(100), dt, 0.6);
+    }
+    s.samples[i] = soften.Process(static_cast<float>(v)).low;
+  }
+  AddRoom(s, 0.5, 0.6, 0.28f);
   FinishEffect(s);
   return s;
 }

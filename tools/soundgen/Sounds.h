@@ -17,7 +17,8 @@ struct SoundDef {
   Signal (*render)();
 };
 
-// Ui_Btn001, Point_001, Die_001, Drag_001, Random_001, Gift_001, BGM_001, BGM_Ingame001.
+// Ui_Btn001, Point_001, Die_001, Drag_001, Random_001, Gift_001, NewBest_001, BGM_001,
+// BGM_Ingame001.
 std::span<const SoundDef> Catalogue();
 
 Signal RenderButtonClick();  // Ui_Btn001
@@ -26,6 +27,7 @@ Signal RenderCrash();        // Die_001
 Signal RenderSwish();        // Drag_001
 Signal RenderRandomRoll();   // Random_001
 Signal RenderGiftChime();    // Gift_001
+Signal RenderNewBestFanfare();  // NewBest_001
 Signal RenderMenuTheme();    // BGM_001
 Signal RenderRunTheme();     // BGM_Ingame001
 

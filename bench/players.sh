@@ -1,0 +1,79 @@
+#!/usr/bin/env bash
+# Players: how long runs last for three players the autopilot models, each on a fresh profile in
+# its own headless release process (run side by side): idle (never steers), a human with a
+# 0.25 s reaction and a human with 0.18 s (they steer only from what the picture shows, after
+# their reaction time, with a finger's aim and speed). Prints per player the median and the
+# 10th / 90th percentiles of the run times, the share of unfair deaths (the obstacle that hit
+# was not in sight for the reaction time) and how much of the picture passed obstacles covered,
+# then whether the course meets its goals: idle median ≤ 6 s; human 0.25 s median 20–40 s with
+# at least one run in ten ≥ 60 s; human 0.18 s median ≥ 60 s; no unfair deaths.
+#   RUNS (50)        runs per player     SEED (1)    the autopilot's seed
+#   SIZE (640x360)   offscreen size      DT (1/60)   seconds per frame of the manual clock
+#   GIVE_UP (600)    seconds of a run after which a player lets go
+#   BIN (build-release/bin/reefdash)     the game to play
+set -euo pipefail
+cd "$(dirname "$0")/.."
+RUNS=${RUNS:-50}
+SEED=${SEED:-1}
+SIZE=${SIZE:-640x360}
+DT=${DT:-0.0166666667}
+GIVE_UP=${GIVE_UP:-600}
+bin=${BIN:-build-release/bin/reefdash}
+if [ ! -x "$bin" ]; then
+  cmake --preset release >/dev/null
+  cmake --build --preset release -j "${JOBS:-4}" --target reefdash
+fi
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+players=("idle 0.25" "human 0.25" "human 0.18")
+pids=()
+for i in "${!players[@]}"; do
+  read -r player reaction <<<"${players[$i]}"
+  mkdir -p "$work/$i"
+  XDG_DATA_HOME=$work/$i "$bin" --headless --autopilot "$RUNS" --dt "$DT" --seed "$SEED" --give-up "$GIVE_UP" \
+    --player "$player" --reaction "$reaction" --set "window.width=${SIZE%x*}" --set "window.height=${SIZE#*x}" \
+    --log-file "$work/$i/log" >/dev/null 2>&1 &
+  pids+=($!)
+done
+status=0
+for pid in "${pids[@]}"; do wait "$pid" || status=1; done
+
+# The run times of a log, one per line.
+times() { grep -o "Autopilot run [0-9]*: [0-9]* s" "$1" | awk '{print $4}'; }
+# Median, 10th and 90th percentile (nearest rank) of the numbers on stdin.
+stats() {
+  sort -n | awk '{v[NR] = $1} END {
+    if (NR == 0) { print "0 0 0 0"; exit }
+    m = NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2
+    p10 = int(0.1 * NR + 0.999999); if (p10 < 1) p10 = 1
+    p90 = int(0.9 * NR + 0.999999); if (p90 < 1) p90 = 1
+    n60 = 0; for (i = 1; i <= NR; ++i) if (v[i] >= 60) ++n60
+    print m, v[p10], v[p90], n60 / NR }'
+}
+printf '%-12s %5s %7s %6s %6s %7s %9s %12s %10s\n' player runs median p10 p90 "≥60 s" unfair "cover mean" "cover max"
+declare -A median share60 unfair
+for i in "${!players[@]}"; do
+  read -r player reaction <<<"${players[$i]}"
+  log=$work/$i/log
+  name=$player; [ "$player" = human ] && name="human $reaction"
+  grep "\[error\]" "$log" | head -5 >&2 || true
+  read -r m p10 p90 s60 <<<"$(times "$log" | stats)"
+  runs=$(times "$log" | wc -l)
+  line=$(grep -o "unfair deaths [0-9]* of [0-9]*; passed obstacles cover [0-9.]* % of the picture on average, [0-9.]* % at most; the fish covered in [0-9]* of [0-9]* frames" "$log" | tail -1 || true)
+  read -r bad deaths mean max covered frames <<<"$(echo "$line" | awk '{print $3, $5, $9, $16, $23, $25}')"
+  printf '%-12s %5s %7s %6s %6s %6.0f%% %4s/%-4s %11s%% %9s%%  fish covered in %s of %s frames\n' \
+    "$name" "$runs" "$m" "$p10" "$p90" "$(awk -v s="$s60" 'BEGIN {print 100 * s}')" "${bad:-?}" "${deaths:-?}" \
+    "${mean:-?}" "${max:-?}" "${covered:-?}" "${frames:-?}"
+  median[$name]=$m
+  share60[$name]=$s60
+  unfair[$name]=${bad:-1}
+done
+
+goal() { if awk "BEGIN {exit !($2)}"; then echo "goal met:    $1"; else echo "goal missed: $1"; fi; }
+goal "idle median ≤ 6 s (${median[idle]} s)" "${median[idle]} <= 6"
+goal "human 0.25 s median 20–40 s (${median[human 0.25]} s)" "${median[human 0.25]} >= 20 && ${median[human 0.25]} <= 40"
+goal "human 0.25 s: at least one run in ten ≥ 60 s" "${share60[human 0.25]} >= 0.1"
+goal "human 0.18 s median ≥ 60 s (${median[human 0.18]} s)" "${median[human 0.18]} >= 60"
+goal "no unfair deaths" "${unfair[human 0.25]} + ${unfair[human 0.18]} == 0"
+exit $status
