@@ -127,32 +127,44 @@ int RunHeadless(const Options& options) {
 
 constexpr int kNoWindow = -1;
 
+// What a window session holds, on the heap: in the browser the page runs the frames after
+// Window::Run has handed over the loop, so nothing of it may live on the caller's stack.
+struct WindowSession {
+  engine::Engine engine;
+  std::unique_ptr<engine::Window> window;
+  std::unique_ptr<Autopilot> pilot;
+  Clock::time_point frameStart;
+  engine::Subscription begin, end;
+};
+
 // A window with the real clock, until it is closed (or for --frames frames); kNoWindow when no
 // window can be opened.
 int RunWindow(const Options& options) {
-  engine::Engine engine;
-  auto window = engine::Window::Open(engine, engine::Window::ConfigFromSettings());
-  if (!window) return kNoWindow;
-  engine.InstallStandardModules(&window->Device(), false);
+  auto session = std::make_unique<WindowSession>();
+  engine::Engine& engine = session->engine;
+  session->window = engine::Window::Open(engine, engine::Window::ConfigFromSettings());
+  if (!session->window) return kNoWindow;
+  engine::Window& window = *session->window;
+  engine.InstallStandardModules(&window.Device(), false);
   LoadFirstScene(options, engine, engine::Assets());
+  WindowSession* s = session.get();
   if (options.autopilot > 0) {
     // The bot plays on the real clock; a frame is timed from its poll to its present.
-    Clock::time_point start;
-    engine::Subscription begin = engine.Hooks().poll.Connect([&] { start = Clock::now(); });
-    Autopilot pilot(engine, AutopilotConfig(options));
-    engine::Subscription end = engine.Hooks().present.Connect([&] { pilot.FrameTook(Seconds(Clock::now() - start)); });
-    window->Run(0);
+    s->begin = engine.Hooks().poll.Connect([s] { s->frameStart = Clock::now(); });
+    s->pilot = std::make_unique<Autopilot>(engine, AutopilotConfig(options));
+    s->end = engine.Hooks().present.Connect([s] { s->pilot->FrameTook(Seconds(Clock::now() - s->frameStart)); });
+    window.Run(0);
     engine.Quit();
     engine.GetScene().Clear();
-    return pilot.Done() ? pilot.ExitCode() : 1;
+    return s->pilot->Done() ? s->pilot->ExitCode() : 1;
   }
   if (options.screenshot.empty() || options.frames <= 0) {
     if (!options.screenshot.empty()) engine::Log::Warning("a window screenshot needs --frames");
-    window->Run(options.frames);
+    window.Run(options.frames);
   } else {
-    window->Run(options.frames - 1);
-    window->Device().RequestScreenshot(options.screenshot);
-    window->Run(1);
+    window.Run(options.frames - 1);
+    window.Device().RequestScreenshot(options.screenshot);
+    window.Run(1);
   }
   engine.Quit();
   engine.GetScene().Clear();  // the scene's renderers go before the window's renderer

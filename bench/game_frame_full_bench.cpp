@@ -12,11 +12,14 @@
 // Measured from 8 s into the second run, for 20 s (Sim) or 10 s (Software) of play.
 // BM_MenuAfterRunSoftware (1280×720) is the end of a run: the bot lets go of the fish 10 s into
 // each run, and every frame from the crash until the menu has been up for 3 s is measured (the
-// course freezing, the panels fading in, the menu): worst_ratio is the slowest of them.
+// course freezing, the panels fading in, the menu): worst_ratio is the slowest of them,
+// worst_cpu_ratio the same in the main thread's CPU time (on a busy machine the wall clock of a
+// single frame also counts the time other work held the core).
 // REEF_BENCH_SCREENSHOT=file.png writes the last software-rendered frame.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <ctime>
 #include <cstdlib>
 #include <algorithm>
 #include <filesystem>
@@ -51,6 +54,14 @@ using Clock = std::chrono::steady_clock;
 constexpr double kDt = 1.0 / 60;
 constexpr double kBudget = 1.0 / 60;
 
+// CPU seconds of the calling thread: unlike the wall clock, not stretched when other work on a
+// busy machine takes the core away.
+double ThreadCpuSeconds() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
 struct Session {
   std::unique_ptr<engine::RenderDevice> device;
   engine::Engine e;
@@ -60,6 +71,7 @@ struct Session {
   engine::Subscription before, after;
   Clock::time_point botStart;
   Clock::duration botTime{};
+  double botCpuStart = 0, botCpu = 0;  // the main thread's CPU seconds
   std::uint64_t botAllocStart = 0, botAllocs = 0;
 
   Session(bool render, int width, int height, int giveUpAfter = reef::app::Autopilot::kGiveUpAfter) {
@@ -82,11 +94,13 @@ struct Session {
     // The bot acts in the poll step; the two brackets around it take its share out.
     before = e.Hooks().poll.Connect([this] {
       botStart = Clock::now();
+      botCpuStart = ThreadCpuSeconds();
       botAllocStart = bench::AllocationCount();
     });
     bot = std::make_unique<reef::app::Autopilot>(e, reef::app::Autopilot::Config{1000, 9, giveUpAfter});
     after = e.Hooks().poll.Connect([this] {
       botTime += Clock::now() - botStart;
+      botCpu += ThreadCpuSeconds() - botCpuStart;
       botAllocs += bench::AllocationCount() - botAllocStart;
     });
   }
@@ -207,7 +221,7 @@ void BM_MenuAfterRunSoftware(benchmark::State& state) {
   using reef::eGameState;
   std::vector<double> times;
   times.reserve(4096);
-  double worst = 0, total = 0;
+  double worst = 0, total = 0, worstCpu = 0;
   for (auto _ : state) {
     state.PauseTiming();  // into a run and on until the crash, unmeasured
     s.IntoRun(1);
@@ -216,10 +230,13 @@ void BM_MenuAfterRunSoftware(benchmark::State& state) {
     int menuFrames = -1;
     for (int f = 0; f < 60 * 60 && menuFrames < 180; ++f) {
       s.botTime = {};
+      s.botCpu = 0;
+      const double c0 = ThreadCpuSeconds();
       const Clock::time_point t0 = Clock::now();
       s.Frame();
       const double took = std::chrono::duration<double>(Clock::now() - t0 - s.botTime).count();
       worst = std::max(worst, took);
+      worstCpu = std::max(worstCpu, ThreadCpuSeconds() - c0 - s.botCpu);
       total += took;
       if (times.size() < times.capacity()) times.push_back(took);
       if (menuFrames >= 0 || s.State() == eGameState::Prepare) ++menuFrames;
@@ -230,6 +247,7 @@ void BM_MenuAfterRunSoftware(benchmark::State& state) {
   state.counters["mean_ratio"] = n > 0 ? total / n / kBudget : 0;
   state.counters["p99_ratio"] = Percentile(times, 0.99) / kBudget;
   state.counters["worst_ratio"] = worst / kBudget;
+  state.counters["worst_cpu_ratio"] = worstCpu / kBudget;
 }
 
 void BM_GameFrameSim(benchmark::State& state) { GameFrame(state, false); }

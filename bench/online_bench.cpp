@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/core/Engine.h"
+#include "engine/core/Log.h"
 #include "engine/core/Settings.h"
 #include "engine/net/HttpClient.h"
 #include "online/ClientNetManager.h"

@@ -1,4 +1,5 @@
 #include "data/gmResourceSystem.h"
+#include "framework/FrameWork.h"
 
 #include "engine/asset/ComponentRegistry.h"
 
@@ -8,6 +9,7 @@ namespace reef {
 
 void gmResourceSystem::Init() {
   systemName = "ResourceSystem";
+  FrameWork::gResource = this;  // the framework's handle to this system
   access = gmUtility::AddComponent<gmResourceAccess>(&GetGameObject());
   isInit = true;
 }

@@ -9,6 +9,7 @@ namespace reef {
 class gmResourceSystem : public gmISystem {
   ENGINE_COMPONENT(gmResourceSystem)
  public:
+  std::string_view SystemKind() const override { return "gmResourceSystem"; }
   void Init() override;
   void Shutdown() override;
   gmResourceAccess* Load() const { return access; }

@@ -1,4 +1,5 @@
 #include "data/gmSoundSystem.h"
+#include "framework/FrameWork.h"
 
 #include "engine/asset/ComponentRegistry.h"
 
@@ -24,6 +25,7 @@ engine::GameObject* gmSoundSystem::NewPlayerObject(const std::string& name) {
 
 void gmSoundSystem::Init() {
   systemName = "SoundSystem";
+  FrameWork::gSound = this;  // the framework's handle to this system
   systemObject = engine::GameObject::Create("gmSoundSystem", &GetTransform());
   listener = systemObject->AddComponent<engine::AudioListener>();
   stkSoundObj.clear();

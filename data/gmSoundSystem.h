@@ -19,6 +19,7 @@ namespace reef {
 class gmSoundSystem : public gmISystem {
   ENGINE_COMPONENT(gmSoundSystem)
  public:
+  std::string_view SystemKind() const override { return "gmSoundSystem"; }
   struct Sound {
     std::shared_ptr<engine::AudioClip> clip;
     bool loop = false;

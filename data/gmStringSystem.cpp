@@ -1,4 +1,5 @@
 #include "data/gmStringSystem.h"
+#include "framework/FrameWork.h"
 
 #include "engine/asset/ComponentRegistry.h"
 
@@ -15,6 +16,12 @@
 #include "framework/gmUtility.h"
 
 namespace reef {
+
+std::string gmStringSystem::ToUpperAscii(std::string text) {
+  for (char& c : text)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return text;
+}
 namespace {
 
 void InnerText(pugi::xml_node node, std::string& out) {
@@ -41,6 +48,7 @@ const char* gmStringSystem::FileOf(eLANGUAGE l) {
 
 void gmStringSystem::Init() {
   systemName = "StringSystem";
+  FrameWork::gString = this;  // the framework's handle to this system
   loader = gmUtility::AddComponent<gmStringLoader>(&GetGameObject());
   engine::SecurePrefs& prefs = engine::SecurePrefs::Default();
   language = static_cast<eLANGUAGE>(prefs.GetInt("Opt_Lang", 0));

@@ -15,6 +15,7 @@ namespace reef {
 class gmStringSystem : public gmISystem {
   ENGINE_COMPONENT(gmStringSystem)
  public:
+  std::string_view SystemKind() const override { return "gmStringSystem"; }
   enum class eLANGUAGE : std::int32_t { None = 0, Korean = 1, English = 2, Japanese = 3, Chinese1 = 4, Chinese2 = 5 };
 
   gmStringSystem() = default;
@@ -33,6 +34,9 @@ class gmStringSystem : public gmISystem {
   std::string TextOr(int mid, std::string fallback) const;
   void SetLanguage(eLANGUAGE l);
   eLANGUAGE Language() const { return language; }
+
+  // A text in capitals (ASCII letters only; other scripts have no case to change).
+  static std::string ToUpperAscii(std::string text);
 
   static inline EngineEvent<> OnLanguageChanged;  // the current engine's listeners
   // Message ids of the table texts: the challenge of row k is kChallengeTextMid + k, the fish

@@ -1,4 +1,5 @@
 #include "data/gmTableSystem.h"
+#include "framework/FrameWork.h"
 
 #include "engine/asset/ComponentRegistry.h"
 
@@ -25,6 +26,7 @@ std::string Lower(std::string_view s) {
 
 void gmTableSystem::Init() {
   systemName = "TableSystem";
+  FrameWork::gTable = this;  // the framework's handle to this system
   loader = gmUtility::AddComponent<gmTableLoader>(&GetGameObject());
   isInit = true;
 }

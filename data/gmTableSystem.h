@@ -15,6 +15,7 @@ namespace reef {
 class gmTableSystem : public gmISystem {
   ENGINE_COMPONENT(gmTableSystem)
  public:
+  std::string_view SystemKind() const override { return "gmTableSystem"; }
   gmTableSystem() = default;
   gmTableSystem(const gmTableSystem& o) : gmISystem(o) {}  // tables are not copied
 

@@ -1,8 +1,15 @@
 #include "framework/EffectSystem.h"
+#include "framework/FrameWork.h"
 
 #include "engine/asset/ComponentRegistry.h"
 
 namespace reef {
+
+void EffectSystem::Init() {
+  systemName = "EffectSystem";
+  FrameWork::gEffect = this;  // the framework's handle to this system
+  isInit = true;
+}
 
 engine::GameObject* EffectSystem::Get(const std::string& name) {
   auto it = eventPool.find(name);

@@ -12,13 +12,11 @@ namespace reef {
 class EffectSystem : public gmISystem {
   ENGINE_COMPONENT(EffectSystem)
  public:
+  std::string_view SystemKind() const override { return "EffectSystem"; }
   EffectSystem() = default;
   EffectSystem(const EffectSystem&) : gmISystem() {}  // pools are not copied
 
-  void Init() override {
-    systemName = "EffectSystem";
-    isInit = true;
-  }
+  void Init() override;
   // New() of the pool under name; nothing when no pool has that name.
   engine::GameObject* Get(const std::string& name);
   // Remove(effectObj) on the pool under name; nothing happens when there is no such pool.

@@ -1,50 +1,43 @@
 #include "framework/FrameWork.h"
 
-#include "engine/asset/ComponentRegistry.h"
+#include <string_view>
 
-#include "data/gmResourceSystem.h"
-#include "data/gmSoundSystem.h"
-#include "data/gmStringSystem.h"
-#include "data/gmTableSystem.h"
+#include "engine/asset/ComponentRegistry.h"
 #include "engine/core/Log.h"
 #include "engine/platform/DisplaySettings.h"
-#include "framework/EffectSystem.h"
-#include "framework/gmUtility.h"
-#include "game/GameSystem.h"
-#include "player/PlayerSystem.h"
-#include "ui/UISystem.h"
+#include "game/GameSystem.h"  // the Loading state the framework enters when all are restored
 
 namespace reef {
+
+namespace {
+// The eight systems in their fixed order, by their registered component names: each publishes
+// itself through its handle when the framework initialises it.
+constexpr std::string_view kSystemTypes[] = {"gmTableSystem", "gmResourceSystem", "gmSoundSystem", "gmStringSystem",
+                                             "UISystem",      "GameSystem",       "PlayerSystem",  "EffectSystem"};
+}  // namespace
 
 void FrameWork::SystemInit() {
   engine::DisplaySettings::SetScreenNeverSleeps(true);
   engine::DisplaySettings::SetTargetFrameRate(60);
   engine::GameObject* go = &GetGameObject();
-  lstSystem.push_back(gmUtility::AddComponent<gmTableSystem>(go));
-  lstSystem.push_back(gmUtility::AddComponent<gmResourceSystem>(go));
-  lstSystem.push_back(gmUtility::AddComponent<gmSoundSystem>(go));
-  lstSystem.push_back(gmUtility::AddComponent<gmStringSystem>(go));
-  lstSystem.push_back(gmUtility::AddComponent<UISystem>(go));
-  lstSystem.push_back(gmUtility::AddComponent<GameSystem>(go));
-  lstSystem.push_back(gmUtility::AddComponent<PlayerSystem>(go));
-  lstSystem.push_back(gmUtility::AddComponent<EffectSystem>(go));
+  for (std::string_view name : kSystemTypes) {
+    gmISystem* system = nullptr;
+    for (const auto& c : go->Components())  // one the object already carries
+      if (auto* s = dynamic_cast<gmISystem*>(c.get()); s && !system && s->SystemKind() == name) system = s;
+    if (!system)
+      if (const engine::ComponentType* type = engine::ComponentRegistry::Instance().Find(name))
+        system = dynamic_cast<gmISystem*>(go->Attach(type->Create()));
+    if (!system) {
+      engine::Log::Error("FrameWork: the system '{}' is not a registered system type; left out", name);
+      continue;
+    }
+    lstSystem.push_back(system);
+  }
   gmFrameWork::SystemInit();
 }
 
-engine::Task FrameWork::SystemRestore(std::function<void()> nextAction) {
-  gTable = GetSystem<gmTableSystem>();
-  gResource = GetSystem<gmResourceSystem>();
-  gSound = GetSystem<gmSoundSystem>();
-  gString = GetSystem<gmStringSystem>();
-  gUI = GetSystem<UISystem>();
-  gGame = GetSystem<GameSystem>();
-  gPlayer = GetSystem<PlayerSystem>();
-  gEffect = GetSystem<EffectSystem>();
-  co_await gmFrameWork::SystemRestore(std::move(nextAction));
-}
-
 void FrameWork::SystemReady() {
-  if (GameSystem* game = GetSystem<GameSystem>()) game->SetGameState(eGameState::Loading);
+  if (gGame) gGame->SetGameState(eGameState::Loading);
   engine::Log::Info("FrameWork::SystemReady()");
 }
 
@@ -62,6 +55,7 @@ void FrameWork::ClearHandles() {
   gGame = nullptr;
   gPlayer = nullptr;
   gEffect = nullptr;
+  gPanels = nullptr;
 }
 
 ENGINE_REGISTER_COMPONENT(FrameWork, t) {}

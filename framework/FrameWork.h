@@ -1,9 +1,10 @@
 #pragma once
 // FrameWork: the game's framework. Gets or adds the eight systems in their fixed order on its own
-// object, publishes them through the static handles, and enters the Loading state when all are
-// restored. The first scene carries the one object with this component. The handles read the
+// object (by their registered names; each publishes itself through its static handle when it is
+// initialised), and enters the Loading state when all are restored. The first scene carries the one object with this component. The handles read the
 // current engine's values (EngineHandle), so each engine's game has its own systems.
 #include "framework/EngineHandle.h"
+#include "framework/PanelQueue.h"
 #include "framework/gmFrameWork.h"
 
 namespace reef {
@@ -21,7 +22,6 @@ class FrameWork : public gmFrameWork {
   ENGINE_COMPONENT(FrameWork)
  public:
   void SystemInit() override;
-  engine::Task SystemRestore(std::function<void()> nextAction) override;
   void SystemReady() override;
   void OnDestroy() override;
 
@@ -33,6 +33,10 @@ class FrameWork : public gmFrameWork {
   static inline EngineHandle<GameSystem> gGame;
   static inline EngineHandle<PlayerSystem> gPlayer;
   static inline EngineHandle<EffectSystem> gEffect;
+  // The UI system as the model sees it (set by the UI system itself).
+  static inline EngineHandle<PanelQueue> gPanels;
+  // The main menu's view, or nullptr.
+  static MenuView* Menu() { return gPanels ? gPanels->Menu() : nullptr; }
 
  private:
   static void ClearHandles();

@@ -2,6 +2,7 @@
 // gmISystem: the base of the game's eight long-lived systems (tables, resources, sound, strings,
 // UI, game, player, effects). The framework initialises, restores, releases and shuts them down.
 #include <string>
+#include <string_view>
 
 #include "engine/core/Behaviour.h"
 
@@ -12,6 +13,9 @@ class gmISystem : public engine::Behaviour {
   gmISystem() = default;
   gmISystem(const gmISystem&) = default;
 
+  // Which of the framework's systems this is: the system class's own name, kept by a subclass
+  // (a test's recording system still counts as the table system).
+  virtual std::string_view SystemKind() const = 0;
   virtual void Init() { isInit = true; }
   virtual void Shutdown() { isInit = false; }
   // Loads what the system needs; the base marks the system available and waits one frame.

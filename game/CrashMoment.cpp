@@ -4,17 +4,17 @@
 #include "engine/core/GameObject.h"
 #include "engine/services/Vibration.h"
 #include "framework/FrameWork.h"
+#include "framework/MenuView.h"
 #include "game/CameraController.h"
 #include "game/GameSystem.h"
 #include "game/RunEffects.h"
-#include "ui/UIMenu.h"
 
 namespace reef {
 
 engine::Task CrashMoment::Play(engine::GameObject* fish) {
   engine::Vibration::Vibrate();
   if (FrameWork::gSound) FrameWork::gSound->Play("Die_001", 0, 0);
-  if (UIMenu* menu = UIMenu::Get()) {
+  if (MenuView* menu = FrameWork::Menu()) {
     menu->HideTest();  // a near-miss word must not stand over the crash
     menu->CrashFlash();
   }

@@ -1,6 +1,4 @@
 #include "game/Fish.h"
-#include "ui/UIMenu.h"
-#include "ui/UISystem.h"
 
 #include <algorithm>
 #include <string_view>
@@ -9,6 +7,8 @@
 #include "engine/asset/ComponentRegistry.h"
 #include "engine/physics/Collider.h"
 #include "framework/FrameWork.h"
+#include "framework/MenuView.h"
+#include "game/CameraController.h"
 #include "game/GameSystem.h"
 #include "game/CrashMoment.h"
 #include "player/PlayerSystem.h"
@@ -94,10 +94,10 @@ engine::Task Fish::CoTest() {
 
 // The menu shows the near-miss labels (and counts the near-miss challenges).
 void Fish::MenuShowTest(FishColTest::eColType kind) {
-  if (UIMenu* menu = UIMenu::Get()) menu->ShowTest(static_cast<int>(kind));
+  if (MenuView* menu = FrameWork::Menu()) menu->ShowTest(static_cast<int>(kind));
 }
 void Fish::MenuHideTest() {
-  if (UIMenu* menu = UIMenu::Get()) menu->HideTest();
+  if (MenuView* menu = FrameWork::Menu()) menu->HideTest();
 }
 
 ENGINE_REGISTER_COMPONENT(Fish, t) {}

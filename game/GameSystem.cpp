@@ -1,5 +1,4 @@
 #include "game/GameSystem.h"
-#include "ui/UIMenu.h"
 
 #include <cmath>
 #include <string>
@@ -20,6 +19,7 @@
 #include "engine/tween/Tween.h"
 #include "framework/FrameWork.h"
 #include "framework/gmUtility.h"
+#include "framework/MenuView.h"
 #include "game/Area.h"
 #include "game/Fish.h"
 #include "game/ScrollingUVs.h"
@@ -27,8 +27,6 @@
 #include "online/GMAdsHelper.h"
 #include "online/GPGHelper.h"
 #include "player/PlayerSystem.h"
-#include "ui/UILoad.h"
-#include "ui/UISystem.h"
 
 namespace reef {
 namespace {
@@ -46,7 +44,7 @@ void SetTouchInput(bool on) {
 }
 
 void QueuePanel(const char* name, eUICmd cmd, float cmdValue) {
-  if (FrameWork::gUI) FrameWork::gUI->Command(UICommand(name, cmd, cmdValue, 0));
+  if (FrameWork::gPanels) FrameWork::gPanels->Command(UICommand(name, cmd, cmdValue, 0));
 }
 
 engine::GameObject* SelectedFish() { return FrameWork::gPlayer ? FrameWork::gPlayer->GetPlayer() : nullptr; }
@@ -74,6 +72,7 @@ GameSystem::GameSystem(const GameSystem& o)
 
 void GameSystem::Init() {
   systemName = "GameSystem";
+  FrameWork::gGame = this;  // the framework's handle to this system
   isInit = true;
   // Runs are recorded: every game step is a whole number of microseconds.
   GetEngine().GetClock().SetWholeMicrosecondSteps(true);
@@ -189,7 +188,7 @@ engine::Task GameSystem::PrepareState() {
   _activeAreaList.clear();
   engine::Memory::RequestCollection();
   // The run is credited: its result card comes up over the menu (a watched run has none).
-  if (UIMenu* menu = UIMenu::Get(); menu && settle) menu->ShowResult();
+  if (MenuView* menu = FrameWork::Menu(); menu && settle) menu->ShowResult();
   settled_ = true;
 }
 
@@ -338,9 +337,8 @@ engine::Task GameSystem::LoadGround() {
     engine::Log::Error("LoadGround: the \"ground\" table or the resource system is missing");
     co_return;
   }
-  UILoad* load = FrameWork::gUI ? FrameWork::gUI->GetComponent<UILoad>("_Load") : nullptr;
-  auto progress = [load](int add) {
-    if (load) load->SetProgressValue(load->ProgressValue() + add);
+  auto progress = [](int add) {
+    if (FrameWork::gPanels) FrameWork::gPanels->AddLoadingProgress(add);
   };
   _areaList.reserve(static_cast<size_t>(table->GetItemCount()));
   _activeAreaList.reserve(kPoolAreas);
@@ -404,10 +402,10 @@ void GameSystem::CreateNextArea() {
 
 // The menu's part of a run (the tutorial finger, the challenge notice).
 void GameSystem::MenuShowTutorial() {
-  if (UIMenu* menu = UIMenu::Get()) menu->ShowTutorial();
+  if (MenuView* menu = FrameWork::Menu()) menu->ShowTutorial();
 }
 void GameSystem::MenuChallengeCompleted() {
-  if (UIMenu* menu = UIMenu::Get()) menu->ChallengeCompleted();
+  if (MenuView* menu = FrameWork::Menu()) menu->ChallengeCompleted();
 }
 
 ENGINE_REGISTER_COMPONENT(GameSystem, t) {

@@ -27,6 +27,7 @@ class ScrollingUVs;
 class GameSystem : public gmISystem {
   ENGINE_COMPONENT(GameSystem)
  public:
+  std::string_view SystemKind() const override { return "GameSystem"; }
   GameSystem();
   // The course objects belong to the running game and are not copied with the component.
   GameSystem(const GameSystem& o);

@@ -6,8 +6,8 @@
 #include "engine/core/Engine.h"
 #include "engine/platform/PlatformEvents.h"
 #include "framework/FrameWork.h"
+#include "framework/MenuView.h"
 #include "game/GameSystem.h"
-#include "ui/UIMenu.h"
 
 namespace reef {
 
@@ -44,7 +44,7 @@ void PauseOverlay::QuitToMenu() {
 }
 
 void PauseOverlay::ShowCard(bool shown) {
-  if (UIMenu* menu = UIMenu::Get()) menu->ShowPause(shown, this);
+  if (MenuView* menu = FrameWork::Menu()) menu->ShowPause(shown, this);
 }
 
 void PauseOverlay::OnApplicationPause(bool paused) {
@@ -66,8 +66,8 @@ void PauseOverlay::OnEvent(engine::PlatformEvent& e) {
     return;
   }
   // Only while the pause card is on top (the settings opened from it close first).
-  UIMenu* menu = UIMenu::Get();
-  if (!armed_ || (menu && !menu->IsTopPanel())) return;
+  MenuView* menu = FrameWork::Menu();
+  if (!armed_ || (menu && !menu->OnTop())) return;
   if (k == SDLK_ESCAPE || k == SDLK_SPACE || k == SDLK_RETURN || k == SDLK_KP_ENTER) {
     Resume();
     e.handled = true;

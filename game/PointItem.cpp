@@ -4,10 +4,10 @@
 #include "engine/asset/ComponentRegistry.h"
 #include "engine/physics/Collider.h"
 #include "framework/FrameWork.h"
+#include "framework/MenuView.h"
 #include "game/GameSystem.h"
 #include "game/RunEffects.h"
 #include "player/PlayerSystem.h"
-#include "ui/UIMenu.h"
 
 namespace reef {
 
@@ -32,7 +32,7 @@ void PointItem::OnTriggerEnter(engine::Collider& other) {
     game->Point += value;
     game->Exp += 1.0f;
   }
-  if (UIMenu* menu = UIMenu::Get()) menu->RunPointGained(value, GetTransform().Position());
+  if (MenuView* menu = FrameWork::Menu()) menu->RunPointGained(value, GetTransform().Position());
   if (player) player->CountChallenge(eChallengeType::CollectPoint);
 }
 

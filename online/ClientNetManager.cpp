@@ -15,8 +15,7 @@
 #include "game/GameSystem.h"
 #include "online/GPGHelper.h"
 #include "online/WebAsync.h"
-#include "ui/UICommand.h"
-#include "ui/UISystem.h"
+#include "framework/UICommand.h"
 #include "ranking/RequestSigning.h"
 
 namespace reef {
@@ -137,6 +136,7 @@ std::string ClientNetManager::SignedBody(OrderedMap map, const Identity& id) con
 
 void ClientNetManager::Score(int clearTime, Callback func) {
   KeepPendingBest(clearTime);
+  if (bestReplay_ && clearTime > PendingReplay()) engine::SecurePrefs::Default().SetInt(kPendingReplayKey, clearTime);
   Identity id;
   if (!ResolveIdentity(id)) return;
   OrderedMap map{{"CMD", "100"}};
@@ -176,6 +176,68 @@ void ClientNetManager::OnScoreReply(int clearTime, const std::string& reply) {
   }
   // Accepted: the pending best is sent. A higher one kept meanwhile stays pending.
   if (accepted && PendingBest() <= clearTime) engine::SecurePrefs::Default().DeleteKey(kPendingBestKey);
+  if (accepted && PendingReplay() == clearTime) UploadReplay(clearTime);
+}
+
+int ClientNetManager::PendingReplay() const { return engine::SecurePrefs::Default().GetInt(kPendingReplayKey, 0); }
+
+void ClientNetManager::UploadReplay(int clearTime) {
+  if (!bestReplay_ || replayInFlight_) return;
+  Identity id;
+  if (!ResolveIdentity(id) || !id.sign || !GPGHelper::Instance) return;
+  std::optional<BestReplay> replay = bestReplay_();
+  if (!replay || replay->seconds != clearTime) {
+    // The kept replay is of another run (a newer best, or none): nothing to upload for this one.
+    engine::Log::Info("ClientNetManager: no kept replay of the best time {}", clearTime);
+    if (PendingReplay() == clearTime) engine::SecurePrefs::Default().DeleteKey(kPendingReplayKey);
+    return;
+  }
+  const std::string ts = std::to_string(NextTimestamp());
+  const std::string time = std::to_string(replay->seconds);
+  const std::string points = std::to_string(replay->points);
+  const std::string encoded = rankd::Base64UrlEncode(replay->bytes);
+  const std::string sig = GPGHelper::Instance->Sign(
+      rankd::ReplaySigningString(id.userId, replay->contentHash, time, points, encoded, ts));
+  if (sig.empty()) return;
+  std::string body = Dictionary2Json({{"CMD", "102"},
+                                      {"userId", id.userId},
+                                      {"contentHash", replay->contentHash},
+                                      {"clearTime", time},
+                                      {"points", points},
+                                      {"replay", encoded},
+                                      {"ts", ts},
+                                      {"sig", rankd::Base64UrlEncode(sig)}});
+  engine::Log::Info("ClientNetManager: uploading the replay of {} s ({} bytes)", clearTime, replay->bytes.size());
+  struct Upload {
+    static engine::Task Run(ClientNetManager* self, std::string req, int time) {
+      self->replayInFlight_ = true;
+      struct Clear {
+        bool& flag;
+        ~Clear() { flag = false; }
+      } clear{self->replayInFlight_};
+      co_await self->CoWebRequest(std::move(req), [self, time](const std::string& reply) { self->OnReplayReply(time, reply); });
+    }
+  };
+  StartTask(Upload::Run(this, std::move(body), clearTime), "ClientNetManager.UploadReplay");
+}
+
+void ClientNetManager::OnReplayReply(int clearTime, const std::string& reply) {
+  // Taken, or refused in a way that sending it again cannot change: no longer pending. A busy or
+  // rate-limited server, or one whose store is down, gets it again at the next Prepare.
+  bool settled = false;
+  try {
+    const auto j = nlohmann::json::parse(reply);
+    if (j.is_object() && j.contains("result") && j["result"] == 1) {
+      settled = true;
+    } else if (j.is_object() && j.contains("error") && j["error"].is_string()) {
+      const std::string error = j["error"].get<std::string>();
+      settled = error != "store unavailable" && error != "rate limit exceeded" &&
+                error != "another replay of this player is being verified";
+      engine::Log::Warning("ClientNetManager: the replay of {} s was refused: {}", clearTime, error);
+    }
+  } catch (const nlohmann::json::exception&) {
+  }
+  if (settled && PendingReplay() == clearTime) engine::SecurePrefs::Default().DeleteKey(kPendingReplayKey);
 }
 
 int ClientNetManager::PendingBest() const { return engine::SecurePrefs::Default().GetInt(kPendingBestKey, 0); }
@@ -186,6 +248,8 @@ void ClientNetManager::KeepPendingBest(int clearTime) {
 
 void ClientNetManager::SendPendingBest() {
   const int pending = PendingBest();
+  // The best was taken but its replay not yet: only the replay goes again.
+  if (pending <= 0 && PendingReplay() > 0) return UploadReplay(PendingReplay());
   if (pending <= 0 || (submissionsInFlight_ > 0 && inFlightBest_ >= pending)) return;
   engine::Log::Info("ClientNetManager: sending the pending best time {}", pending);
   Score(pending, {});
@@ -205,7 +269,13 @@ void ClientNetManager::SchedulePendingAtEndOfFrame() {
 
 engine::Task ClientNetManager::CoWebRequest(std::string req, Callback func) {
   QueueBusyPanel(true);
-  engine::Log::Info("Req {}", req);
+  // A replay upload is tens of kilobytes: its head says what it is.
+  constexpr std::size_t kLoggedBytes = 400;
+  if (req.size() > kLoggedBytes) {
+    engine::Log::Info("Req {}... ({} bytes)", req.substr(0, kLoggedBytes), req.size());
+  } else {
+    engine::Log::Info("Req {}", req);
+  }
   auto webAsync = std::make_shared<WebAsync>(Client());
   if (!RequestStream(req, webAsync)) {
     engine::Log::Warning("ClientNetManager: no request can be made for '{}'", SERVER_URL());
@@ -256,8 +326,8 @@ bool ClientNetManager::RequestStream(const std::string& req, std::shared_ptr<Web
 }
 
 void ClientNetManager::QueueBusyPanel(bool show) {
-  if (!FrameWork::gUI) return;  // no interface (tools, some tests): nothing to cover
-  FrameWork::gUI->Command(UICommand("_Loading", show ? eUICmd::Show : eUICmd::Hide, 0.2f, 0));
+  if (!FrameWork::gPanels) return;  // no interface (tools, some tests): nothing to cover
+  FrameWork::gPanels->Command(UICommand("_Loading", show ? eUICmd::Show : eUICmd::Hide, 0.2f, 0));
 }
 
 ENGINE_REGISTER_COMPONENT(ClientNetManager, t) {}

@@ -4,9 +4,12 @@
 // the player's game-service identity, sends them on its own HTTP client with the busy panel
 // shown, and hands the reply text to the caller. It also keeps one pending best time (the
 // highest not yet accepted by the server) and sends it again at the next Prepare and after a
-// sign-in. The profile calls Score, the ranking panel Rank.
+// sign-in. With a source of the best run's replay, the replay of a best the server accepted is
+// uploaded next ("102"), kept pending the same way until the server answers it, so that a
+// server that verifies runs can rank it. The profile calls Score, the ranking panel Rank.
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -34,6 +37,8 @@ class ClientNetManager : public gmSingleton<ClientNetManager> {
   static constexpr const char* kEditorNickNameSetting = "ranking.editor.nickName";
   // Preference key of the pending best time (0: none).
   static constexpr const char* kPendingBestKey = "Ranking.PendingBest";
+  // Preference key of the best time whose replay waits for its upload (0: none).
+  static constexpr const char* kPendingReplayKey = "Ranking.PendingReplay";
   static std::string SERVER_URL();
 
   ClientNetManager() = default;
@@ -73,6 +78,22 @@ class ClientNetManager : public gmSingleton<ClientNetManager> {
   // a sign-in succeeds; never retried within a frame.
   void SendPendingBest();
 
+  // The kept replay of the best run: the file and what its header says.
+  struct BestReplay {
+    std::string bytes;
+    std::string contentHash;  // 64 hex digits
+    int seconds = 0;
+    int points = 0;
+  };
+  using BestReplaySource = std::function<std::optional<BestReplay>()>;
+  // Who keeps the best run's replay hands it over here; without a source nothing is uploaded.
+  void SetBestReplaySource(BestReplaySource source) { bestReplay_ = std::move(source); }
+  // The best time whose replay waits for its upload (0: none).
+  int PendingReplay() const;
+  // Uploads the kept best replay when it is the replay of `clearTime`; the pending replay is
+  // cleared once the server has answered it (taken, or refused for good).
+  void UploadReplay(int clearTime);
+
   // The HTTP client of the ranking requests (made on first use).
   engine::HttpClient& Client();
   // Raised after each exchange has ended (reply, error or time-out), before the busy panel's
@@ -89,12 +110,15 @@ class ClientNetManager : public gmSingleton<ClientNetManager> {
   bool ResolveIdentity(Identity& out) const;
   std::string SignedBody(OrderedMap map, const Identity& id) const;
   void OnScoreReply(int clearTime, const std::string& reply);
+  void OnReplayReply(int clearTime, const std::string& reply);
   void SchedulePendingAtEndOfFrame();
   void QueueBusyPanel(bool show);
 
   std::unique_ptr<engine::HttpClient> client_;
   int inFlightBest_ = 0;  // highest submission in flight
   int submissionsInFlight_ = 0;
+  bool replayInFlight_ = false;
+  BestReplaySource bestReplay_;
   engine::EventToken prepareToken_{};
   bool subscribed_ = false;
 };

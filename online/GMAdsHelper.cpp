@@ -1,5 +1,6 @@
 #include "online/GMAdsHelper.h"
 
+#include <algorithm>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -7,11 +8,13 @@
 #include "data/gmStringSystem.h"
 #include "engine/asset/ComponentRegistry.h"
 #include "engine/core/Settings.h"
+#include "engine/render/Camera.h"
+#include "engine/render/RenderRegistry.h"
 #include "engine/services/HouseAdService.h"
+#include "engine/widgets/UIRoot.h"
+#include "engine/widgets/UIWidget.h"
+#include "engine/core/Engine.h"
 #include "framework/FrameWork.h"
-#include "ui/LocalizedLabel.h"
-#include "ui/UICommand.h"
-#include "ui/UISystem.h"
 
 namespace reef {
 
@@ -59,11 +62,31 @@ void GMAdsHelper::RefreshPromotions() {
   };
   std::vector<engine::HouseAdService::Promotion> lines;
   for (size_t i = 0; i < std::size(kPromotionMids); ++i) lines.push_back({text(kPromotionMids[i], english[i]), {}, {}});
-  lines[1].actionCaption = LocalizedLabel::ToUpperAscii(text(kRankingMid, "Ranking"));
+  lines[1].actionCaption = gmStringSystem::ToUpperAscii(text(kRankingMid, "Ranking"));
   lines[1].action = [] {
-    if (FrameWork::gUI) FrameWork::gUI->Command(UICommand("_Ranking", eUICmd::Show, 0.2f, 0));
+    if (FrameWork::gPanels) FrameWork::gPanels->ShowPanel("_Ranking");
   };
-  house->SetPromotions(std::move(lines), LocalizedLabel::ToUpperAscii(text(kCloseMid, "Close")));
+  house->SetPromotions(std::move(lines), gmStringSystem::ToUpperAscii(text(kCloseMid, "Close")));
+}
+
+float GMAdsHelper::BannerShare() const {
+  auto* house = dynamic_cast<engine::HouseAdService*>(ads_.get());
+  engine::UIWidget* strip = house && bannerView && bannerView->Visible() ? house->BannerStrip() : nullptr;
+  if (!strip || !strip->GetGameObject().ActiveInHierarchy()) return 0;
+  const engine::UIRoot* root = strip->GetGameObject().GetComponentInParent<engine::UIRoot>();
+  if (!root || root->ScreenSize().y <= 0) return 0;
+  return std::clamp(strip->WorldRect().height * root->Scale() / root->ScreenSize().y, 0.0f, 0.5f);
+}
+
+void GMAdsHelper::LateUpdate() {
+  // Every frame and every camera (a few): one made or turned on later takes it too.
+  const float height = 1.0f - BannerShare();
+  for (engine::Camera* camera : GetEngine().Rendering().Cameras()) {
+    engine::Rect v = camera->Viewport();
+    if (v.y != 0 || v.height == height) continue;  // a camera of its own layout keeps it
+    v.height = height;
+    camera->SetViewport(v);
+  }
 }
 
 void GMAdsHelper::ShowBanner() {

@@ -31,6 +31,11 @@ class GMAdsHelper : public engine::Behaviour {
   void Awake() override;
   // Initialises the ad service, then requests the banner and the interstitial.
   void Start() override;
+  // Lays the world out above the banner strip while one is shown: every camera's viewport ends
+  // at the strip's top edge (the whole output again without a banner).
+  void LateUpdate() override;
+  // The share of the output's height the banner takes now (0 without one).
+  float BannerShare() const;
   // Destroys the banner and the interstitial.
   void OnDestroy() override;
 

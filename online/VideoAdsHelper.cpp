@@ -1,5 +1,4 @@
 #include "online/VideoAdsHelper.h"
-#include "ui/UIRevive.h"
 
 #include "engine/asset/ComponentRegistry.h"
 #include "engine/core/Log.h"
@@ -7,8 +6,6 @@
 #include "framework/FrameWork.h"
 #include "game/GameSystem.h"
 #include "player/PlayerSystem.h"
-#include "ui/UICommand.h"
-#include "ui/UISystem.h"
 
 namespace reef {
 
@@ -62,9 +59,7 @@ void VideoAdsHelper::HandleShowResult(engine::AdShowResult result) {
 }
 
 void VideoAdsHelper::EndReviveOffer(bool revive) {
-  if (!FrameWork::gUI) return;
-  if (auto* panel = FrameWork::gUI->GetComponent<UIRevive>("_Revive")) panel->isRevive = revive;
-  FrameWork::gUI->Command(UICommand("_Revive", eUICmd::Hide, 0.2f, 0));
+  if (FrameWork::gPanels) FrameWork::gPanels->CloseRevive(revive);
 }
 
 void VideoAdsHelper::GrantReward() {

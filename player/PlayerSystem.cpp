@@ -1,6 +1,4 @@
 #include "player/PlayerSystem.h"
-#include "ui/UILevelUp.h"
-#include "ui/UIMenu.h"
 
 #include "engine/asset/ComponentRegistry.h"
 
@@ -20,13 +18,11 @@
 #include "engine/render/ParticleSystem.h"
 #include "framework/FrameWork.h"
 #include "framework/gmPlayerPrefs.h"
+#include "framework/MenuView.h"
 #include "game/CameraController.h"
 #include "game/GameSystem.h"
 #include "game/MyManualTranslate2D.h"
 #include "online/ClientNetManager.h"
-#include "ui/UICommand.h"
-#include "ui/UILoad.h"
-#include "ui/UISystem.h"
 
 namespace reef {
 namespace {
@@ -42,6 +38,7 @@ bool ValidFishId(int id) { return id >= 1 && id <= PlayerSystem::kFishCount; }
 
 void PlayerSystem::Init() {
   systemName = "PlayerSystem";
+  FrameWork::gPlayer = this;  // the framework's handle to this system
   isInit = true;
 }
 
@@ -316,7 +313,6 @@ void PlayerSystem::SetFishViewStore(bool bStore) {
 }
 
 engine::Task PlayerSystem::LoadingState() {
-  UILoad* loadPanel = LoadingPanel();
   gmTable* table = Table("fish");
   gmResourceAccess* loader = FrameWork::gResource ? FrameWork::gResource->Load() : nullptr;
   if (_fishList.empty() && table && loader) {
@@ -343,7 +339,7 @@ engine::Task PlayerSystem::LoadingState() {
           engine::Log::Error("PlayerSystem: fish {} cannot be built from \"{}\": {}", id, path, e.what());
         }
       }
-      if (loadPanel) loadPanel->SetProgressValue(loadPanel->ProgressValue() + kLoadingPercentPerFish);
+      if (FrameWork::gPanels) FrameWork::gPanels->AddLoadingProgress(kLoadingPercentPerFish);
     }
   } else if (_fishList.empty()) {
     engine::Log::Error("PlayerSystem: the fish cannot be loaded (no fish table or no resource system)");
@@ -367,26 +363,26 @@ engine::Task PlayerSystem::LoadingState() {
 
 // The main menu's refreshes are wired when the menu lands.
 void PlayerSystem::RefreshMenuScore(bool bBest) {
-  if (UIMenu* menu = UIMenu::Get()) menu->UpdateScore(bBest);
+  if (MenuView* menu = FrameWork::Menu()) menu->UpdateScore(bBest);
 }
 
 void PlayerSystem::RefreshMenuPoint(int prePoint, int curPoint) {
-  UIMenu* menu = UIMenu::Get();
-  if (!menu || !menu->GetGameObject().ActiveSelf()) return;
+  MenuView* menu = FrameWork::Menu();
+  if (!menu || !menu->Shown()) return;
   menu->UpdatePoint(prePoint, curPoint);
   if (curPoint - prePoint >= 50) menu->ShowPointEffect();
 }
 
 void PlayerSystem::RefreshMenuExp() {
-  if (UIMenu* menu = UIMenu::Get()) menu->UpdateExp();
+  if (MenuView* menu = FrameWork::Menu()) menu->UpdateExp();
 }
 
 void PlayerSystem::ShowMenuChallenge(int index, int curValue, int maxValue) {
-  if (UIMenu* menu = UIMenu::Get()) menu->UpdateChallenge(index, curValue, maxValue);
+  if (MenuView* menu = FrameWork::Menu()) menu->UpdateChallenge(index, curValue, maxValue);
 }
 
 void PlayerSystem::HideMenuChallenge() {
-  if (UIMenu* menu = UIMenu::Get()) menu->HideChallenge();
+  if (MenuView* menu = FrameWork::Menu()) menu->HideChallenge();
 }
 
 void PlayerSystem::SubmitBestScore(int clearTime) {
@@ -409,21 +405,17 @@ void PlayerSystem::ApplySteering(engine::GameObject* fish) {
   if (auto* steering = fish->GetComponent<MyManualTranslate2D>()) steering->SetMultiplier(_controlValue);
 }
 
-UILoad* PlayerSystem::LoadingPanel() const { return FrameWork::gUI ? FrameWork::gUI->GetComponent<UILoad>("_Load") : nullptr; }
-
 void PlayerSystem::ShowLevelUpPanel() {
-  if (FrameWork::gUI && FrameWork::gUI->Find(kLevelUpPanel))
-    FrameWork::gUI->Command(UICommand(kLevelUpPanel, eUICmd::Show, 0.0f, 0.0f));
+  if (FrameWork::gPanels && FrameWork::gPanels->IsRegistered(kLevelUpPanel)) FrameWork::gPanels->ShowPanel(kLevelUpPanel, 0);
 }
 
 // Wired when the level-up panel lands: its GetRandomFish grants the fish and the points.
 void PlayerSystem::GrantLevelUpFish() {
-  if (auto* panel = FrameWork::gUI ? FrameWork::gUI->GetComponent<UILevelUp>(kLevelUpPanel) : nullptr) panel->GetRandomFish();
+  if (FrameWork::gPanels) FrameWork::gPanels->GrantLevelUpFish();
 }
 
 bool PlayerSystem::LevelUpPanelOpen() const {
-  engine::GameObject* panel = FrameWork::gUI ? FrameWork::gUI->Find(kLevelUpPanel) : nullptr;
-  return panel && panel->ActiveInHierarchy();
+  return FrameWork::gPanels && FrameWork::gPanels->IsShown(kLevelUpPanel);
 }
 
 bool PlayerSystem::CountChallenge(eChallengeType kind, int by) {

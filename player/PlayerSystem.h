@@ -19,11 +19,11 @@ class SecurePrefs;
 namespace reef {
 
 class gmTable;
-class UILoad;
 
 class PlayerSystem : public gmISystem {
   ENGINE_COMPONENT(PlayerSystem)
  public:
+  std::string_view SystemKind() const override { return "PlayerSystem"; }
   static constexpr int kFishCount = 30;
   static constexpr int kMaxLevel = 20;
   static constexpr float kDefaultControlValue = 0.16f;  // steering multiplier of a new profile
@@ -139,7 +139,6 @@ class PlayerSystem : public gmISystem {
   void SubmitBestScore(int clearTime);
   void FollowWithCamera(engine::GameObject* fish, bool setDist);
   void ApplySteering(engine::GameObject* fish);
-  UILoad* LoadingPanel() const;
   // The level-up panel: show it, let it grant its fish, and whether it is still open.
   void ShowLevelUpPanel();
   void GrantLevelUpFish();

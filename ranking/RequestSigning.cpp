@@ -52,6 +52,17 @@ std::string SigningString(std::string_view cmd, std::string_view userId, std::st
   return s;
 }
 
+std::string ReplaySigningString(std::string_view userId, std::string_view contentHash,
+                                std::string_view clearTime, std::string_view points,
+                                std::string_view replay, std::string_view ts) {
+  std::string s = "102\n";
+  s.reserve(s.size() + userId.size() + contentHash.size() + clearTime.size() + points.size() +
+            replay.size() + ts.size() + 5);
+  for (std::string_view part : {userId, contentHash, clearTime, points, replay}) s.append(part).append("\n");
+  s.append(ts);
+  return s;
+}
+
 KeyPair GenerateKeyPair() {
   InitCrypto();
   KeyPair k;
@@ -127,6 +138,25 @@ std::string SignedRequestBody(const KeyPair& keys, std::string_view cmd, std::st
   pairs.emplace_back("ts", ts);
   pairs.emplace_back("sig", sig);
   return RequestBody(pairs);
+}
+
+std::string SignedReplayBody(const KeyPair& keys, std::string_view contentHash,
+                             std::uint32_t clearTime, std::uint32_t points,
+                             std::string_view replayBytes, std::int64_t tsMillis) {
+  const std::string userId = keys.UserId();
+  const std::string ts = std::to_string(tsMillis);
+  const std::string time = std::to_string(clearTime);
+  const std::string pts = std::to_string(points);
+  const std::string replay = Base64UrlEncode(replayBytes);
+  const std::string sig = Sign(keys, ReplaySigningString(userId, contentHash, time, pts, replay, ts));
+  return RequestBody({{"CMD", "102"},
+                      {"userId", userId},
+                      {"contentHash", std::string(contentHash)},
+                      {"clearTime", time},
+                      {"points", pts},
+                      {"replay", replay},
+                      {"ts", ts},
+                      {"sig", sig}});
 }
 
 }  // namespace rankd

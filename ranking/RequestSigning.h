@@ -28,6 +28,12 @@ std::optional<std::string> Base64UrlDecode(std::string_view text);
 std::string SigningString(std::string_view cmd, std::string_view userId, std::string_view nickName,
                           std::string_view clearTime, std::string_view ts);
 
+// The signed string of a replay upload ("102"): CMD, userId, contentHash, clearTime, points,
+// replay (base64url) and ts, joined with "\n".
+std::string ReplaySigningString(std::string_view userId, std::string_view contentHash,
+                                std::string_view clearTime, std::string_view points,
+                                std::string_view replay, std::string_view ts);
+
 // A player's key pair. The player id is the base64url of the public key.
 struct KeyPair {
   std::string publicKey;  // 32 bytes
@@ -53,5 +59,10 @@ std::string RequestBody(const std::vector<std::pair<std::string, std::string>>& 
 // cmd "100" carries userId, nickName, clearTime; "101" carries userId only.
 std::string SignedRequestBody(const KeyPair& keys, std::string_view cmd, std::string_view nickName,
                               std::string_view clearTime, std::int64_t tsMillis);
+
+// A complete signed "102": the replay file's bytes with its content hash (hex) and result.
+std::string SignedReplayBody(const KeyPair& keys, std::string_view contentHash,
+                             std::uint32_t clearTime, std::uint32_t points,
+                             std::string_view replayBytes, std::int64_t tsMillis);
 
 }  // namespace rankd

@@ -15,7 +15,9 @@
 #include "server/HttpServer.h"
 #include "server/KeyFile.h"
 #include "server/RankService.h"
+#include "server/ReplayCheck.h"
 #include "server/StoreFactory.h"
+#include "server/Verification.h"
 
 namespace rankd {
 namespace {
@@ -36,6 +38,9 @@ struct ServeArgs {
   std::string adminListen;  // empty: 127.0.0.1 on the public port + 1
   std::string adminTokenFile;
   bool ceiling = false;
+  VerifierOptions verify;  // verify.binary empty: bests are ranked as they come
+  int verifyDeadlineSeconds = 15;
+  int verifyMemoryMb = 1024;
 };
 
 bool SplitHostPort(const std::string& text, std::string& host, int& port) {
@@ -80,6 +85,7 @@ int Serve(const ServeArgs& a) {
   signal(SIGPIPE, SIG_IGN);
 
   std::unique_ptr<RankStore> store;
+  std::unique_ptr<Verification> verification;
   std::unique_ptr<RankService> service;
   if (!a.ceiling) {
     std::string error;
@@ -99,10 +105,25 @@ int Serve(const ServeArgs& a) {
     so.limits.allowUnsigned = a.allowUnsigned;
     so.perPlayer = *perPlayer;
     so.perAddress = *perAddress;
-    service = std::make_unique<RankService>(*store, so);
+    if (!a.verify.binary.empty()) {
+      VerifierOptions vo = a.verify;
+      vo.deadline = std::chrono::seconds(a.verifyDeadlineSeconds);
+      vo.memoryBytes = std::uint64_t(a.verifyMemoryMb) << 20;
+      try {
+        verification = std::make_unique<Verification>(*store, a.dataDir, vo);
+      } catch (const std::exception& e) {
+        engine::Log::Error("rankd: {}", e.what());
+        return 1;
+      }
+      // "102" carries a replay: its body may be larger than every other command's.
+      so.maxBodyBytes = a.http.maxBodyBytes;
+    }
+    service = std::make_unique<RankService>(*store, so, RankService::WallClock{},
+                                            verification ? verification->ranking.get() : nullptr);
   }
 
   HttpOptions ho = a.http;
+  if (verification) ho.maxBodyBytes = std::max(ho.maxBodyBytes, kMaxReplayBodyBytes);
   ho.host = host;
   ho.port = port;
   ho.fixedReply = a.ceiling;
@@ -147,6 +168,7 @@ int Serve(const ServeArgs& a) {
   waiter.join();
   http.reset();     // waits for in-flight requests
   service.reset();
+  verification.reset();  // what is not verified yet stays pending for the next start
   store.reset();    // the writer finishes its queue
   engine::Log::Info("rankd: stopped");
   return ran ? 0 : 1;
@@ -279,6 +301,17 @@ int RunRankd(int argc, char** argv) {
   app.add_option("--rate-per-address", a.ratePerAddress,
                  "Requests a client address may make: N/SECONDS token bucket")
       ->capture_default_str();
+  app.add_option("--allow-origin", h.allowOrigins,
+                 "A web page origin (scheme://host[:port]) that may call the server from a browser (CORS); repeatable")
+      ->check(CLI::Validator(
+          [](std::string& origin) -> std::string {
+            const bool scheme = origin.rfind("http://", 0) == 0 || origin.rfind("https://", 0) == 0;
+            const std::size_t hostAt = origin.find("://") + 3;
+            if (!scheme || origin.size() <= hostAt || origin.find_first_of("/?# ", hostAt) != std::string::npos)
+              return "an origin is scheme://host[:port], without a path: " + origin;
+            return {};
+          },
+          "ORIGIN"));
   app.add_option("--port-file", a.portFile,
                  "Write the bound port, and on a second line the admin port, to this file once listening");
   app.add_option("--admin-listen", a.adminListen,
@@ -287,6 +320,21 @@ int RunRankd(int argc, char** argv) {
   app.add_option("--admin-token-file", a.adminTokenFile,
                  "Owner-only file holding a token: /metrics is then also served on --listen to "
                  "\"Authorization: Bearer TOKEN\"");
+  app.add_option("--verify-runs", a.verify.binary,
+                 "The game's binary: every best waits for its replay (\"102\") and is ranked only "
+                 "once `BIN --verify` re-runs it to the claimed time");
+  app.add_option("--verify-workers", a.verify.workers, "Verifier processes at once")
+      ->capture_default_str()
+      ->check(CLI::Range(1, 256));
+  app.add_option("--verify-cpu-seconds", a.verify.cpuSeconds, "CPU seconds one verification may take")
+      ->capture_default_str()
+      ->check(CLI::Range(1, 3600));
+  app.add_option("--verify-deadline", a.verifyDeadlineSeconds, "Seconds after which a verifier is killed")
+      ->capture_default_str()
+      ->check(CLI::Range(1, 3600));
+  app.add_option("--verify-memory-mb", a.verifyMemoryMb, "Address space of one verifier in MiB (0: no limit)")
+      ->capture_default_str()
+      ->check(CLI::Range(0, 1 << 20));
   app.add_flag("--ceiling", a.ceiling,
                "Benchmark only: answer every POST with a fixed reply, no store");
 
@@ -300,7 +348,7 @@ int RunRankd(int argc, char** argv) {
   sign->add_option("--time", time, "clearTime in whole seconds")->capture_default_str();
   sign->add_option("--ts", ts, "ts in Unix milliseconds (default: now)");
 
-  auto* admin = app.add_subcommand("admin", "Operate on a store: export, hide, unhide, delete, rebuild");
+  auto* admin = app.add_subcommand("admin", "Operate on a store: export, hide, unhide, delete, rebuild, replays");
   admin->require_subcommand(1);
   std::string adminStore, adminDataDir = "rankd-data", userId, action;
   admin->add_option("--store", adminStore, "sqlite:PATH or redis://HOST:PORT/KEY");
@@ -312,6 +360,14 @@ int RunRankd(int argc, char** argv) {
                                     ? "Print every player as one JSON line, best first"
                                     : "Re-derive the ranking structures from the stored players")
         ->callback([&action, name] { action = name; });
+  }
+  auto* replays = admin->add_subcommand("replays", "Replays of the verified ranking (replays.db in --data-dir)");
+  replays->require_subcommand(1);
+  for (const char* name : {"refused", "unverifiable", "requeue"}) {
+    replays->add_subcommand(name, std::string(name) == "refused"        ? "List refused replays with their reasons"
+                                  : std::string(name) == "unverifiable" ? "List replays no verifier of this build could judge"
+                                                                        : "Queue every unverifiable replay again")
+        ->callback([&action, name] { action = std::string("replays ") + name; });
   }
   for (const char* name : {"hide", "unhide", "delete"}) {
     auto* sub = admin->add_subcommand(
@@ -328,6 +384,7 @@ int RunRankd(int argc, char** argv) {
     return app.exit(e);
   }
   if (*sign) return Sign(keyFile, cmd, nick, time, ts);
+  if (*admin && action.rfind("replays ", 0) == 0) return ReplayAdmin(action.substr(8), adminDataDir);
   if (*admin) return Admin(action, userId, adminStore, adminDataDir);
   return Serve(a);
 }

@@ -244,6 +244,7 @@ class Session : public std::enable_shared_from_this<Session> {
 
   void OnHeader() {
     const auto& req = parser_->get();
+    if (req.method() == http::verb::options && Path() == kRankPath && !AllowedOrigin().empty()) return Preflight();
     if (req.method() != http::verb::get && req.method() != http::verb::post) {
       return Refuse(Rejection::MethodNotAllowed, true, AllowFor(Path()));
     }
@@ -280,6 +281,20 @@ class Session : public std::enable_shared_from_this<Session> {
                        if (ec) return self->ReadFailed(ec);
                        self->Route();
                      });
+  }
+
+  // The request's Origin when it is one of the configured ones; empty otherwise.
+  std::string_view AllowedOrigin() const {
+    const std::string_view origin = View(parser_->get()[http::field::origin]);
+    if (origin.empty()) return {};
+    const auto& allowed = Options().allowOrigins;
+    return std::find(allowed.begin(), allowed.end(), origin) != allowed.end() ? origin : std::string_view{};
+  }
+
+  // A browser asking whether a page of an allowed origin may post its JSON here.
+  void Preflight() {
+    Reply r{204, "", 0};
+    Send(std::move(r), "text/plain; charset=utf-8");
   }
 
   std::string_view Path() const {
@@ -354,6 +369,17 @@ class Session : public std::enable_shared_from_this<Session> {
     res_.set(http::field::content_type, type);
     if (r.retryAfterSeconds > 0) res_.set(http::field::retry_after, std::to_string(r.retryAfterSeconds));
     if (allow) res_.set(http::field::allow, allow);
+    if (!Options().allowOrigins.empty()) {
+      res_.set(http::field::vary, "Origin");
+      if (const std::string_view origin = AllowedOrigin(); !origin.empty()) {
+        res_.set(http::field::access_control_allow_origin, origin);
+        if (req.method() == http::verb::options) {
+          res_.set(http::field::access_control_allow_methods, "POST");
+          res_.set(http::field::access_control_allow_headers, "Content-Type");
+          res_.set(http::field::access_control_max_age, "600");
+        }
+      }
+    }
     res_.body() = std::move(r.body);
     const bool keep = !close && !server_.stopping && parser_->is_done() && req.keep_alive();
     res_.keep_alive(keep);

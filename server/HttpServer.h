@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "server/RankService.h"
 
@@ -35,6 +36,9 @@ struct HttpOptions {
   std::string adminToken;
   // Answers every POST with a fixed reply without parsing it (the throughput ceiling).
   bool fixedReply = false;
+  // Origins (scheme://host[:port], exactly) whose pages may call the server from a browser:
+  // their requests get CORS headers, and their preflights (OPTIONS) are answered.
+  std::vector<std::string> allowOrigins;
 };
 
 class HttpServer {

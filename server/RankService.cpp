@@ -7,6 +7,7 @@
 
 #include "engine/core/Log.h"
 #include "ranking/RequestSigning.h"
+#include "server/VerifiedRanking.h"
 
 namespace rankd {
 namespace {
@@ -60,8 +61,10 @@ struct RankService::Call {
   std::atomic<bool> finished{false};
 };
 
-RankService::RankService(RankStore& store, ServiceOptions options, WallClock clock)
+RankService::RankService(RankStore& store, ServiceOptions options, WallClock clock,
+                         VerifiedRanking* verified)
     : store_(store),
+      verified_(verified),
       options_(options),
       clock_(clock ? std::move(clock) : WallClock(SystemMillis)),
       perPlayer_(options.perPlayer),
@@ -173,8 +176,15 @@ void RankService::Process(std::string_view body, std::string_view address,
 
   ParseResult parsed = ParseRequest(body, options_.limits);
   call->cmd = parsed.command;
+  if (options_.maxBodyBytes && body.size() > options_.maxBodyBytes && parsed.command != Command::Replay) {
+    return Finish(*call, Refusal(Rejection::BodyTooLarge));
+  }
   if (!parsed.request) return Finish(*call, Refusal(parsed.rejection));
   ParsedRequest& req = *parsed.request;
+  if ((req.command == Command::Replay || req.command == Command::Watch) && !verified_) {
+    return Finish(*call, Refusal(Rejection::ReplaysOff));
+  }
+  if (req.command == Command::Watch) return ProcessVerified(std::move(req), 0, call);
 
   if (req.command == Command::Rank) {
     if (!readers_) return Finish(*call, RankReply(req.userId));
@@ -193,16 +203,22 @@ void RankService::Process(std::string_view body, std::string_view address,
     if (req.ts > nowMs + options_.maxClockSkewMs || req.ts < nowMs - options_.maxClockSkewMs) {
       return Finish(*call, Refusal(Rejection::StaleTs));
     }
-    const std::string message = SigningString(CommandText(req.command), req.userId, req.nickName,
-                                              req.clearTimeText, req.tsText);
+    const std::string message =
+        req.command == Command::Replay
+            ? ReplaySigningString(req.userId, req.contentHash, req.clearTimeText, req.pointsText,
+                                  req.replay, req.tsText)
+            : SigningString(CommandText(req.command), req.userId, req.nickName, req.clearTimeText,
+                            req.tsText);
     if (!Verify(req.userId, message, req.sig)) return Finish(*call, Refusal(Rejection::BadSignature));
   }
-  if (!playersLimitedInStore_) {
+  // Under verification the store sees a best only once it is verified: players are limited here.
+  if (!playersLimitedInStore_ || verified_) {
     if (auto wait = perPlayer_.Take(req.userId, now)) {
       return Finish(*call, Refusal(Rejection::RateLimited, wait));
     }
   }
 
+  if (verified_) return ProcessVerified(std::move(req), nowMs, call);
   Submission s{req.userId, req.nickName, req.clearTime, req.hasSig ? req.ts : 0, nowMs};
   store_.SubmitAsync(std::move(s), [this, call](SubmitOutcome outcome, std::int64_t retry) {
     try {
@@ -211,6 +227,24 @@ void RankService::Process(std::string_view body, std::string_view address,
       FinishFailed(*call, e.what());
     }
   });
+}
+
+void RankService::ProcessVerified(ParsedRequest req, std::int64_t nowMs,
+                                  const std::shared_ptr<Call>& call) {
+  auto done = [this, call](int status, std::string body, Rejection r) {
+    try {
+      Finish(*call, Reply{status, std::move(body), 0, r});
+    } catch (const std::exception& e) {
+      FinishFailed(*call, e.what());
+    }
+  };
+  switch (req.command) {
+    case Command::Submit:
+      return verified_->HoldClaim(
+          Submission{req.userId, req.nickName, req.clearTime, req.hasSig ? req.ts : 0, nowMs}, done);
+    case Command::Replay: return verified_->Upload(std::move(req), nowMs, done);
+    default: return verified_->Watch(std::move(req.userId), done);
+  }
 }
 
 }  // namespace rankd

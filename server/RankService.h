@@ -27,7 +27,11 @@ struct ServiceOptions {
   RateLimit perPlayer{30, 120};
   RateLimit perAddress{600, 120};
   std::int64_t maxClockSkewMs = 300'000;
+  // Largest body of any command but "102" (whose body the transport bounds); 0: not checked here.
+  std::size_t maxBodyBytes = 0;
 };
+
+class VerifiedRanking;
 
 struct Reply {
   int status = 200;
@@ -42,7 +46,9 @@ class RankService {
 
   using Done = std::function<void(Reply)>;
 
-  RankService(RankStore& store, ServiceOptions options, WallClock clock = {});
+  // With `verified`, bests wait for their replay ("102") and replays are served ("103").
+  RankService(RankStore& store, ServiceOptions options, WallClock clock = {},
+              VerifiedRanking* verified = nullptr);
   ~RankService();
   RankService(const RankService&) = delete;
   RankService& operator=(const RankService&) = delete;
@@ -79,8 +85,11 @@ class RankService {
   void FinishFailed(Call& call, const char* what);
   Reply RankReply(const std::string& userId);
   Reply SubmitReply(SubmitOutcome outcome, std::int64_t retryAfterSeconds);
+  // "100" under verification, "102" and "103", once form and signature are checked.
+  void ProcessVerified(ParsedRequest req, std::int64_t nowMs, const std::shared_ptr<Call>& call);
 
   RankStore& store_;
+  VerifiedRanking* verified_;
   ServiceOptions options_;
   WallClock clock_;
   RateLimiter perPlayer_;

@@ -34,6 +34,15 @@ enum class Rejection {
   RequestTimeout,
   InternalError,
   TooManyConnections,
+  BadReplayEncoding,
+  BadReplay,
+  ReplayMismatch,
+  ReplayUsed,
+  ReplayOfOther,
+  NoClaim,
+  ReplayBusy,
+  ReplaysOff,
+  NoReplay,
   Count
 };
 
@@ -72,6 +81,15 @@ inline constexpr std::array<RejectionInfo, kRejectionCount> kRejections{{
     {"request took too long", "request_timeout", 408},
     {"internal error", "internal_error", 500},
     {"too many connections", "too_many_connections", 503},
+    {"replay is not base64url", "bad_replay_encoding", 400},
+    {"replay refused", "bad_replay", 400},
+    {"replay does not match the request", "replay_mismatch", 400},
+    {"replay already uploaded", "replay_used", 409},
+    {"replay of another player", "replay_of_other", 409},
+    {"no claimed best of this time", "no_claim", 409},
+    {"another replay of this player is being verified", "replay_busy", 409},
+    {"replays are not taken here", "replays_off", 404},
+    {"no replay for this player", "no_replay", 404},
 }};
 
 inline const RejectionInfo& Info(Rejection r) { return kRejections[static_cast<std::size_t>(r)]; }

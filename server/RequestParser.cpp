@@ -6,6 +6,7 @@
 
 #include <array>
 #include <charconv>
+#include <limits>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -112,12 +113,14 @@ ParseResult ParseRequest(std::string_view body, const ParseLimits& limits) {
   }
 
   ParsedRequest req;
-  bool has[6] = {};
-  static constexpr std::array<std::string_view, 6> kKeys{"CMD",       "userId", "nickName",
-                                                         "clearTime", "ts",     "sig"};
+  enum Key { kCmd, kUserId, kNick, kClear, kTs, kSig, kHash, kPoints, kReplay, kKeyCount };
+  bool has[kKeyCount] = {};
+  static constexpr std::array<std::string_view, kKeyCount> kKeys{
+      "CMD", "userId", "nickName", "clearTime", "ts", "sig", "contentHash", "points", "replay"};
   std::string cmd;
-  std::string* fields[6] = {&cmd, &req.userId, &req.nickName, &req.clearTimeText, &req.tsText,
-                            &req.sig};
+  std::string* fields[kKeyCount] = {&cmd,        &req.userId, &req.nickName,   &req.clearTimeText,
+                                    &req.tsText, &req.sig,    &req.contentHash, &req.pointsText,
+                                    &req.replay};
   for (auto& [k, v] : reader.pairs) {
     std::size_t i = 0;
     while (i < kKeys.size() && kKeys[i] != k) ++i;
@@ -128,35 +131,43 @@ ParseResult ParseRequest(std::string_view body, const ParseLimits& limits) {
     has[i] = true;
     *fields[i] = std::move(v);
   }
-  if (!has[0]) {
+  if (!has[kCmd]) {
     out.rejection = Rejection::MissingKey;
     return out;
   }
-  if (cmd == CommandText(Command::Submit)) {
-    req.command = Command::Submit;
-  } else if (cmd == CommandText(Command::Rank)) {
-    req.command = Command::Rank;
-  } else {
+  for (Command c : {Command::Submit, Command::Rank, Command::Replay, Command::Watch}) {
+    if (cmd == CommandText(c)) req.command = c;
+  }
+  if (req.command == Command::Other) {
     out.rejection = Rejection::UnknownCommand;
     return out;
   }
   out.command = req.command;
   const bool submit = req.command == Command::Submit;
-  req.hasTs = has[4];
-  req.hasSig = has[5];
-  const bool needSignature = submit && !limits.allowUnsigned;
-  if (!has[1] || (submit && (!has[2] || !has[3])) ||
-      (needSignature && (!req.hasTs || !req.hasSig)) || (req.hasTs != req.hasSig)) {
+  const bool replay = req.command == Command::Replay;
+  req.hasTs = has[kTs];
+  req.hasSig = has[kSig];
+  // Which keys each command carries beside CMD and userId (ts and sig are checked below).
+  const bool needs[kKeyCount] = {true, true, submit, submit || replay, false, false, replay, replay, replay};
+  const bool needSignature = replay || (submit && !limits.allowUnsigned);
+  bool missing = (needSignature && (!req.hasTs || !req.hasSig)) || (req.hasTs != req.hasSig);
+  bool unknown = false;
+  for (int i = 0; i < kKeyCount; ++i) {
+    if (i == kTs || i == kSig) continue;
+    missing = missing || (needs[i] && !has[i]);
+    unknown = unknown || (!needs[i] && has[i]);
+  }
+  if (missing) {
     out.rejection = Rejection::MissingKey;
     return out;
   }
-  if (!submit && (has[2] || has[3])) {
+  if (unknown) {
     out.rejection = Rejection::UnknownKey;
     return out;
   }
 
   const bool keyForm = IsValidUserId(req.userId);
-  if (!keyForm && !(limits.allowUnsigned && !req.hasSig && IsDevelopmentUserId(req.userId))) {
+  if (!keyForm && (replay || !(limits.allowUnsigned && !req.hasSig && IsDevelopmentUserId(req.userId)))) {
     out.rejection = Rejection::BadUserId;
     return out;
   }
@@ -171,6 +182,25 @@ ParseResult ParseRequest(std::string_view body, const ParseLimits& limits) {
       return out;
     }
     req.clearTime = static_cast<std::uint32_t>(*t);
+  }
+  if (replay) {
+    const auto t = ParseDigits(req.clearTimeText, 10);
+    if (!t || *t == 0 || *t > limits.maxClearTime) {
+      out.rejection = Rejection::BadClearTime;
+      return out;
+    }
+    req.clearTime = static_cast<std::uint32_t>(*t);
+    const auto p = ParseDigits(req.pointsText, 10);
+    if (!p || *p > std::numeric_limits<std::uint32_t>::max()) {
+      out.rejection = Rejection::ReplayMismatch;
+      return out;
+    }
+    req.points = static_cast<std::uint32_t>(*p);
+    if (req.contentHash.size() != 64 ||
+        req.contentHash.find_first_not_of("0123456789abcdef") != std::string::npos) {
+      out.rejection = Rejection::ReplayMismatch;
+      return out;
+    }
   }
   if (req.hasTs) {
     const auto ts = ParseDigits(req.tsText, 18);

@@ -12,7 +12,7 @@
 namespace rankd {
 
 struct ParsedRequest {
-  Command command = Command::Other;  // Submit or Rank once parsed
+  Command command = Command::Other;  // a known command once parsed
   std::string userId;
   std::string nickName;
   std::string clearTimeText;  // as sent: part of the signed string
@@ -20,6 +20,11 @@ struct ParsedRequest {
   std::string tsText;
   std::int64_t ts = 0;
   std::string sig;
+  // "102" only: the replay's content hash (hex), claimed points and the file as base64url.
+  std::string contentHash;
+  std::string pointsText;
+  std::uint32_t points = 0;
+  std::string replay;
   bool hasTs = false;
   bool hasSig = false;
 };

@@ -16,6 +16,14 @@ void FishItem::Awake() { FindIcon(); }
 
 void FishItem::FindIcon() {
   if (!spIcon) spIcon = gmUtility::GetComponentInChildren<engine::UISprite>(&GetGameObject());
+  if (!lock_)
+    if (auto* t = gmUtility::GetComponentInChildren<engine::Transform>(&GetGameObject(), "Lock", true)) lock_ = &t->GetGameObject();
+}
+
+bool FishItem::LockShown() const { return lock_ && lock_->ActiveSelf(); }
+
+void FishItem::ShowLock(bool locked) {
+  if (lock_) lock_->SetActive(locked);
 }
 
 void FishItem::SetData(int fishId) {
@@ -27,12 +35,14 @@ void FishItem::SetData(int fishId) {
       spIcon->SetSpriteName(table->ItemID2Value<std::string>(id, "_Icon"));
   spIcon->MarkAsChanged();
   spIcon->SetColor(IsBought() ? kOwnedColor : kLockedColor);
+  ShowLock(!IsBought());
 }
 
 bool FishItem::IsBought() const { return FrameWork::gPlayer && FrameWork::gPlayer->IsMyFish(id); }
 
 void FishItem::Bought() {
   if (spIcon) spIcon->SetColor(kOwnedColor);
+  ShowLock(false);
 }
 
 std::string FishItem::DisplayName(int fishId) {

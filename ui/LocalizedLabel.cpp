@@ -30,13 +30,7 @@ void LocalizedLabel::Refresh() {
   engine::UILabel* label = GetGameObject().GetComponent<engine::UILabel>();
   if (!strings || !label || mid <= 0) return;
   std::string text = strings->GetString(mid - 1);  // GetString(n) answers message id n + 1
-  label->SetText(upperCase ? ToUpperAscii(std::move(text)) : text);
-}
-
-std::string LocalizedLabel::ToUpperAscii(std::string text) {
-  for (char& c : text)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return text;
+  label->SetText(upperCase ? gmStringSystem::ToUpperAscii(std::move(text)) : text);
 }
 
 ENGINE_REGISTER_COMPONENT(LocalizedLabel, t) {

@@ -31,7 +31,6 @@ class LocalizedLabel : public engine::Behaviour {
   // Sets the label's text from the string system (nothing happens without one).
   void Refresh();
 
-  static std::string ToUpperAscii(std::string text);
 
  private:
   void Unsubscribe();

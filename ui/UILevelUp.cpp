@@ -15,7 +15,6 @@
 #include "player/PlayerSystem.h"
 #include "ui/FishItem.h"
 #include "ui/FishView.h"
-#include "ui/UICommand.h"
 #include "ui/UISystem.h"
 
 namespace reef {
@@ -75,13 +74,7 @@ void UILevelUp::OnClose() {
   PlayerSystem* player = FrameWork::gPlayer;
   if (player)
     if (engine::GameObject* fish = player->GetPlayer()) fish->GetTransform().SetLocalRotation({});
-  if (FrameWork::gUI) {
-    UICommand cmd;
-    cmd.name = "_LevelUp";
-    cmd.cmd = eUICmd::Hide;
-    cmd.cmdValue = 0.2f;
-    FrameWork::gUI->Command(cmd);
-  }
+  if (FrameWork::gUI) FrameWork::gUI->HidePanel("_LevelUp");
   FishView::Close();
   if (player) player->UpdateChallenge();
 }

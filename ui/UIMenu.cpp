@@ -33,7 +33,6 @@
 #include "online/VideoAdsHelper.h"
 #include "player/PlayerSystem.h"
 #include "ui/LocalizedLabel.h"
-#include "ui/UICommand.h"
 #include "ui/UIResultCard.h"
 #include "ui/UISystem.h"
 
@@ -47,12 +46,7 @@ void PlayClick() {
 }
 
 void ShowPanel(const char* name) {
-  if (!FrameWork::gUI) return;
-  UICommand cmd;
-  cmd.name = name;
-  cmd.cmd = eUICmd::Show;
-  cmd.cmdValue = 0.2f;
-  FrameWork::gUI->Command(cmd);
+  if (FrameWork::gUI) FrameWork::gUI->ShowPanel(name);
 }
 
 template <typename T>
@@ -464,7 +458,7 @@ void UIMenu::UpdateScore(bool /*bBest*/) {
   if (!player) return;
   // The words in the player's language (capitals where the script has them), the number below.
   auto caption = [](int mid, const char* fallback) {
-    return LocalizedLabel::ToUpperAscii(FrameWork::gString ? FrameWork::gString->TextOr(mid, fallback) : fallback);
+    return gmStringSystem::ToUpperAscii(FrameWork::gString ? FrameWork::gString->TextOr(mid, fallback) : fallback);
   };
   if (_lbLastScore)
     _lbLastScore->SetText(engine::FormatText("{0}\n{1}", {std::string_view(caption(kScoreMid, "Score")), std::int64_t{player->LastScore()}}));

@@ -8,6 +8,7 @@
 
 #include "engine/core/Event.h"
 #include "engine/tween/Tween.h"
+#include "framework/MenuView.h"
 #include "ui/UIBase.h"
 #include "ui/UIResultCard.h"
 
@@ -24,7 +25,7 @@ namespace reef {
 
 class PauseOverlay;
 
-class UIMenu : public UIBase {
+class UIMenu : public UIBase, public MenuView {
   ENGINE_COMPONENT(UIMenu)
  public:
   UIMenu() = default;
@@ -45,39 +46,42 @@ class UIMenu : public UIBase {
   void OnWatchBest() { Watch(true); }
   void OnLeaveReplay();
 
+  bool Shown() const override { return GetGameObject().ActiveSelf(); }
+  bool OnTop() const override { return IsTopPanel(); }
+
   // Game-state listeners (subscribed while the panel object is active).
   void OnPrepareState();
   void OnPlayingState();
 
-  void UpdatePoint(int prePoint, int curPoint);
-  void ShowPointEffect();
-  void UpdateScore(bool bBest);
+  void UpdatePoint(int prePoint, int curPoint) override;
+  void ShowPointEffect() override;
+  void UpdateScore(bool bBest) override;
   static constexpr int kBestMid = 5, kScoreMid = 6;
-  void UpdateExp();
+  void UpdateExp() override;
   void UpdateLevelUpBonusState();
   void ShowLevelUpBonus(bool fish, bool point);
-  void UpdateChallenge(int index, int curValue, int maxValue);
-  void HideChallenge();
+  void UpdateChallenge(int index, int curValue, int maxValue) override;
+  void HideChallenge() override;
   // The current challenge as the menu writes it ("Play 3 times (1/3)"), and its progress 0..1.
   std::string ChallengeLine() const;
   float ChallengeFraction() const;
-  void ChallengeCompleted();
-  void ShowTest(int colType);
-  void HideTest();
-  void ShowTutorial();
+  void ChallengeCompleted() override;
+  void ShowTest(int colType) override;
+  void HideTest() override;
+  void ShowTutorial() override;
   // A scallop taken during a run: the point box counts the run's points up to the game's count
   // and "+value" pops where it was taken (a world position, seen by the game camera).
-  void RunPointGained(int value, engine::Vector3 worldPosition);
+  void RunPointGained(int value, engine::Vector3 worldPosition) override;
   static constexpr float kPopSeconds = 0.7f, kPopRise = 70.0f;
   // The pause card over a paused run (the run dimmed; Resume, Settings, Quit to menu); its
   // buttons act on `pause`.
-  void ShowPause(bool shown, PauseOverlay* pause);
+  void ShowPause(bool shown, PauseOverlay* pause) override;
   bool PauseShown() const;
   // The crash: a bright flash over the whole screen that fades on the game clock.
-  void CrashFlash();
+  void CrashFlash() override;
   // The result card of the run that just ended, once the run is credited (the game system calls
   // it at the end of Prepare); nothing when no run was played since the last one.
-  void ShowResult();
+  void ShowResult() override;
   UIResultCard* ResultCard() const { return resultCard_; }
   // "Menu" on the result card (or Escape): the card goes, the title group comes.
   void CloseResult();

@@ -19,7 +19,6 @@
 #include "online/RankRes.h"
 #include "player/PlayerSystem.h"
 #include "ui/LocalizedLabel.h"
-#include "ui/UICommand.h"
 #include "ui/UIRankingItem.h"
 #include "ui/UISystem.h"
 
@@ -160,12 +159,7 @@ void UIRanking::OnCompleteRank(const std::string& res) {
 
 void UIRanking::OnClose() {
   if (FrameWork::gSound) FrameWork::gSound->Play("Ui_Btn001");
-  if (!FrameWork::gUI) return;
-  UICommand cmd;
-  cmd.name = "_Ranking";
-  cmd.cmd = eUICmd::Hide;
-  cmd.cmdValue = 0.2f;
-  FrameWork::gUI->Command(cmd);
+  if (FrameWork::gUI) FrameWork::gUI->HidePanel("_Ranking");
 }
 
 // ---- the exchange's end (for the offline line) and Escape, while the panel is shown

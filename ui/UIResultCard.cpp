@@ -27,7 +27,7 @@ T* Child(engine::GameObject& root, std::string_view name) {
 
 std::string Text(int mid, const char* fallback) {
   std::string text = FrameWork::gString ? FrameWork::gString->TextOr(mid, fallback) : fallback;
-  return LocalizedLabel::ToUpperAscii(std::move(text));
+  return gmStringSystem::ToUpperAscii(std::move(text));
 }
 
 }  // namespace

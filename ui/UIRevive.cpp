@@ -16,7 +16,6 @@
 #include "game/GameSystem.h"
 #include "online/GMAdsHelper.h"
 #include "online/VideoAdsHelper.h"
-#include "ui/UICommand.h"
 #include "ui/UISystem.h"
 
 namespace reef {
@@ -112,12 +111,7 @@ void UIRevive::OnSkip() {
     if (!insideCountDown_) StopTask(coRevive);
   }
   isRevive = false;
-  if (!FrameWork::gUI) return;
-  UICommand cmd;
-  cmd.name = "_Revive";
-  cmd.cmd = eUICmd::Hide;
-  cmd.cmdValue = 0.2f;
-  FrameWork::gUI->Command(cmd);
+  if (FrameWork::gUI) FrameWork::gUI->HidePanel("_Revive");
 }
 
 engine::Task UIRevive::Hide(float delay) {

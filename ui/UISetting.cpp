@@ -22,7 +22,6 @@
 #include "player/PlayerSystem.h"
 #include "ranking/NickName.h"
 #include "ui/LocalizedLabel.h"
-#include "ui/UICommand.h"
 #include "ui/UISystem.h"
 
 namespace reef {
@@ -123,12 +122,7 @@ void UISetting::SetNameHint(int mid, bool refused) {
 
 void UISetting::OnClose() {
   PlayClick();
-  if (!FrameWork::gUI) return;
-  UICommand cmd;
-  cmd.name = "_Setting";
-  cmd.cmd = eUICmd::Hide;
-  cmd.cmdValue = 0.2f;
-  FrameWork::gUI->Command(cmd);
+  if (FrameWork::gUI) FrameWork::gUI->HidePanel("_Setting");
 }
 
 void UISetting::OnBGM() { ApplyMute(&gmSoundSystem::optMuteBGM, "Opt_Mute_BGM"); }

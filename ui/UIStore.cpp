@@ -23,7 +23,6 @@
 #include "player/PlayerSystem.h"
 #include "ui/FishItem.h"
 #include "ui/FishView.h"
-#include "ui/UICommand.h"
 #include "ui/UISystem.h"
 
 namespace reef {
@@ -222,13 +221,7 @@ void UIStore::OnClose() {
     player->SetCurrentFishId(lastFishItem ? lastFishItem->GetID() : player->CurrentFishId());
   }
   selectedFishItem = nullptr;
-  if (FrameWork::gUI) {
-    UICommand cmd;
-    cmd.name = "_Store";
-    cmd.cmd = eUICmd::Hide;
-    cmd.cmdValue = 0.2f;
-    FrameWork::gUI->Command(cmd);
-  }
+  if (FrameWork::gUI) FrameWork::gUI->HidePanel("_Store");
   FishView::Close();
   if (player) player->UpdateChallenge();
 }

@@ -9,6 +9,10 @@
 #include "engine/core/Time.h"
 #include "framework/FrameWork.h"
 #include "ui/UIBase.h"
+#include "ui/UILevelUp.h"
+#include "ui/UILoad.h"
+#include "ui/UIMenu.h"
+#include "ui/UIRevive.h"
 
 namespace reef {
 
@@ -17,6 +21,32 @@ void UISystem::Init() {
   for (auto& [name, queue] : dicUICmd) queue.clear();
   dicUICmd.clear();
   isInit = true;
+  FrameWork::gUI = this;  // the framework's handles to this system
+  FrameWork::gPanels = this;
+}
+
+void UISystem::OnDestroy() {
+  if (FrameWork::gPanels.Get(GetEngine()) == this) FrameWork::gPanels.Set(GetEngine(), nullptr);
+}
+
+bool UISystem::IsShown(std::string_view name) const {
+  engine::GameObject* go = Find(name);
+  return go && go->ActiveInHierarchy();
+}
+
+MenuView* UISystem::Menu() const { return GetComponent<UIMenu>("_Menu"); }
+
+void UISystem::AddLoadingProgress(int percent) {
+  if (UILoad* load = GetComponent<UILoad>("_Load")) load->SetProgressValue(load->ProgressValue() + percent);
+}
+
+void UISystem::GrantLevelUpFish() {
+  if (UILevelUp* panel = GetComponent<UILevelUp>("_LevelUp")) panel->GetRandomFish();
+}
+
+void UISystem::CloseRevive(bool revive) {
+  if (UIRevive* panel = GetComponent<UIRevive>("_Revive")) panel->isRevive = revive;
+  HidePanel("_Revive");
 }
 
 engine::Task UISystem::SysRestore() {

@@ -10,17 +10,19 @@
 #include <vector>
 
 #include "engine/core/RingQueue.h"
+#include "framework/PanelQueue.h"
 #include "framework/gmISystem.h"
 #include "framework/gmUtility.h"
-#include "ui/UICommand.h"
+#include "framework/UICommand.h"
 
 namespace reef {
 
 class UIBase;
 
-class UISystem : public gmISystem {
+class UISystem : public gmISystem, public PanelQueue {
   ENGINE_COMPONENT(UISystem)
  public:
+  std::string_view SystemKind() const override { return "UISystem"; }
   // The panels registered at start-up, in this order.
   static constexpr const char* kPanelNames[] = {"_Load",   "_Menu",    "_Setting", "_Store",
                                                 "_Revive", "_Ranking", "_LevelUp", "_Loading"};
@@ -35,7 +37,7 @@ class UISystem : public gmISystem {
 
   // Queues the command for its panel; it is carried out by a later queue pass. A name that is
   // not registered is logged as an error and nothing is queued.
-  void Command(UICommand command);
+  void Command(UICommand command) override;
   void CommandComplete(const UICommand& command);
 
   // The tasks that carry out one command.
@@ -51,6 +53,15 @@ class UISystem : public gmISystem {
   }
   // The registered panel, or nothing.
   UIBase* GetPanel(std::string_view uiName) const;
+
+  // The model's view of the panels (PanelQueue).
+  bool IsRegistered(std::string_view name) const override { return Find(name) != nullptr; }
+  bool IsShown(std::string_view name) const override;
+  MenuView* Menu() const override;
+  void AddLoadingProgress(int percent) override;
+  void GrantLevelUpFish() override;
+  void CloseRevive(bool revive) override;
+  void OnDestroy() override;
 
   // Hides every shown panel at once (queues are left alone, no callback is called).
   engine::Task HideAll();

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "engine/core/Log.h"
+#include "engine/platform/Threads.h"
 #include "engine/task/Task.h"
 
 namespace engine {
@@ -103,9 +104,9 @@ Task AssetStore::LoadAsync(std::string path, std::function<void(std::shared_ptr<
   std::optional<std::filesystem::path> file;
   if (!asset) file = Resolve(path, T::kExtensions);
   if (file) {
-    std::future<FileBytes> reading = std::async(std::launch::async, &AssetStore::ReadFile, *file, T::kMaxBytes);
+    std::future<FileBytes> reading = std::async(kAsyncReadLaunch, &AssetStore::ReadFile, *file, T::kMaxBytes);
     co_await WaitUntil{[&reading] {
-      return reading.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+      return reading.wait_for(std::chrono::seconds(0)) != std::future_status::timeout;
     }};
     // Another load may have finished the same asset meanwhile.
     asset = std::static_pointer_cast<T>(Cached(typeid(T), path));

@@ -2,7 +2,9 @@
 // HttpClient: asynchronous HTTP over libcurl. One worker thread drives a curl multi handle (so
 // connections to a host are reused); the main thread only queues requests, aborts and watches,
 // and never waits on the network. Completions and time-out watches run on the worker. The
-// ranking client owns one; tests and benchmarks make their own.
+// ranking client owns one; tests and benchmarks make their own. The browser build keeps this
+// contract over the page's fetch, without a worker: completions and watches run on the page's
+// event loop between frames (net/web/).
 #include <atomic>
 #include <chrono>
 #include <cstddef>

@@ -27,6 +27,7 @@ std::unique_ptr<Window> Window::Open(Engine& engine, const Config& config) {
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   if (config.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   int width = config.width > 0 ? config.width : 1280, height = config.height > 0 ? config.height : 720;
+  FitToPlatform(width, height);
   w->window_ = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                 width, height, flags);
   if (!w->window_) {
@@ -95,30 +96,6 @@ bool Window::Fullscreen() const {
 void Window::SetFullscreen(bool on) {
   if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0)
     Log::Warning("window: cannot switch fullscreen: {}", SDL_GetError());
-}
-
-int Window::Run(int maxFrames) {
-  Uint64 freq = SDL_GetPerformanceFrequency();
-  Uint64 last = SDL_GetPerformanceCounter();
-  pacer_.Reset();
-  int frames = 0;
-  while (!engine_.QuitRequested() && (maxFrames <= 0 || frames < maxFrames)) {
-    Uint64 now = SDL_GetPerformanceCounter();
-    double delta = static_cast<double>(now - last) / static_cast<double>(freq);
-    last = now;
-    engine_.Frame(delta);
-    ++frames;
-    Pace();
-  }
-  return frames;
-}
-
-void Window::Pace() {
-  int target = DisplaySettings::TargetFrameRate();
-  // 0: as fast as the display allows; with vsync at or below the target, presenting already
-  // waits for the display.
-  if (target > 0 && device_->VSync() && refreshRate_ > 0 && target >= refreshRate_) target = 0;
-  pacer_.Wait(target);
 }
 
 }  // namespace engine

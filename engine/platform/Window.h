@@ -2,7 +2,8 @@
 // Window: the desktop driver. Opens a resizable, high-DPI aware SDL window with its renderer,
 // polls SDL events in the poll step of the frame and raises each through PlatformEvents, handles the
 // window's own events (close → Engine::Quit, focus → Engine::SetPaused, F11 → fullscreen), and
-// runs frames with the real clock, paced to the target frame rate (vsync when available).
+// runs frames with the real clock, paced to the target frame rate (vsync when available). In the
+// browser build the page's animation frames drive the loop and the window fills the page.
 #include <SDL2/SDL.h>
 
 #include <memory>
@@ -41,7 +42,8 @@ class Window {
   SDL_Window* Handle() const { return window_; }
 
   // Runs frames with the real clock until the game quits (or maxFrames frames when > 0);
-  // returns the frames run.
+  // returns the frames run. In the browser it hands the loop to the page and does not return:
+  // what the caller holds stays alive while the page runs the frames.
   int Run(int maxFrames = 0);
   // Polls every pending SDL event (the input step calls this).
   void PollEvents();
@@ -53,6 +55,7 @@ class Window {
   Window(Engine& engine) : engine_(engine) {}
   void Handle(const SDL_Event& e);
   void Pace();
+  static void FitToPlatform(int& width, int& height);  // the platform's size for a new window
 
   Engine& engine_;
   SDL_Window* window_ = nullptr;

@@ -4,7 +4,8 @@
 // Each Submit hands over the whole new content; contents reach the disk in the order they were
 // submitted, and when several wait, only the newest is written (an older one never follows a
 // newer one). A crash at any moment leaves the last content that was completely written.
-// Used by SecurePrefs in its background mode.
+// Used by SecurePrefs in its background mode. The browser build has no thread: it writes into
+// the page's IndexedDB-backed folder and counts a write once the browser has saved it.
 #include <sys/types.h>
 
 #include <condition_variable>
@@ -38,6 +39,7 @@ class BackgroundFileWriter {
   std::uint64_t WriteCount() const;
 
  private:
+  friend class BackgroundFileWriterSaves;  // the browser build's save completions
   void Run();
 
   const std::filesystem::path path_;

@@ -13,6 +13,7 @@
 #include "engine/prefs/Base64.h"
 #include "engine/core/BoundedRead.h"
 #include "engine/prefs/DurableFile.h"
+#include "engine/prefs/NewFile.h"
 
 namespace engine {
 namespace {
@@ -104,10 +105,9 @@ std::optional<PrefsKey> LoadOrCreateKeyFile(const std::filesystem::path& file) {
     Log::Error("prefs: cannot create the key file: {}", written.error);
     return std::nullopt;
   }
-  int linked = ::link(temp.c_str(), file.c_str());
-  int err = errno;
+  int err = PlaceNewFile(temp, file);
   ::unlink(temp.c_str());
-  if (linked != 0) {
+  if (err != 0) {
     if (err == EEXIST) return ReadKeyFile(file);
     Log::Error("prefs: cannot create the key file {}: {}", file.string(), std::strerror(err));
     return std::nullopt;

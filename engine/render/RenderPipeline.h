@@ -46,7 +46,7 @@ class RenderPipeline {
     int cameras = 0;
     int meshes = 0;     // meshes that passed the view test
     int triangles = 0;  // triangles drawn (after back-face removal and clipping)
-    int batches = 0;    // SDL_RenderGeometry calls
+    int batches = 0;    // draw calls: SDL_RenderGeometry, or runs filled by SoftwareRaster
   };
 
   // Draws what `registry` holds on `device`.

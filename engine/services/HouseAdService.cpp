@@ -212,7 +212,7 @@ class HouseBanner : public AdBanner {
     o->AddComponent<UIPanel>()->SetDepth(kBannerDepth);
     // Full width along the bottom edge, its own height only.
     UISprite* strip = Sprite("Strip", o->GetTransform(), "white", {0, 0}, {0, HouseAdService::kBannerHeight}, 0,
-                             Color(0.05f, 0.2f, 0.36f, 0.92f));
+                             Color(0.05f, 0.2f, 0.36f, 1.0f));  // opaque: the world stops above it
     strip->SetType(UISpriteType::Simple);
     strip->SetAnchorTarget(UIAnchor::Screen);
     strip->SetPivot({0.5f, 0});

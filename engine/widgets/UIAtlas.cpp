@@ -278,6 +278,18 @@ UIAtlas::UIAtlas() {
   a.Fill([](Vector2 p) { return std::fabs(Circle(p, 13)) - 1.5f; }, Color{1, 1, 1, 0.9f});
   a.Fill([](Vector2 p) { return Circle(p - Vector2{-5, -5}, 3); }, Color{1, 1, 1, 0.8f});
 
+  // A padlock: the shackle's arc and legs over a rounded body with a keyhole.
+  a.Begin("lock", 48, 48);
+  a.Fill(
+      [](Vector2 p) {
+        float arc = std::max(std::fabs(Circle(p - Vector2{0, -5}, 9)) - 3.0f, p.y + 5);
+        float legs = std::min(Segment(p, {-9, -5}, {-9, 2}, 3), Segment(p, {9, -5}, {9, 2}, 3));
+        return std::min({arc, legs, RoundBox(p - Vector2{0, 9}, {15, 11}, 4)});
+      },
+      white);
+  a.Fill([](Vector2 p) { return std::min(Circle(p - Vector2{0, 7}, 3.5f), Segment(p, {0, 8}, {0, 14}, 1.8f)); },
+         Color{0.2f, 0.22f, 0.28f});
+
   for (int i = 0; i < 30; ++i) {
     char name[24];
     std::snprintf(name, sizeof name, "fish_%02d", i + 1);

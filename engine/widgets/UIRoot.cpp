@@ -32,7 +32,12 @@ struct UIRoot::Context {
 };
 
 UIRoot::UIRoot(const UIRoot& o)
-    : Behaviour(o), referenceWidth_(o.referenceWidth_), referenceHeight_(o.referenceHeight_), screen_(o.screen_) {}
+    : Behaviour(o),
+      referenceWidth_(o.referenceWidth_),
+      referenceHeight_(o.referenceHeight_),
+      portraitWidth_(o.portraitWidth_),
+      portraitHeight_(o.portraitHeight_),
+      screen_(o.screen_) {}
 
 UIRoot::~UIRoot() {
   if (widgets_) std::erase(widgets_->roots_, this);
@@ -50,7 +55,10 @@ void UIRoot::SetScreenSize(Vector2 pixels) {
 }
 
 float UIRoot::Scale() const {
-  return std::min(screen_.x / static_cast<float>(referenceWidth_), screen_.y / static_cast<float>(referenceHeight_));
+  const bool portrait = Portrait();
+  const float w = static_cast<float>(portrait ? portraitWidth_ : referenceWidth_);
+  const float h = static_cast<float>(portrait ? portraitHeight_ : referenceHeight_);
+  return std::min(screen_.x / w, screen_.y / h);
 }
 
 Vector2 UIRoot::VirtualSize() const { return screen_ / Scale(); }
@@ -186,6 +194,8 @@ UIWidget* UIRoot::HitTest(Vector2 point, bool interactiveOnly) const {
 ENGINE_REGISTER_COMPONENT(UIRoot, t) {
   t.Property("referenceWidth", &UIRoot::ReferenceWidth, &UIRoot::SetReferenceWidth);
   t.Property("referenceHeight", &UIRoot::ReferenceHeight, &UIRoot::SetReferenceHeight);
+  t.Property("portraitReferenceWidth", &UIRoot::PortraitReferenceWidth, &UIRoot::SetPortraitReferenceWidth);
+  t.Property("portraitReferenceHeight", &UIRoot::PortraitReferenceHeight, &UIRoot::SetPortraitReferenceHeight);
 }
 
 }  // namespace engine

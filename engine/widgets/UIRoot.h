@@ -1,7 +1,8 @@
 #pragma once
 // UIRoot: the top of an interface tree ("UI Root" in the first scene). It maps a virtual
-// resolution (1280 × 720 by default) onto the output: the scale keeps the whole reference area
-// visible and the virtual size grows along the longer side, so anchored widgets follow the screen
+// resolution (1280 × 720 by default; 960 × 1280 on a portrait output, so that text keeps its size on
+// a phone held upright) onto the output: the scale keeps the whole reference area visible and the
+// virtual size grows along the longer side, so anchored widgets follow the screen
 // edges at any aspect ratio. Each frame it lays out its panels and widgets, sorts them by panel
 // depth then widget depth, draws them, and answers hit tests for the input routing.
 #include <vector>
@@ -31,6 +32,13 @@ class UIRoot : public Behaviour {
   void SetReferenceWidth(int w) { referenceWidth_ = w > 0 ? w : 1; }
   int ReferenceHeight() const { return referenceHeight_; }
   void SetReferenceHeight(int h) { referenceHeight_ = h > 0 ? h : 1; }
+  // The reference of an output taller than it is wide.
+  int PortraitReferenceWidth() const { return portraitWidth_; }
+  void SetPortraitReferenceWidth(int w) { portraitWidth_ = w > 0 ? w : 1; }
+  int PortraitReferenceHeight() const { return portraitHeight_; }
+  void SetPortraitReferenceHeight(int h) { portraitHeight_ = h > 0 ? h : 1; }
+  // The output is taller than it is wide (the portrait reference and layouts apply).
+  bool Portrait() const { return screen_.y > screen_.x; }
 
   // Output size in pixels (the render device's, or set by tests).
   Vector2 ScreenSize() const { return screen_; }
@@ -67,6 +75,8 @@ class UIRoot : public Behaviour {
   WidgetSystem* widgets_ = nullptr;  // the engine's, once attached
   int referenceWidth_ = 1280;
   int referenceHeight_ = 720;
+  int portraitWidth_ = 960;
+  int portraitHeight_ = 1280;
   Vector2 screen_{1280, 720};
   std::vector<Item> items_;
   std::vector<PanelEntry> panels_;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/widgets/UIButton.h"
+#include "engine/widgets/UIPortraitLayout.h"
 #include "engine/widgets/UISprite.h"
 #include "tests/engine/widgets_fixture.h"
 
@@ -49,6 +50,35 @@ TEST(WidgetLayout, AnchorsFollowTheScreenEdgesAtEveryAspectRatio) {
     // The child sits in the box's top-left corner, wherever the box is.
     EXPECT_NEAR(child->WorldRect().x, box->WorldRect().x, 0.01f);
     EXPECT_NEAR(child->WorldRect().y + 20, box->WorldRect().y + 100, 0.01f);
+  }
+}
+
+// A phone held upright takes the portrait reference (960 wide), so text keeps three quarters of
+// its size at 720 pixels wide instead of about half; widgets with a portrait layout move there and
+// back when the output turns.
+TEST(WidgetLayout, APortraitOutputTakesThePortraitReferenceAndLayouts) {
+  struct Case {
+    Vector2 screen;
+    float scale;
+    bool portrait;
+  } cases[] = {{{720, 1280}, 0.75f, true}, {{1080, 2340}, 1.125f, true}, {{1280, 720}, 1.0f, false}};
+  for (const Case& c : cases) {
+    WidgetScene s(c.screen);
+    EXPECT_NEAR(s.root->Scale(), c.scale, 1e-4f) << c.screen.x;
+    EXPECT_GE(24 * s.root->Scale(), 14.0f) << "a 24-unit caption stays legible";
+  }
+  WidgetScene s({1280, 720});
+  engine::GameObject* panel = s.Panel("Panel", 1);
+  auto* start = s.Widget("Start", panel->GetTransform(), {0, -150}, {340, 100});
+  auto* layout = start->GetGameObject().AddComponent<engine::UIPortraitLayout>();
+  layout->position = {0, -430, 0};
+  layout->size = {300, 90};
+  for (const Case& c : cases) {
+    s.root->SetScreenSize(c.screen);
+    s.engine.Frame(1.0 / 60);  // the layout follows before the frame is drawn
+    EXPECT_EQ(layout->PortraitApplied(), c.portrait) << c.screen.x;
+    EXPECT_EQ(start->GetTransform().LocalPosition().y, c.portrait ? -430.0f : -150.0f);
+    EXPECT_EQ(start->Size().x, c.portrait ? 300.0f : 340.0f);
   }
 }
 

@@ -93,6 +93,10 @@ TEST_F(SteeringTest, OutsidePlayingDragsAreDroppedAndTheRestCleared) {
   steer->Translate({0, 62.5f});
   Frames(1);
   const Vector3 stopped = At();
+  // In Playing the drag moved the fish part of the way and the rest is still to come: what
+  // follows checks that leaving Playing drops it, not that steering moves nothing.
+  ASSERT_GT(stopped.y, 0.0f);
+  ASSERT_GT(steer->RemainingDelta().y, 0.0f);
   game->SetGameState(reef::eGameState::GameOver);
   Frames(1);
   EXPECT_EQ(steer->RemainingDelta(), Vector3{});

@@ -27,7 +27,7 @@
 #include "engine/widgets/UILabel.h"
 #include "engine/widgets/UISprite.h"
 #include "online/VideoAdsHelper.h"
-#include "ui/UICommand.h"
+#include "framework/UICommand.h"
 #include "ui/UIMenu.h"
 #include "ui/UIRevive.h"
 #include "ui/UISystem.h"

@@ -198,7 +198,7 @@ int ClosedPort() {
   return port;
 }
 
-RankdServer::RankdServer() {
+RankdServer::RankdServer(const std::vector<std::string>& extra) {
   std::random_device rd;
   dir_ = std::filesystem::temp_directory_path() / ("reef-online-rankd-" + std::to_string(getpid()) + "-" + std::to_string(rd()));
   std::filesystem::create_directories(dir_);
@@ -208,6 +208,7 @@ RankdServer::RankdServer() {
   const std::string logFile = (dir_ / "rankd.log").string();
   std::vector<std::string> argv{binary, "--listen", "127.0.0.1:0", "--data-dir", (dir_ / "data").string(),
                                 "--port-file", portFile, "--threads", "16"};
+  argv.insert(argv.end(), extra.begin(), extra.end());
   std::vector<char*> args;
   for (auto& a : argv) args.push_back(a.data());
   args.push_back(nullptr);

@@ -9,6 +9,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace onlinetest {
 
@@ -56,10 +57,10 @@ class MisbehavingServer {
 };
 
 // reefdash-rankd on a free port with its SQLite store in a scratch folder; stopped (SIGTERM) at
-// the end. Ready() is false when it did not come up within 15 s.
+// the end. Ready() is false when it did not come up within 15 s. `extra` are more options.
 class RankdServer {
  public:
-  RankdServer();
+  explicit RankdServer(const std::vector<std::string>& extra = {});
   ~RankdServer();
   RankdServer(const RankdServer&) = delete;
   RankdServer& operator=(const RankdServer&) = delete;

@@ -10,6 +10,7 @@
 #include "engine/services/HouseAdService.h"
 #include "engine/services/TestAdService.h"
 #include "engine/widgets/UIButton.h"
+#include "engine/render/Camera.h"
 #include "engine/widgets/UILabel.h"
 #include "engine/widgets/UIRoot.h"
 #include "framework/FrameWork.h"
@@ -209,6 +210,22 @@ TEST_F(HouseAdsTest, TheBannerIsAStripAlongTheBottomClearOfTheMiddle) {
   ads->HideBanner();
   scene.Frame();
   EXPECT_EQ(House(ads->Ads()).BannerStrip(), nullptr);
+}
+
+TEST_F(HouseAdsTest, TheWorldIsLaidOutAboveTheBannerStrip) {
+  auto* camera = engine::GameObject::Create("Camera")->AddComponent<engine::Camera>();
+  ads->ShowBanner();
+  scene.Frame();
+  scene.Frame();
+  engine::UIWidget* strip = House(ads->Ads()).BannerStrip();
+  ASSERT_NE(strip, nullptr);
+  engine::UIRoot* root = strip->GetGameObject().GetComponentInParent<engine::UIRoot>();
+  const float share = engine::HouseAdService::kBannerHeight * root->Scale() / root->ScreenSize().y;
+  EXPECT_NEAR(camera->Viewport().height, 1.0f - share, 1e-4f) << "the view ends at the strip's top edge";
+  EXPECT_EQ(camera->Viewport().y, 0.0f);
+  ads->HideBanner();
+  scene.Frame();
+  EXPECT_EQ(camera->Viewport().height, 1.0f) << "the whole output again";
 }
 
 TEST_F(HouseAdsTest, TheInterstitialCardClosesWithItsButtonAndComesOncePerLaunch) {

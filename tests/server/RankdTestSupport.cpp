@@ -280,8 +280,8 @@ HttpOptions TestHttpOptions() {
 }
 
 LiveServer::LiveServer(RankStore& store, ServiceOptions options, RankService::WallClock clock,
-                       HttpOptions http)
-    : service_(store, options, std::move(clock)), http_(&service_, std::move(http)) {
+                       HttpOptions http, VerifiedRanking* verified)
+    : service_(store, options, std::move(clock), verified), http_(&service_, std::move(http)) {
   port_ = http_.Bind();
   thread_ = std::thread([this] { http_.Run(); });
   const int port = port_;

@@ -109,7 +109,7 @@ HttpOptions TestHttpOptions();
 class LiveServer {
  public:
   LiveServer(RankStore& store, ServiceOptions options, RankService::WallClock clock = {},
-             HttpOptions http = TestHttpOptions());
+             HttpOptions http = TestHttpOptions(), VerifiedRanking* verified = nullptr);
   ~LiveServer();
   int Port() const { return port_; }
   RankService& Service() { return service_; }

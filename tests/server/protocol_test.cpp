@@ -141,7 +141,7 @@ TEST_P(ProtocolTest, RefusesBadRequestsWithReasonAndStatus) {
        },
        400, "missing key"},
       {"unknown CMD",
-       [](const KeyPair& k, auto) { return RequestBody({{"CMD", "102"}, {"userId", k.UserId()}}); },
+       [](const KeyPair& k, auto) { return RequestBody({{"CMD", "104"}, {"userId", k.UserId()}}); },
        400, "unknown CMD"},
       {"unknown key",
        [](const KeyPair& k, auto) {

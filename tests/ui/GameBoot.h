@@ -28,7 +28,7 @@
 #include "game/GameSystem.h"
 #include "player/PlayerSystem.h"
 #include "tests/support/BootedGame.h"
-#include "ui/UICommand.h"
+#include "framework/UICommand.h"
 #include "ui/UISystem.h"
 
 namespace uitest {

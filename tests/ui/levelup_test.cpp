@@ -12,7 +12,7 @@
 #include "framework/gmUtility.h"
 #include "player/eChallengeType.h"
 #include "tests/ui/GameBoot.h"
-#include "ui/UICommand.h"
+#include "framework/UICommand.h"
 #include "ui/UILevelUp.h"
 #include "ui/UIMenu.h"
 

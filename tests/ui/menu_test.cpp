@@ -21,7 +21,7 @@
 #include "engine/prefs/SecurePrefs.h"
 #include "tests/engine/prefs_fixture.h"
 #include "tests/ui/GameBoot.h"
-#include "ui/UICommand.h"
+#include "framework/UICommand.h"
 #include "ui/FishItem.h"
 #include "ui/UIMenu.h"
 

@@ -13,7 +13,7 @@
 #include "ui/UILevelUp.h"
 #include "ui/UIMenu.h"
 #include "ui/UIRevive.h"
-#include "ui/UICommand.h"
+#include "framework/UICommand.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "engine/widgets/UILabel.h"
 #include "engine/widgets/UISprite.h"
 #include "tests/ui/GameBoot.h"
-#include "ui/UICommand.h"
+#include "framework/UICommand.h"
 #include "ui/UILevelUp.h"
 #include "ui/UIMenu.h"
 #include "ui/UIRevive.h"

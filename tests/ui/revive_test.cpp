@@ -17,7 +17,7 @@
 #include "online/VideoAdsHelper.h"
 #include "tests/support/ScopedSetting.h"
 #include "tests/ui/ui_system_fixture.h"
-#include "ui/UICommand.h"
+#include "framework/UICommand.h"
 #include "ui/UIRevive.h"
 
 namespace {

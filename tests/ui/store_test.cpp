@@ -75,7 +75,10 @@ TEST_F(StoreTest, TheFirstOpeningLaysOutThirtyEntriesInIdOrderAndCentresTheSelec
     EXPECT_EQ(entries[i]->GetID(), i + 1);
     const bool owned = i + 1 == 1 || i + 1 == 5;
     EXPECT_EQ(entries[i]->Icon()->GetColor(), owned ? reef::FishItem::kOwnedColor : reef::FishItem::kLockedColor) << i + 1;
+    EXPECT_EQ(entries[i]->LockShown(), !owned) << "a lock badge on fish not owned: " << i + 1;
   }
+  entries[2]->Bought();
+  EXPECT_FALSE(entries[2]->LockShown()) << "bought: the badge goes";
   EXPECT_EQ(Centred(), 1);
   EXPECT_EQ(store->lbCount->Text(), "2/30");
   EXPECT_EQ(store->lbFishName->Text(), "Coral Clown");
@@ -194,7 +197,10 @@ TEST_F(StoreTest, WithAllThirtyFishTheRandomPurchaseDoesNothingAndRandomSelectMo
   Player().SetCurrentFishId(1);
   Player().SetPoint(100000);
   Open();
+  int pressed = 0;
+  engine::Subscription counted = store->btnBuyRand->onClick.Connect([&pressed] { ++pressed; });
   Click(WidgetOf(*store->btnBuyRand));
+  ASSERT_EQ(pressed, 1) << "the click reached the button";
   EXPECT_EQ(Player().Point(), 100000);
   Click(WidgetOf(*store->btnRandSelect));
   Rest();
@@ -203,8 +209,11 @@ TEST_F(StoreTest, WithAllThirtyFishTheRandomPurchaseDoesNothingAndRandomSelectMo
 
 TEST_F(StoreTest, RandomSelectWithASingleFishDoesNothing) {
   Open();
+  int pressed = 0;
+  engine::Subscription counted = store->btnRandSelect->onClick.Connect([&pressed] { ++pressed; });
   Click(WidgetOf(*store->btnRandSelect));
   Rest();
+  ASSERT_EQ(pressed, 1) << "the click reached the button";
   EXPECT_EQ(Centred(), 1);
 }
 

@@ -1,6 +1,6 @@
 #pragma once
-// UICommand: one queued show or hide of a panel, handed to UISystem::Command and carried out by
-// the UI system's late-frame queue pass. eUICmd says what the command does.
+// UICommand: one queued show or hide of a panel, handed to the panel queue (PanelQueue::Command,
+// the UI system) and carried out by its late-frame queue pass. eUICmd says what it does.
 #include <cstdint>
 #include <functional>
 #include <string>

@@ -1,0 +1,195 @@
+// The verified ranking, in process: verifier processes a second through the pool (by default a
+// verifier that answers at once, so the figure is the pool's own cost; REEF_BENCH_VERIFIER=BIN
+// and REEF_BENCH_REPLAY=FILE measure the game's real verifier on a real replay), the extra time a
+// best takes from its upload to the ranking at 50 uploads a second, and "101" through the service
+// with and without verifications running beside it.
+#include <benchmark/benchmark.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "../tests/server/ReplayFixture.h"
+#include "engine/core/Log.h"
+#include "ranking/RequestSigning.h"
+#include "server/RankService.h"
+#include "server/SqliteStore.h"
+#include "server/Verification.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::filesystem::path BenchDir(const std::string& name) {
+  auto dir = std::filesystem::temp_directory_path() / ("rankd-verify-bench-" + std::to_string(getpid())) / name;
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  return dir;
+}
+
+// The verifier under measure: the real one when given, else a script answering the fixture's
+// result at once.
+std::string Verifier() {
+  if (const char* real = std::getenv("REEF_BENCH_VERIFIER")) return real;
+  const auto path = BenchDir("verifier") / "verify";
+  std::ofstream(path) << "#!/bin/sh\n"
+                         R"(echo '{"verdict":"matches","result":{"seconds":42,"points":62}}')" "\n";
+  chmod(path.c_str(), 0755);
+  return path.string();
+}
+
+std::string ReplayBytes() {
+  if (const char* file = std::getenv("REEF_BENCH_REPLAY")) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+  }
+  return rankd::test::ReplayFixture().Bytes();
+}
+
+void BM_VerificationsPerSecond(benchmark::State& state) {
+  engine::Log::SetConsole(false);
+  rankd::VerifierOptions vo;
+  vo.binary = Verifier();
+  vo.workers = static_cast<int>(state.range(0));
+  vo.memoryBytes = 0;
+  vo.deadline = std::chrono::seconds(60);
+  rankd::VerifierPool pool(vo);
+  const std::string bytes = ReplayBytes();
+  constexpr int kBatch = 32;
+  int matched = 0;
+  for (auto _ : state) {
+    std::atomic<int> left{kBatch};
+    std::atomic<int> ok{0};
+    for (int i = 0; i < kBatch; ++i) {
+      pool.Post(bytes, [&](rankd::VerifierVerdict v) {
+        if (v.kind == rankd::VerifierVerdict::Matches) ++ok;
+        --left;
+      });
+    }
+    while (left > 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    matched += ok;
+  }
+  state.SetItemsProcessed(state.iterations() * kBatch);
+  state.counters["matched"] = matched;
+  state.SetLabel(std::string(std::getenv("REEF_BENCH_VERIFIER") ? "game verifier" : "instant verifier") +
+                 ", workers=" + std::to_string(vo.workers));
+}
+BENCHMARK(BM_VerificationsPerSecond)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Uploads at 50 a second for 10 s; the time from each upload's answer until the best is in the
+// ranking, p50 and p99.
+void BM_UploadToRankingLatency(benchmark::State& state) {
+  engine::Log::SetConsole(false);
+  rankd::InitCrypto();
+  for (auto _ : state) {
+    const auto dir = BenchDir("latency");
+    rankd::SqliteStore store((dir / "rank.db").string());
+    rankd::VerifierOptions vo;
+    vo.binary = Verifier();
+    vo.workers = 4;
+    vo.memoryBytes = 0;
+    rankd::Verification verification(store, dir.string(), vo);
+    rankd::RankService service(store, rankd::ServiceOptions{.perAddress = {1'000'000, 1}}, {},
+                               verification.ranking.get());
+    constexpr int kUploads = 500;
+    std::vector<rankd::KeyPair> keys;
+    for (int i = 0; i < kUploads; ++i) keys.push_back(rankd::GenerateKeyPair());
+    std::vector<Clock::time_point> answered(kUploads), ranked(kUploads);
+    std::vector<std::atomic<bool>> seen(kUploads);
+    std::atomic<int> sent{0};
+    std::atomic<bool> done{false};
+    std::thread watcher([&] {
+      while (!done) {
+        const int n = sent;
+        for (int i = 0; i < n; ++i) {
+          if (seen[i]) continue;
+          const auto v = store.Rank(keys[i].UserId());
+          if (v && v->mine.rank) {
+            ranked[i] = Clock::now();
+            seen[i] = true;
+          }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      }
+    });
+    const auto start = Clock::now();
+    std::int64_t ts = std::chrono::duration_cast<std::chrono::milliseconds>(
+                          std::chrono::system_clock::now().time_since_epoch()).count();
+    for (int i = 0; i < kUploads; ++i) {
+      std::this_thread::sleep_until(start + std::chrono::milliseconds(20 * i));
+      rankd::test::ReplayFixture f;
+      f.seed = static_cast<std::uint64_t>(i) + 1;
+      service.Handle(rankd::SignedRequestBody(keys[i], "100", "Bench", "42", ts), "127.0.0.1");
+      service.Handle(rankd::SignedReplayBody(keys[i], f.HashHex(), 42, 62, f.Bytes(), ts + 1), "127.0.0.1");
+      answered[i] = Clock::now();
+      sent = i + 1;
+    }
+    verification.ranking->WaitIdle();
+    const auto until = Clock::now() + std::chrono::seconds(10);
+    while (Clock::now() < until &&
+           std::count_if(seen.begin(), seen.end(), [](auto& b) { return b.load(); }) < kUploads) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    done = true;
+    watcher.join();
+    std::vector<double> ms;
+    for (int i = 0; i < kUploads; ++i) {
+      if (seen[i]) ms.push_back(std::chrono::duration<double, std::milli>(ranked[i] - answered[i]).count());
+    }
+    std::sort(ms.begin(), ms.end());
+    state.counters["ranked"] = static_cast<double>(ms.size());
+    if (!ms.empty()) {
+      state.counters["p50_ms"] = ms[ms.size() / 2];
+      state.counters["p99_ms"] = ms[std::min(ms.size() - 1, ms.size() * 99 / 100)];
+    }
+    service.WaitIdle(std::chrono::seconds(10));
+  }
+  state.SetLabel("50 uploads/s for 10 s, 4 verifier workers");
+}
+BENCHMARK(BM_UploadToRankingLatency)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+// "101" through the service alone, and while four workers verify without pause.
+void BM_RankWhileVerifying(benchmark::State& state) {
+  engine::Log::SetConsole(false);
+  rankd::InitCrypto();
+  const auto dir = BenchDir("rank");
+  rankd::SqliteStore store((dir / "rank.db").string());
+  rankd::RankService service(store, rankd::ServiceOptions{.perAddress = {1'000'000'000, 1}});
+  rankd::VerifierOptions vo;
+  vo.binary = Verifier();
+  vo.workers = 4;
+  vo.memoryBytes = 0;
+  rankd::VerifierPool pool(vo);
+  std::atomic<bool> stop{false};
+  std::atomic<int> inFlight{0};
+  std::thread load;
+  const std::string bytes = ReplayBytes();
+  if (state.range(0)) {
+    load = std::thread([&] {
+      while (!stop) {
+        if (inFlight < 8) {
+          ++inFlight;
+          pool.Post(bytes, [&](rankd::VerifierVerdict) { --inFlight; });
+        } else {
+          std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+      }
+    });
+  }
+  const std::string body = R"({"CMD":"101","userId":")" + rankd::GenerateKeyPair().UserId() + "\"}";
+  for (auto _ : state) benchmark::DoNotOptimize(service.Handle(body, "127.0.0.1").status);
+  stop = true;
+  if (load.joinable()) load.join();
+  while (inFlight > 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  state.SetLabel(state.range(0) ? "while 4 workers verify" : "no verification");
+}
+BENCHMARK(BM_RankWhileVerifying)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,29 @@
+#pragma once
+// `reefdash-rankd --verify-runs BIN`: the replay store, the verifier pool and the verified
+// ranking, set up together for Serve, and the operators' `admin replays` commands.
+#include <memory>
+#include <string>
+
+#include "server/RankStore.h"
+#include "server/ReplayStore.h"
+#include "server/VerifiedRanking.h"
+#include "server/VerifierPool.h"
+
+namespace rankd {
+
+struct Verification {
+  // The replay store is `replays.db` in dataDir, beside the bests.
+  Verification(RankStore& ranking, const std::string& dataDir, VerifierOptions options);
+  std::unique_ptr<ReplayStore> replays;
+  std::unique_ptr<VerifierPool> verifier;
+  std::unique_ptr<VerifiedRanking> ranking;  // last: stops first
+};
+
+std::string ReplayStorePath(const std::string& dataDir);
+
+// admin replays refused | unverifiable | requeue: the first two print one JSON line per replay
+// (user id, time, points, content hash, reason); requeue marks every unverifiable replay pending
+// again (a running server picks them up within seconds). Exit status as for the other admins.
+int ReplayAdmin(const std::string& action, const std::string& dataDir);
+
+}  // namespace rankd

@@ -1,0 +1,89 @@
+// The best run's replay goes to a server that verifies runs right after its "100" was taken,
+// and the best reaches the ranking once verified; a kept replay of another run is not sent.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <fstream>
+#include <random>
+
+#include "../server/ReplayFixture.h"
+#include "OnlineScene.h"
+#include "TestServers.h"
+#include "online/RankRes.h"
+
+namespace {
+
+using onlinetest::OnlineScene;
+
+// A verifier that finds every run to be the fixture's 42 s and 62 points.
+class MatchingVerifier {
+ public:
+  MatchingVerifier() {
+    std::random_device rd;
+    dir_ = std::filesystem::temp_directory_path() / ("reef-online-verify-" + std::to_string(rd()));
+    std::filesystem::create_directories(dir_);
+    std::ofstream(dir_ / "verify") << "#!/bin/sh\n"
+                                      R"(echo '{"verdict":"matches","result":{"seconds":42,"points":62}}')" "\n";
+    chmod((dir_ / "verify").c_str(), 0755);
+  }
+  ~MatchingVerifier() {
+    std::error_code ec;
+    std::filesystem::remove_all(dir_, ec);
+  }
+  std::string Binary() const { return (dir_ / "verify").string(); }
+
+ private:
+  std::filesystem::path dir_;
+};
+
+class VerifiedGame : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(rankd.Ready()) << rankd.Log();
+    scene.settings.Set("ranking.serverUrl", rankd.Url());
+    scene.settings.Set("player.nickName", "Nemo");
+    scene.CountExchanges();
+    ASSERT_TRUE(scene.SignIn());
+  }
+  void KeepReplay(int seconds) {
+    scene.net->SetBestReplaySource([seconds]() -> std::optional<reef::ClientNetManager::BestReplay> {
+      rankd::test::ReplayFixture f;
+      f.seconds = static_cast<std::uint32_t>(seconds);
+      return reef::ClientNetManager::BestReplay{f.Bytes(), f.HashHex(), seconds, 62};
+    });
+  }
+  int MyTime() {
+    std::optional<reef::RankRes> res;
+    scene.net->Rank([&](const std::string& r) { res = reef::RankRes::CreateFromJSON(r); });
+    ++scene.started;
+    scene.Settle();
+    return res ? res->myRank.clearTime : -1;
+  }
+  MatchingVerifier verifier;
+  onlinetest::RankdServer rankd{{"--verify-runs", verifier.Binary(), "--verify-memory-mb", "0"}};
+  OnlineScene scene;
+};
+
+TEST_F(VerifiedGame, TheBestsReplayFollowsItsTimeAndTheBestIsRankedOnceVerified) {
+  KeepReplay(42);
+  scene.net->Score(42, {});
+  EXPECT_EQ(scene.net->PendingReplay(), 42);
+  scene.started = 2;  // the best, then its replay
+  ASSERT_TRUE(scene.Settle()) << rankd.Log();
+  EXPECT_EQ(OnlineScene::Count("Req {\"CMD\":\"102\""), 1);
+  EXPECT_EQ(scene.net->PendingBest(), 0);
+  EXPECT_EQ(scene.net->PendingReplay(), 0);
+  EXPECT_TRUE(scene.RunUntil([&] { return MyTime() == 42; }, 20)) << rankd.Log();
+}
+
+TEST_F(VerifiedGame, AKeptReplayOfAnotherRunIsNotSentAndTheBestIsNotRanked) {
+  KeepReplay(41);
+  scene.net->Score(42, {});
+  scene.started = 1;
+  ASSERT_TRUE(scene.Settle()) << rankd.Log();
+  EXPECT_EQ(OnlineScene::Count("Req {\"CMD\":\"102\""), 0);
+  EXPECT_EQ(scene.net->PendingReplay(), 0);
+  EXPECT_EQ(MyTime(), 0);
+}
+
+}  // namespace
