@@ -46,8 +46,10 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& out) {
   cli.add_option("--autopilot", out.autopilot, "Let a bot play this many runs through the interface, then quit")
       ->check(Within(1, 1e6, 1));
   cli.add_option("--tour", out.tour, "Write a PNG of every screen into this folder (headless), then quit");
-  cli.add_option("--seed", out.seed, "Seed of the autopilot's own choices")
+  CLI::Option* seed = cli.add_option("--seed", out.seed, "Seed of the autopilot's own choices and of the runs' seeds")
       ->check(Within(0, 4294967295.0, defaults.seed));
+  cli.add_option("--replay", out.replay, "Play a recorded run (.rdr) through the game; exit 1 when it differs");
+  cli.add_option("--verify", out.verify, "Re-run a recorded run with no renderer, audio or window; print the result as JSON");
   cli.add_option("--give-up", out.giveUp, "Autopilot: let go of the fish after this many seconds of a run (0: play every run out)")
       ->check(Within(0, 86400, defaults.giveUp));
   cli.add_option("--player", out.player, "Autopilot: who steers: bot (reads the course), human (steers from the picture "
@@ -59,6 +61,7 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& out) {
   cli.add_option("--set", out.settings, "Override a setting: key=value (dotted key, JSON or text value)");
   try {
     cli.parse(argc, argv);
+    out.seedGiven = seed->count() > 0;
   } catch (const CLI::ParseError& e) {
     // Help and version end well; every refused flag ends with the usage status 2.
     const int code = cli.exit(e);

@@ -23,6 +23,8 @@
 namespace reef::app {
 namespace {
 
+}  // namespace
+
 bool LoadSettings(const Options& options) {
   engine::Settings& s = engine::Settings::Get();
   DeclareGameSettings(s);
@@ -35,8 +37,11 @@ bool LoadSettings(const Options& options) {
   for (const std::string& assignment : options.settings)
     if (!s.ApplyAssignment(assignment)) return false;
   s.WarnUnknownKeys();
+  if (options.seedGiven) s.Set("game.seed", options.seed);
   return true;
 }
+
+namespace {
 
 void LoadFirstScene(const Options& options, engine::Engine& engine, engine::AssetStore& store) {
   if (options.gallery) {
@@ -173,6 +178,7 @@ int RunGame(const Options& options) {
     engine::Log::Error("cannot open the log file {}", options.logFile);
     return 1;
   }
+  if (!options.replay.empty() || !options.verify.empty()) return RunReplayFile(options);
   if (!LoadSettings(options)) return 1;
   const bool headless = options.headless || !options.tour.empty();
   // Headless nothing reads SDL's event queue, where its signal handlers would turn Ctrl-C and

@@ -71,3 +71,10 @@ if [ -n "$end" ]; then
     exit 1
   fi
 fi
+# The session kept its last and best runs beside the profile: each verifies to its claim.
+for kept in "$work"/reefdash/replays/last.rdr "$work"/reefdash/replays/best.rdr; do
+  [ -f "$kept" ] || continue
+  verdict=$("$bin" --verify "$kept" 2>/dev/null || true)
+  echo "soak: $(basename "$kept"): $verdict"
+  case "$verdict" in *'"verdict":"matches"'*) ;; *) exit 1 ;; esac
+done

@@ -22,6 +22,7 @@ constexpr engine::SettingDecl kGameSettings[] = {
     {"links.social", SettingType::Text},
     {"links.developer", SettingType::Text},
     {"ui.fpsLabel", SettingType::Bool},
+    {"game.seed", SettingType::Number, 0, 4294967295.0},  // the launch's run seeds (0: fresh each launch)
 };
 
 }  // namespace

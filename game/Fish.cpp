@@ -32,6 +32,12 @@ Fish::Fish() { lstColType.reserve(kColTestRoom); }
 
 Fish::Fish(const Fish& o) : engine::Behaviour(o) { lstColType.reserve(kColTestRoom); }
 
+void Fish::ResetSensors() {
+  lstColType.clear();
+  isTest = false;
+  isTestGood = false;
+}
+
 void Fish::OnTriggerEnter(engine::Collider& other) {
   if (isTest) {
     isTest = false;  // a sensor's contact, already handled there
@@ -42,6 +48,7 @@ void Fish::OnTriggerEnter(engine::Collider& other) {
 
 void Fish::Crash(engine::Collider& other) {
   // The run ends at the contact; the hit-stop, the flash and the burst follow on the game clock.
+  FrameWork::gGame->Runs().OnHit(other.GetGameObject().Name());
   FrameWork::gGame->SetGameState(eGameState::GameOver);
   // The sensors' contacts of this run go with it (the fish stays in sight for the hit-stop).
   lstColType.clear();
@@ -79,6 +86,7 @@ engine::Task Fish::CoTest() {
   std::reverse(lstColType.begin(), lstColType.end());
   shown_ = lstColType.front();
   lstColType.clear();
+  if (FrameWork::gGame) FrameWork::gGame->Runs().OnNearMiss();
   MenuShowTest(shown_);
   co_await engine::WaitSeconds{0.6f};
   MenuHideTest();

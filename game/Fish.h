@@ -23,6 +23,8 @@ class Fish : public engine::Behaviour {
   void OnDisable() override;
 
   void AddColTest(FishColTest::eColType colType) { lstColType.push_back(colType); }
+  // Empties the sensors' marks (a new run starts with none).
+  void ResetSensors();
   // Shows one near miss for 0.6 seconds.
   engine::Task CoTest();
 

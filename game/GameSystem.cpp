@@ -8,8 +8,8 @@
 #include "data/gmTableSystem.h"
 #include "engine/asset/ComponentRegistry.h"
 #include "engine/asset/Template.h"
+#include "engine/core/Engine.h"
 #include "engine/core/Log.h"
-#include "engine/core/Random.h"
 #include "engine/core/Time.h"
 #include "engine/input/TouchInput.h"
 #include "engine/prefs/SecurePrefs.h"
@@ -21,6 +21,7 @@
 #include "framework/gmUtility.h"
 #include "framework/MenuView.h"
 #include "game/Area.h"
+#include "game/Fish.h"
 #include "game/ScrollingUVs.h"
 #include "engine/services/BuildFlags.h"
 #include "online/GMAdsHelper.h"
@@ -73,6 +74,9 @@ void GameSystem::Init() {
   systemName = "GameSystem";
   FrameWork::gGame = this;  // the framework's handle to this system
   isInit = true;
+  // Runs are recorded: every game step is a whole number of microseconds.
+  GetEngine().GetClock().SetWholeMicrosecondSteps(true);
+  runs_.Attach(GetEngine(), *this);
 }
 
 engine::Task GameSystem::SysRestore() {
@@ -87,6 +91,8 @@ void GameSystem::SetGameState(eGameState state, std::any value) {
   if (state == gameState) return;
   engine::Log::Info("SetGameState {}", ToString(state));
   gameState = state;
+  settled_ = false;
+  if (state == eGameState::GameOver) runs_.OnGameOver();
   if (preTask) StopTask(preTask);
   preTask = {};
   switch (state) {
@@ -127,6 +133,15 @@ void GameSystem::SetGroundScroll(float speed) const {
   for (ScrollingUVs* scroll : groundLayers_) scroll->scrollSpeed = speed;
 }
 
+void GameSystem::RewindCourse() {
+  // Every obstacle's animation starts a run where it started the first: earlier runs leave no
+  // phase and no rounding behind.
+  animators_.clear();
+  if (_startArea) _startArea->GetGameObject().CollectInChildren(animators_, true);
+  for (Area* area : _areaList) area->GetGameObject().CollectInChildren(animators_, true);
+  for (engine::Animator* a : animators_) a->Rewind();
+}
+
 void GameSystem::FreezeCourse(bool frozen) {
   if (_startArea) _startArea->SetEnabled(!frozen);
   for (Area* area : _activeAreaList) area->SetEnabled(!frozen);
@@ -153,27 +168,39 @@ engine::Task GameSystem::PrepareState() {
 
   OnPrepareState.Raise();
   PlayerSystem* player = FrameWork::gPlayer;
-  if (player) player->SetLastScore(GetPlayTime());
+  // A played-back run is only watched: it scores and credits nothing.
+  const bool settle = runs_.OnPrepare();
+  if (player && settle) player->SetLastScore(GetPlayTime());
   SetGroundScroll(1);
   if (!fogColors.empty()) engine::RenderSettings::SetFogColor(fogColors.front());
   if (player) {
     player->ResetPositionPlayer();
     if (engine::GameObject* fish = player->GetPlayer()) fish->SetActive(true);
-    co_await player->PrepareState();
+    if (settle) co_await player->PrepareState();
   }
 
   reviveCount = 1;
   playTime = 0.0f;
+  playMicros_ = 0;
   fogIndex = 0;
   Point = 0;
   Exp = 0.0f;
   _activeAreaList.clear();
   engine::Memory::RequestCollection();
-  // The run is credited: its result card comes up over the menu.
-  if (MenuView* menu = FrameWork::Menu()) menu->ShowResult();
+  // The run is credited: its result card comes up over the menu (a watched run has none).
+  if (MenuView* menu = FrameWork::Menu(); menu && settle) menu->ShowResult();
+  settled_ = true;
 }
 
 engine::Task GameSystem::PlayingState(bool revive) {
+  runs_.OnRunStart(revive);
+  engine::GameObject* fish = SelectedFish();
+  // A new run starts with quiet sensors: nothing a crash left inside them carries over.
+  if (!revive) {
+    if (fish)
+      if (Fish* f = fish->GetComponent<Fish>()) f->ResetSensors();
+    RewindCourse();
+  }
   SetTouchInput(false);
   gmSoundSystem* sound = FrameWork::gSound;
   if (sound) {
@@ -182,7 +209,6 @@ engine::Task GameSystem::PlayingState(bool revive) {
   }
   OnPlayingState.Raise();
   SetGroundScroll(0);
-  engine::GameObject* fish = SelectedFish();
   if (_startArea) {
     _startArea->_startPositionX = 0;
     _startArea->_endPositionX = -15;
@@ -216,11 +242,11 @@ engine::Task GameSystem::PlayingState(bool revive) {
 
   // The clock starts: a new run from now, a resumed one where it stopped.
   if (!revive) {
-    startTime = engine::Time::GameTime();
+    startTime = engine::Time::GameTimeMicros();
   } else {
     reviveCount -= 1;
     co_await engine::WaitSeconds{1.0f};
-    startTime = engine::Time::GameTime() - playTime;
+    startTime = engine::Time::GameTimeMicros() - playMicros_;
   }
 
   SetTouchInput(true);
@@ -238,7 +264,8 @@ engine::Task GameSystem::PlayingState(bool revive) {
 
   for (;;) {
     const float dt = engine::Time::DeltaTime();
-    playTime = engine::Time::GameTime() - startTime;
+    playMicros_ = engine::Time::GameTimeMicros() - startTime;
+    playTime = static_cast<float>(static_cast<double>(playMicros_) / 1e6);
 
     secondTimer -= dt;
     if (secondTimer <= 0) {
@@ -273,7 +300,8 @@ engine::Task GameSystem::GameOverState() {
   FreezeCourse(true);
   co_await engine::WaitSeconds{1.0f};
 
-  QueuePanel("_Revive", eUICmd::Show, 0.2f);
+  // A played-back run takes its revive where its recording took it: no offer is shown.
+  if (!runs_.Armed()) QueuePanel("_Revive", eUICmd::Show, 0.2f);
   co_await engine::WaitSeconds{1.0f};
 
   ClearCourse();
@@ -365,7 +393,7 @@ void GameSystem::CreateNextArea() {
     engine::Log::Warning("CreateNextArea: no free area among the {} of the pool", _activeAreaList.size());
     return;
   }
-  Area* next = freeAreas_[static_cast<size_t>(engine::Random::Range(0, static_cast<int>(freeAreas_.size())))];
+  Area* next = freeAreas_[static_cast<size_t>(runs_.Course().Range(0, static_cast<int>(freeAreas_.size())))];
   next->Speed = Speed();
   next->OnCreateNextArea = [this] { CreateNextArea(); };
   next->GetGameObject().SetActive(true);

@@ -12,7 +12,12 @@
 #include "engine/prefs/Obscured.h"
 #include "framework/EngineEvent.h"
 #include "framework/gmISystem.h"
+#include "game/RunReplay.h"
 #include "game/eGameState.h"
+
+namespace engine {
+class Animator;
+}
 
 namespace reef {
 
@@ -27,6 +32,10 @@ class GameSystem : public gmISystem {
   // The course objects belong to the running game and are not copied with the component.
   GameSystem(const GameSystem& o);
 
+  // A revive is offered after a crash in a run longer than this (whole seconds).
+  static constexpr int kReviveMinPlayTime = 20;
+
+  // Also puts the game clock on whole-microsecond steps and the run recorder into the frame.
   void Init() override;
   // Reads the tutorial flag, marks the system available and waits one frame.
   engine::Task SysRestore() override;
@@ -74,6 +83,12 @@ class GameSystem : public gmISystem {
   ScrollingUVs* GroundScroll() const;
 
   bool Tutorial() const { return tutorial; }
+  // The tutorial flag for the next run, not saved (a played-back run takes its recording's).
+  void SetTutorial(bool shown) { tutorial = shown; }
+  // True once Prepare has settled the last run (the menu may start the next one).
+  bool Settled() const { return settled_; }
+  // The run recorder and playback; the course draws from its stream.
+  RunReplay& Runs() { return runs_; }
   const std::vector<engine::Color>& FogColors() const { return fogColors; }
   void SetFogColors(std::vector<engine::Color> colors) { fogColors = std::move(colors); }
   int FogIndex() const { return fogIndex; }
@@ -95,7 +110,10 @@ class GameSystem : public gmISystem {
 
  protected:
   engine::Obscured<float> _speed = 0.001f;
-  engine::Obscured<float> startTime = 0.0f;
+  // The run's clock in whole microseconds of game time: a difference of exact sums, so that the
+  // run's time does not depend on how long the game has been running.
+  std::int64_t startTime = 0;
+  std::int64_t playMicros_ = 0;
   engine::Obscured<float> playTime = 0.0f;
   eGameState gameState = eGameState::None;
 
@@ -115,10 +133,14 @@ class GameSystem : public gmISystem {
   void FreezeCourse(bool frozen);
   // Puts the start area and the areas in use away, ready for the next run.
   void ClearCourse();
+  void RewindCourse();
   void MenuShowTutorial();
   void MenuChallengeCompleted();
+  RunReplay runs_;
+  bool settled_ = false;
   std::vector<Area*> freeAreas_;  // scratch of CreateNextArea, kept to avoid allocating per area
   mutable std::vector<ScrollingUVs*> groundLayers_;  // scratch of SetGroundScroll
+  std::vector<engine::Animator*> animators_;         // scratch of RewindCourse
 };
 
 }  // namespace reef

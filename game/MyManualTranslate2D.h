@@ -20,6 +20,8 @@ class MyManualTranslate2D : public engine::ManualTranslate2D {
   // Yaw in degrees per world unit of remaining z distance per second.
   float Turning = 2000.0f;
 
+  // Gathers the frame's drag deltas (mouse, keys, stick); Update applies their sum once, as
+  // the run recorder hands it over (the delta a recorded run replays).
   void Translate(engine::Vector2 delta) override;
   void Update() override;
 
@@ -27,6 +29,7 @@ class MyManualTranslate2D : public engine::ManualTranslate2D {
 
  private:
   engine::Vector3 remainingDelta{};
+  engine::Vector2 pending_{};
 };
 
 }  // namespace reef

@@ -48,7 +48,7 @@ void PauseOverlay::ShowCard(bool shown) {
 }
 
 void PauseOverlay::OnApplicationPause(bool paused) {
-  if (paused) Pause();
+  if (paused && !(FrameWork::gGame && FrameWork::gGame->Runs().Armed())) Pause();
 }
 
 void PauseOverlay::OnEvent(engine::PlatformEvent& e) {
@@ -56,6 +56,12 @@ void PauseOverlay::OnEvent(engine::PlatformEvent& e) {
   if (e.handled || s.type != SDL_KEYDOWN || s.key.repeat) return;
   const SDL_Keycode k = s.key.keysym.sym;
   if (!shown_) {
+    // Watching a replay, Escape leaves it (its clock is the recording's: no pause).
+    if (k == SDLK_ESCAPE && FrameWork::gGame && FrameWork::gGame->Runs().Armed()) {
+      FrameWork::gGame->Runs().Stop();
+      e.handled = true;
+      return;
+    }
     if (k == SDLK_ESCAPE && Pause()) e.handled = true;
     return;
   }

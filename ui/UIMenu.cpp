@@ -121,6 +121,10 @@ void UIMenu::Awake() {
   _lbBestScore = Child<engine::UILabel>(go, "BestScore");
   _chalProgress = Child<engine::UIProgressBar>(go, "Ch_progress");
   _lbCCText = Child<engine::UILabel>(go, "CC_Text");
+  btnWatchLast = Child<engine::UIButton>(go, "WatchLast");
+  btnWatchBest = Child<engine::UIButton>(go, "WatchBest");
+  btnLeaveReplay = Child<engine::UIButton>(go, "Leave");
+  _replayBadge = ChildObject(go, "ReplayBadge");
   _spFlash = Child<engine::UISprite>(go, "Flash");
   resultCard_ = Child<UIResultCard>(go, "Result");
   _lbTimeCaption = Child<engine::UILabel>(go, "TimeCaption");
@@ -151,6 +155,9 @@ void UIMenu::BindButtons() {
   bind(btnOption, &UIMenu::OnOption);
   bind(btnRate, &UIMenu::OnRate);
   bind(btnAds, &UIMenu::OnAds);
+  bind(btnWatchLast, &UIMenu::OnWatchLast);
+  bind(btnWatchBest, &UIMenu::OnWatchBest);
+  bind(btnLeaveReplay, &UIMenu::OnLeaveReplay);
   if (pauseCard_) {
     auto bindPause = [this](const char* name, std::function<void()> act) {
       if (auto* b = Child<engine::UIButton>(*pauseCard_, name)) b->onClick.Subscribe([act] {
@@ -173,6 +180,32 @@ void UIMenu::BindButtons() {
       CloseResult();
     };
   }
+}
+
+void UIMenu::ShowWatchButtons() {
+  GameSystem* game = FrameWork::gGame;
+  if (btnWatchLast) btnWatchLast->GetGameObject().SetActive(game && game->Runs().HasKept(false));
+  if (btnWatchBest) btnWatchBest->GetGameObject().SetActive(game && game->Runs().HasKept(true));
+}
+
+void UIMenu::Watch(bool best) {
+  GameSystem* game = FrameWork::gGame;
+  if (!game || game->GetGameState() != eGameState::Prepare) return;
+  PlayClick();
+  const bool armed = game->Runs().ArmKept(
+      best, [this] { OnStart(); },
+      [this](const ReplayVerdict&) {
+        if (_replayBadge) _replayBadge->SetActive(false);
+        runPlayed_ = false;  // a watched run has no result card
+        if (FrameWork::gGame) FrameWork::gGame->SetGameState(eGameState::Prepare);
+      });
+  if (armed && _replayBadge) _replayBadge->SetActive(true);
+}
+
+void UIMenu::OnLeaveReplay() {
+  PlayClick();
+  if (FrameWork::gGame) FrameWork::gGame->Runs().Stop();
+  if (FrameWork::gGame && !FrameWork::gGame->Runs().Armed() && _replayBadge) _replayBadge->SetActive(false);
 }
 
 // ---- buttons
@@ -262,6 +295,7 @@ void UIMenu::OnPrepareState() {
                    game ? float{game->Exp} : 0.0f};
   }
   if (_transPre) _transPre->SetActive(!resultDue_);
+  ShowWatchButtons();
   // Now and then one offer: a video for points (when one is ready) or the store page.
   float r = engine::Random::Value();
   if (r > 0.5f) return;

@@ -40,6 +40,11 @@ class UIMenu : public UIBase, public MenuView {
   void OnOption();
   void OnRate();
   void OnAds();
+  // "Watch last run" / "Watch best run": the kept replay through the game, with a "Replay" badge
+  // and its Leave button (Escape leaves too).
+  void OnWatchLast() { Watch(false); }
+  void OnWatchBest() { Watch(true); }
+  void OnLeaveReplay();
 
   bool Shown() const override { return GetGameObject().ActiveSelf(); }
   bool OnTop() const override { return IsTopPanel(); }
@@ -102,6 +107,12 @@ class UIMenu : public UIBase, public MenuView {
   engine::UIButton* btnOption = nullptr;
   engine::UIButton* btnRate = nullptr;
   engine::UIButton* btnAds = nullptr;
+  engine::UIButton* btnWatchLast = nullptr;
+  engine::UIButton* btnWatchBest = nullptr;
+  engine::UIButton* btnLeaveReplay = nullptr;
+  engine::GameObject* _replayBadge = nullptr;
+  void Watch(bool best);
+  void ShowWatchButtons();
 
   engine::UILabel* _lbPoint = nullptr;
   engine::GameObject* _rateUs = nullptr;

@@ -1,6 +1,7 @@
 #pragma once
 // Behaviour: a component with the per-frame hooks and cooperative tasks. The scene calls the
 // hooks in creation order; `enabled` gates the per-frame hooks (and OnEnable/OnDisable).
+#include <cstdint>
 #include <string_view>
 
 #include "engine/core/GameObject.h"
@@ -49,6 +50,7 @@ class Behaviour : public Component {
   bool started_ = false;
   bool enableDelivered_ = false;  // OnEnable delivered and not yet matched by OnDisable
   bool registered_ = false;
+  std::uint64_t enabledEpoch_ = 0;  // the scene's start-pass count when OnEnable was delivered
 };
 
 }  // namespace engine

@@ -1,24 +1,28 @@
 #pragma once
-// One shared, seedable random generator for the whole game.
+// Random: the shared, seedable random stream for whatever need not be reproducible (panels,
+// camera shake, particles, offers). A run's course draws from a stream of its own (RandomStream).
 #include <cstdint>
 #include <random>
 
-#include "engine/core/Math.h"
+#include "engine/core/RandomStream.h"
 
 namespace engine {
 
 class Random {
  public:
-  static void Seed(std::uint64_t seed) { Engine().seed(seed); }
+  static void Seed(std::uint64_t seed) { Shared().Seed(seed); }
   // Integer in [a, b); a when b <= a.
-  static int Range(int a, int b);
+  static int Range(int a, int b) { return Shared().Range(a, b); }
   // Float in [a, b] (both ends possible).
-  static float Range(float a, float b);
+  static float Range(float a, float b) { return Shared().Range(a, b); }
   // Float in [0, 1], both ends included.
-  static float Value();
+  static float Value() { return Shared().Value(); }
   // A point inside the ball of radius 1.
-  static Vector3 InsideUnitSphere();
-  static std::mt19937_64& Engine();
+  static Vector3 InsideUnitSphere() { return Shared().InsideUnitSphere(); }
+  static std::mt19937_64& Engine() { return Shared().Engine(); }
+
+ private:
+  static RandomStream& Shared();
 };
 
 }  // namespace engine

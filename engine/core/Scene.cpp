@@ -77,6 +77,7 @@ void Scene::Activate(Behaviour& b) {
   }
   if (b.enabled_ && !b.enableDelivered_ && go.activeInHierarchy_) {
     b.enableDelivered_ = true;
+    b.enabledEpoch_ = startPasses_;
     CallHook(b, "OnEnable", [&] { b.OnEnable(); });
   }
 }
@@ -143,6 +144,9 @@ void Scene::Each(const char* hook, Fn&& fn, bool requireStarted) {
     Behaviour* b = behaviours_[i];
     if (!b || !b->enabled_ || !b->gameObject_->activeInHierarchy_ || b->IsDestroyed()) continue;
     if (requireStarted && !b->started_) continue;
+    // Enabled after this frame's Start pass: it waits for the next frame, as one that was never
+    // started does, so a behaviour's first Update never depends on whether it ran before.
+    if (requireStarted && b->enabledEpoch_ == startPasses_ && startPasses_ != 0) continue;
     CallHook(*b, hook, [&] { fn(*b); });
   }
 }
@@ -156,6 +160,7 @@ void Scene::StartPass() {
     b->started_ = true;
     CallHook(*b, "Start", [b] { b->Start(); });
   }
+  ++startPasses_;
 }
 
 void Scene::UpdatePass() {

@@ -1,6 +1,7 @@
 #pragma once
 // Scene: owns every GameObject in creation order, runs the lifecycle passes of the frame
 // (Start, Update, LateUpdate, OnGUI), the deferred destroys, and the tasks of its behaviours.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -69,6 +70,7 @@ class Scene {
   size_t BehaviourCount() const;
 
  private:
+  std::uint64_t startPasses_ = 0;  // Start passes run (what a behaviour's enable epoch is compared with)
   friend class GameObject;
   friend class Behaviour;
   void Propagate(GameObject& object, bool parentActive);

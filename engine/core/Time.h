@@ -13,6 +13,8 @@ class Time {
 
   static float GameTime() { return static_cast<float>(Now().GameTime()); }
   static double GameTimeD() { return Now().GameTime(); }
+  // Exact with whole-microsecond steps (Clock::GameTimeMicros).
+  static std::int64_t GameTimeMicros() { return Now().GameTimeMicros(); }
   static float DeltaTime() { return static_cast<float>(Now().GameDelta()); }
   static float RealTime() { return static_cast<float>(Now().RealTime()); }
   static double RealTimeD() { return Now().RealTime(); }

@@ -42,8 +42,29 @@ void Animator::Prepare() {
 }
 
 void Animator::Awake() {
+  const Transform& t = GetTransform();
+  restPosition_ = t.LocalPosition();
+  restRotation_ = t.LocalRotation();
+  restScale_ = t.LocalScale();
+  woke_ = true;
   Prepare();
   ApplyBindings();
+}
+
+void Animator::Rewind() {
+  if (!woke_) return;
+  layers_.clear();
+  preparedStates_ = static_cast<size_t>(-1);
+  bools_.clear();
+  Prepare();
+  ApplyBindings();
+  Transform& t = GetTransform();
+  t.SetLocalPosition(restPosition_);
+  t.SetLocalRotation(restRotation_);
+  t.SetLocalScale(restScale_);
+  appliedPosition_ = {};
+  appliedRotation_ = {};
+  appliedScale_ = Vector3::One();
 }
 
 void Animator::Enter(int layer, int state, float normalizedTime) {

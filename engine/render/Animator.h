@@ -57,6 +57,10 @@ class Animator : public Behaviour {
   float NormalizedTime(int layer = 0) const;
   // Advances every layer by dt seconds and applies the pose (Update does this with the game delta).
   void Advance(float dt);
+  // Back to the start: every layer in its default state at time 0, no parameter set, and the
+  // object in exactly the pose it had when it woke (offsets and their rounding gone), so that
+  // what it did before leaves no trace. Nothing happens before it has woken.
+  void Rewind();
 
  private:
   struct Layer {
@@ -75,6 +79,10 @@ class Animator : public Behaviour {
   Vector3 appliedPosition_;
   Quaternion appliedRotation_;
   Vector3 appliedScale_{1, 1, 1};
+  bool woke_ = false;
+  Vector3 restPosition_;
+  Quaternion restRotation_;
+  Vector3 restScale_{1, 1, 1};
 };
 
 }  // namespace engine

@@ -43,6 +43,7 @@ class Task {
   struct promise_type {
     WaitKind wait = WaitKind::None;
     double until = 0;
+    std::int64_t untilMicros = 0;  // game seconds on whole-microsecond steps
     std::uint64_t waitFrame = 0;  // frame in which the wait was set
     std::uint64_t waitPass = 0;   // scheduler pass in which the wait was set
     std::function<bool()> predicate;

@@ -1,5 +1,7 @@
 #include "engine/task/TaskScheduler.h"
 
+#include <cmath>
+
 #include <algorithm>
 
 
@@ -26,6 +28,7 @@ void Task::TimeAwaiter::await_suspend(Handle h) const noexcept {
   const Clock& clock = h.promise().scheduler->GetClock();
   double now = kind == WaitKind::GameSeconds ? clock.GameTime() : clock.RealTime();
   h.promise().SetWait(kind, now + seconds);
+  h.promise().untilMicros = clock.GameTimeMicros() + std::llround(static_cast<double>(seconds) * 1e6);
 }
 
 namespace {
@@ -111,7 +114,10 @@ bool TaskScheduler::Ready(Task::promise_type& p, bool endOfFrame) {
   const bool laterFrame = p.waitFrame < clock_.FrameCount();
   switch (p.wait) {
     case WaitKind::NextFrame: return laterFrame;
-    case WaitKind::GameSeconds: return laterFrame && clock_.GameTime() >= p.until;
+    case WaitKind::GameSeconds:
+      // Whole-microsecond steps compare exactly, however long the game has been running.
+      if (clock_.WholeMicrosecondSteps()) return laterFrame && clock_.GameTimeMicros() >= p.untilMicros;
+      return laterFrame && clock_.GameTime() >= p.until;
     case WaitKind::RealSeconds: return laterFrame && clock_.RealTime() >= p.until;
     case WaitKind::Until: return laterFrame && (!p.predicate || p.predicate());
     default: return false;

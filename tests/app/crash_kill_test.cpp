@@ -279,6 +279,14 @@ TEST_F(CrashKill, EveryKillLeavesTheLastWrittenProfileForTheNextStart) {
   ASSERT_TRUE(game.Wait(30s));
   for (const std::string& alarm : Alarms(game.Output())) ADD_FAILURE() << "last start: " << alarm;
 
+  // The replay the kills left beside the profile is whole, and the run it holds verifies.
+  if (const auto kept = dir / "replays" / "last.rdr"; std::filesystem::exists(kept)) {
+    GameProcess verify({"--verify", kept.string()}, dir / "verify.log");
+    ASSERT_TRUE(verify.Wait(120s));
+    EXPECT_EQ(verify.ExitCode(), 0) << verify.Output();
+    EXPECT_NE(verify.Output().find("\"verdict\":\"matches\""), std::string::npos) << verify.Output();
+  }
+
   for (const auto& entry : std::filesystem::directory_iterator(dir))
     EXPECT_EQ(entry.path().filename().string().find(".corrupt-"), std::string::npos)
         << "a store was moved aside: " << entry.path().filename();

@@ -33,6 +33,7 @@ namespace gametest {
 class WholeGame : public reef::test::BootedGame {
  protected:
   WholeGame() : BootedGame({.savedPrefs = false, .appSettings = true}) {}
+  explicit WholeGame(reef::test::BootOptions options) : BootedGame(options) {}
 
   reef::GameSystem* Game() const { return reef::FrameWork::gGame; }
   reef::PlayerSystem* Player() const { return reef::FrameWork::gPlayer; }

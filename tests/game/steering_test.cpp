@@ -35,8 +35,8 @@ TEST_F(SteeringTest, ADragGlidesInAtTheDampenedRate) {
   // 62.5 px up at 0.016 units per px: one unit up, covered as 1 - e^(-10 t).
   steer->Translate({0, 62.5f});
   EXPECT_EQ(At(), Vector3{}) << "nothing moves at once";
-  EXPECT_NEAR(steer->RemainingDelta().y, 1.0f, 1e-5f);
-  Frames(1);
+  Frames(1);  // the frame's steering joins the remaining distance, then the glide begins
+  EXPECT_NEAR(At().y + steer->RemainingDelta().y, 1.0f, 1e-5f);
   EXPECT_NEAR(At().y, 1 - std::exp(-10.0f / 60), 1e-4f);
   EXPECT_NEAR(At().y, 0.15f, 0.01f);
   Frames(5);  // 0.1 s

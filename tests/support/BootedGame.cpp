@@ -35,6 +35,8 @@ void BootedGame::SetUp() {
                                       : std::make_unique<engine::SecurePrefs>(""));
   device = engine::RenderDevice::CreateOffscreen(options_.width, options_.height);
   ASSERT_NE(device, nullptr);
+  // The runs' seeds too: a test's course is the same every time it runs.
+  engine::Settings::Get().Set("game.seed", options_.seed.value_or(1));
   eng = std::make_unique<engine::Engine>();
   eng->InstallStandardModules(device.get(), true);
   driver = std::make_unique<engine::HeadlessDriver>(*eng);
@@ -42,6 +44,7 @@ void BootedGame::SetUp() {
 }
 
 void BootedGame::TearDown() {
+  engine::Settings::Get().Erase("game.seed");
   if (eng) {
     eng->Quit();
     eng->GetScene().Clear();

@@ -26,7 +26,8 @@ struct BootOptions {
   bool savedPrefs = true;
   // The shipped settings file (config/reefdash.json) instead of the built-in defaults.
   bool appSettings = false;
-  // The shared random generator's seed; none: the engine's own.
+  // The shared random generator's seed; none: the engine's own. It also seeds the runs' seeds
+  // (the setting "game.seed"; none: 1), so that every run of a test meets the same course.
   std::optional<std::uint64_t> seed;
 };
 

@@ -34,6 +34,7 @@ class ResultTest : public uitest::GameBoot {
     EXPECT_TRUE(StepUntil([&] { return Game().GetPlayTime() >= seconds || Game().GetGameState() != eGameState::Playing; },
                           60 * (seconds + 6)));
     const int played = Game().GetPlayTime();
+    runExp = static_cast<int>(float{Game().Exp});  // a second each, and any scallop on the way
     Game().Point = points;
     if (Game().GetGameState() == eGameState::Playing) Game().SetGameState(eGameState::GameOver);
     EXPECT_TRUE(StepUntil([&] { return Game().GetGameState() == eGameState::Prepare; }, 60 * 5));
@@ -58,6 +59,7 @@ class ResultTest : public uitest::GameBoot {
   }
   reef::UIMenu* menu = nullptr;
   reef::UIResultCard* card = nullptr;
+  int runExp = 0;
 };
 
 TEST_F(ResultTest, TheCardComesOnceTheRunIsCreditedAndANewBestCelebrates) {
@@ -72,7 +74,8 @@ TEST_F(ResultTest, TheCardComesOnceTheRunIsCreditedAndANewBestCelebrates) {
   EXPECT_EQ(Text("TimeValue"), std::to_string(played));
   EXPECT_EQ(Text("BestValue"), std::to_string(played));
   EXPECT_EQ(Text("PointsValue"), "+7");
-  EXPECT_EQ(Text("ExpValue"), "+" + std::to_string(played));
+  EXPECT_EQ(Text("ExpValue"), "+" + std::to_string(runExp));
+  EXPECT_GE(runExp, played);
   EXPECT_EQ(Text("Challenge"), menu->ChallengeLine());
   EXPECT_EQ(Text("Headline"), "NEW BEST!");
   EXPECT_TRUE(reef::FrameWork::gSound->IsPlay("NewBest_001"));
