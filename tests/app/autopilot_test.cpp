@@ -197,13 +197,12 @@ TEST_F(AutopilotGame, AStoreThatDisagreesWithPlayFailsTheSession) {
 TEST_F(AutopilotGame, AProfileTheDiskDidNotTakeFailsTheSession) {
   reef::app::Autopilot pilot(*eng, {3, 5, 15});
   std::unique_ptr<prefs_test::PermissionsBind> bind;
-  bool played = false;
-  int inMenu = 0;
   for (int f = 0; f < 30 * 60 * 30 && !pilot.Done(); ++f) {
     driver->Step();
     const reef::eGameState s = reef::FrameWork::gGame ? reef::FrameWork::gGame->GetGameState() : reef::eGameState::None;
-    played = played || s == reef::eGameState::Playing;
-    if (played && s == reef::eGameState::Prepare && ++inMenu == 18) {
+    // The folder turns read-only once the second run is under way: the check after the first
+    // run has been made by then, whatever the pilot's settle time took on a loaded machine.
+    if (!bind && s == reef::eGameState::Playing && pilot.RunSeconds().size() == 1u) {
       bind = std::make_unique<prefs_test::PermissionsBind>();
       std::filesystem::permissions(dir, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
       if (const int probe = ::open((dir / "probe").c_str(), O_CREAT | O_EXCL | O_WRONLY, 0600); probe >= 0) {
