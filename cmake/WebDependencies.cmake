@@ -45,6 +45,10 @@ add_library(PkgConfig::SODIUM INTERFACE IMPORTED)
 target_include_directories(PkgConfig::SODIUM INTERFACE "${REEF_WEB_DEPS}/include")
 target_link_libraries(PkgConfig::SODIUM INTERFACE "${REEF_WEB_DEPS}/lib/libsodium.a")
 
+add_library(PkgConfig::ZSTD INTERFACE IMPORTED)
+target_include_directories(PkgConfig::ZSTD INTERFACE "${REEF_WEB_DEPS}/include")
+target_link_libraries(PkgConfig::ZSTD INTERFACE "${REEF_WEB_DEPS}/lib/libzstd.a")
+
 # ICU's common library (pkg-config file written by scripts/web-deps), found as on the desktop.
 set(ENV{PKG_CONFIG_LIBDIR} "${REEF_WEB_DEPS}/lib/pkgconfig")
 set(ENV{PKG_CONFIG_PATH} "")

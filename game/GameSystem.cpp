@@ -25,6 +25,7 @@
 #include "game/ScrollingUVs.h"
 #include "engine/services/BuildFlags.h"
 #include "online/GMAdsHelper.h"
+#include "online/ClientNetManager.h"
 #include "online/GPGHelper.h"
 #include "player/PlayerSystem.h"
 
@@ -81,6 +82,18 @@ void GameSystem::Init() {
 
 engine::Task GameSystem::SysRestore() {
   tutorial = engine::SecurePrefs::Default().GetBool("Tutorial", false);
+  // The ranking uploads the kept best run with its best time. The source goes through the
+  // framework's handle, so a ranking client that outlives this system finds no replay.
+  if (ClientNetManager* net = ClientNetManager::I())
+    net->SetBestReplaySource([]() -> std::optional<ClientNetManager::BestReplay> {
+      if (!FrameWork::gGame) return std::nullopt;
+      std::optional<RunReplay::KeptFile> kept = FrameWork::gGame->Runs().KeptBest();
+      if (!kept) return std::nullopt;
+      return ClientNetManager::BestReplay{std::string(kept->bytes.begin(), kept->bytes.end()),
+                                          HashHex(kept->replay.contentHash),
+                                          static_cast<int>(kept->replay.result.seconds),
+                                          static_cast<int>(kept->replay.result.points)};
+    });
   isAvailable = true;
   co_await engine::NextFrame{};
 }

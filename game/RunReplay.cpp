@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "engine/core/BoundedRead.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -199,6 +200,28 @@ bool RunReplay::ArmKept(bool best, std::function<void()> start, std::function<vo
     return false;
   }
   return Arm(std::move(read.replay), std::move(start), std::move(ended));
+}
+
+std::optional<RunReplay::KeptFile> RunReplay::KeptBest() {
+  ReplayKeeper* keeper = Keeper();
+  if (!keeper) return std::nullopt;
+  keeper->Flush();
+  KeptFile kept;
+  std::string error;
+  switch (engine::ReadBoundedFile(keeper->BestPath(), replayformat::kMaxFileBytes, kept.bytes, error)) {
+    case engine::ReadStatus::Ok: break;
+    case engine::ReadStatus::Missing: return std::nullopt;
+    case engine::ReadStatus::Failed:
+      engine::Log::Warning("Replay: the kept best run cannot be read: {}", error);
+      return std::nullopt;
+  }
+  ReplayRead read = DecodeReplay(kept.bytes);
+  if (!read) {
+    engine::Log::Warning("Replay: the kept best run cannot be read: {}", read.reason);
+    return std::nullopt;
+  }
+  kept.replay = std::move(read.replay);
+  return kept;
 }
 
 void RunReplay::Keep() {

@@ -86,6 +86,13 @@ class RunReplay {
   // there is none or it cannot be played.
   bool ArmKept(bool best, std::function<void()> start, std::function<void(const ReplayVerdict&)> ended);
   bool HasKept(bool best);
+  // The kept best run as its file's bytes and what they decode to (flushed first); nothing
+  // (logged) when there is none or it cannot be read. The ranking upload reads it.
+  struct KeptFile {
+    std::vector<std::uint8_t> bytes;
+    Replay replay;
+  };
+  std::optional<KeptFile> KeptBest();
 
   // ---- recording ---------------------------------------------------------------------------
   // The run being recorded (or the last one), as the file would hold it.

@@ -146,7 +146,10 @@ void VerifiedRanking::Verify(StoredReplay r) {
   const auto read = ReadReplayHeader(Bytes(r.bytes));
   std::string refusal = read.header ? CheckReplayFrames(Bytes(r.bytes), *read.header) : read.reason;
   if (!refusal.empty()) return Settle(r.userId, ReplayState::Refused, refusal);
-  verifier_.Post(r.bytes, [this, r = std::move(r)](VerifierVerdict v) {
+  // The bytes are copied before the callback takes `r`: argument order is unspecified, and a
+  // moved-from `r` would hand the verifier an empty file.
+  std::string bytes = r.bytes;
+  verifier_.Post(std::move(bytes), [this, r = std::move(r)](VerifierVerdict v) {
     io_.Post([this, r, v = std::move(v)] {
       if (LeftForLater(r.userId)) return;
       switch (v.kind) {
