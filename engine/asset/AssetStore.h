@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/platform/Threads.h"
 #include "engine/task/Task.h"
@@ -43,6 +44,8 @@ class AssetStore {
 
   // A task that loads the asset off the main thread and, in a later frame, calls `callback` once
   // with it, or with nullptr when there is none of kind T. The store must outlive the task.
+  // On an engine that reads on the main thread (Engine::ReadsOnMainThread) the file is read when
+  // the task resumes in the next frame.
   template <typename T>
   Task LoadAsync(std::string path, std::function<void(std::shared_ptr<T>)> callback = {});
 
@@ -104,7 +107,9 @@ Task AssetStore::LoadAsync(std::string path, std::function<void(std::shared_ptr<
   std::optional<std::filesystem::path> file;
   if (!asset) file = Resolve(path, T::kExtensions);
   if (file) {
-    std::future<FileBytes> reading = std::async(kAsyncReadLaunch, &AssetStore::ReadFile, *file, T::kMaxBytes);
+    const Engine* engine = Engine::Current();
+    const std::launch launch = engine && engine->ReadsOnMainThread() ? std::launch::deferred : kAsyncReadLaunch;
+    std::future<FileBytes> reading = std::async(launch, &AssetStore::ReadFile, *file, T::kMaxBytes);
     co_await WaitUntil{[&reading] {
       return reading.wait_for(std::chrono::seconds(0)) != std::future_status::timeout;
     }};

@@ -91,6 +91,7 @@ void Engine::InstallStandardModules(RenderDevice* device, bool headless) {
   TweenRunner::Install(*this);
   Audio::Install(*this, headless);
   if (device) RenderPipeline::Install(*this, *device);
+  readsOnMainThread_ = device == nullptr;
   WidgetSystem::Install(*this);
   Input::Install(*this);
 }

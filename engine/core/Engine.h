@@ -94,8 +94,12 @@ class Engine {
 
   // Installs the standard modules in their frame steps: physics (layers from the settings),
   // tweens, audio (simulated when headless), the render pipeline on `device`, widgets and drag
-  // input. Without a device nothing is drawn (widgets are laid out).
+  // input. Without a device nothing is drawn (widgets are laid out) and the simulation runs
+  // alone: asynchronous asset loads read their file on the main thread (see ReadsOnMainThread).
   void InstallStandardModules(RenderDevice* device, bool headless);
+  // True when nothing is shown while a file is read, so frames turned meanwhile would be wasted
+  // work: the asset store's asynchronous loads read at once (still calling back a frame later).
+  bool ReadsOnMainThread() const { return readsOnMainThread_; }
   // Closes what the modules opened outside the engine (audio device, vibration).
   static void ShutdownStandardModules();
 
@@ -152,6 +156,7 @@ class Engine {
   std::vector<Slot> made_;
   std::vector<std::pair<const void*, std::unique_ptr<ModuleHolder>>> contexts_;
   bool paused_ = false;
+  bool readsOnMainThread_ = false;
   bool quitRequested_ = false;
   bool quitDone_ = false;
   static inline Engine* current_ = nullptr;

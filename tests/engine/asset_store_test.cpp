@@ -208,6 +208,27 @@ TEST_F(AsyncLoadTest, CallsBackOnceInALaterFrame) {
   EXPECT_EQ(again.asset, menu.asset);
 }
 
+// With nothing drawn (the standard modules without a device) frames turned while a worker
+// reads are wasted: the file is read when the task resumes, so the load takes exactly one frame.
+TEST_F(AsyncLoadTest, WithoutADeviceTheFileIsReadInTheNextFrame) {
+  engine_.InstallStandardModules(nullptr, true);
+  ASSERT_TRUE(engine_.ReadsOnMainThread());
+  folder_.Write("UI/_Menu.json", R"({"name": "_Menu"})");
+  AsyncResult<Template> menu, missing;
+  const std::uint64_t startFrame = engine::Time::FrameCount();
+  Start(menu, "UI/_Menu");
+  Start(missing, "UI/_None");
+  EXPECT_EQ(menu.calls + missing.calls, 0);
+  RunFrames(1);
+  EXPECT_EQ(menu.calls, 1);
+  EXPECT_EQ(missing.calls, 1);
+  ASSERT_NE(menu.asset, nullptr);
+  EXPECT_EQ(menu.asset->Name(), "_Menu");
+  EXPECT_EQ(menu.frame, startFrame + 1);
+  EXPECT_EQ(store_.Load<Template>("UI/_Menu"), menu.asset);
+  engine::Engine::ShutdownStandardModules();
+}
+
 TEST_F(AsyncLoadTest, AStoppedLoadNeverCallsBack) {
   folder_.Write("UI/_Menu.json", R"({"name": "_Menu"})");
   AsyncResult<Template> menu;
