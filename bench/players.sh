@@ -19,14 +19,7 @@ SEED=${SEED:-1}
 SIZE=${SIZE:-640x360}
 DT=${DT:-0.0166666667}
 GIVE_UP=${GIVE_UP:-600}
-bin=${BIN:-build-release/bin/reefdash}
-if [ ! -x "$bin" ]; then
-  cmake --preset release >/dev/null
-  cmake --build --preset release -j "${JOBS:-4}" --target reefdash
-fi
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+. bench/support/release-game
 players=("idle 0.25" "human 0.25" "human 0.18")
 pids=()
 for i in "${!players[@]}"; do

@@ -9,13 +9,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 GIVE_UP=${GIVE_UP:-178}
 TRIES=${TRIES:-3}
-bin=${BIN:-build-release/bin/reefdash}
-if [ ! -x "$bin" ]; then
-  cmake --preset release >/dev/null
-  cmake --build --preset release -j "${JOBS:-4}" --target reefdash
-fi
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+. bench/support/release-game
 key=000102030405060708090a0b0c0d0e0f101112131415161718191a1b1c1d1e1f
 record() {  # folder, give-up seconds
   "$bin" --headless --autopilot 1 --seed 3 --give-up "$2" --set prefs.path="$1/prefs.bin" --set prefs.key=$key \

@@ -17,14 +17,7 @@ DT=${DT:-0.05}
 SIZE=${SIZE:-320x180}
 SEED=${SEED:-1}
 GIVE_UP=${GIVE_UP:-20}
-bin=${BIN:-build-release/bin/reefdash}
-if [ ! -x "$bin" ]; then
-  cmake --preset release >/dev/null
-  cmake --build --preset release -j "${JOBS:-4}" --target reefdash
-fi
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+. bench/support/release-game
 log=$work/soak.log
 samples=$work/rss
 : >"$samples"

@@ -9,13 +9,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 TRIES=${TRIES:-5}
 RUNS=${RUNS:-100}
-bin=${BIN:-build-release/bin/reefdash}
-if [ ! -x "$bin" ]; then
-  cmake --preset release >/dev/null
-  cmake --build --preset release -j "${JOBS:-4}" --target reefdash
-fi
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+. bench/support/release-game
 menu() { grep -o "Autopilot: the menu came at frame .*" "$1" | head -1 | sed 's/^Autopilot: //'; }
 seconds() { sed -E 's/^\[([0-9:.]+)\].*/\1/' | awk -F: '{printf "%.3f", $1 * 3600 + $2 * 60 + $3}'; }
 
