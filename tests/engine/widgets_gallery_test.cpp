@@ -8,6 +8,7 @@
 #include "engine/asset/AssetStore.h"
 #include "engine/asset/Template.h"
 #include "engine/core/Engine.h"
+#include "engine/input/InputInjector.h"
 #include "engine/render/RenderDevice.h"
 #include "engine/render/RenderPipeline.h"
 #include "engine/widgets/UIButton.h"
@@ -55,14 +56,6 @@ struct Gallery : testing::Test {
     ASSERT_TRUE(root);
   }
   void TearDown() override { engine.reset(); }
-  bool Mouse(Uint32 type, int x, int y) {
-    SDL_Event e{};
-    e.type = type;
-    e.button.button = SDL_BUTTON_LEFT;
-    e.button.x = x;
-    e.button.y = y;
-    return engine->Events().Dispatch(e);
-  }
 };
 
 TEST_F(Gallery, MatchesTheGoldenScreenshot) {
@@ -94,18 +87,16 @@ TEST_F(Gallery, ClicksReachTheWidgetsUnderThePointer) {
   locked->onClick.Subscribe([&] { ++lockedClicks; });
   ASSERT_TRUE(music->Value());
   // Music toggle at (610, 275) in the screenshot, START at (700, 120), LOCKED at (700, 200).
-  EXPECT_TRUE(Mouse(SDL_MOUSEBUTTONDOWN, 610, 275));
-  Mouse(SDL_MOUSEBUTTONUP, 610, 275);
+  engine::InputInjector hand(*engine);
+  EXPECT_TRUE(hand.Click({610, 275}));
   EXPECT_FALSE(music->Value());
-  EXPECT_TRUE(Mouse(SDL_MOUSEBUTTONDOWN, 700, 120));
+  EXPECT_TRUE(hand.Press({700, 120}));
   EXPECT_TRUE(start->IsPressed());
-  Mouse(SDL_MOUSEBUTTONUP, 700, 120);
-  EXPECT_TRUE(Mouse(SDL_MOUSEBUTTONDOWN, 700, 200));  // disabled: taken, but no click
-  Mouse(SDL_MOUSEBUTTONUP, 700, 200);
+  hand.Release();
+  EXPECT_TRUE(hand.Click({700, 200}));  // disabled: taken, but no click
   EXPECT_EQ(starts, 1);
   EXPECT_EQ(lockedClicks, 0);
-  EXPECT_FALSE(Mouse(SDL_MOUSEBUTTONDOWN, 300, 500));  // empty background: for the drag recognizer
-  Mouse(SDL_MOUSEBUTTONUP, 300, 500);
+  EXPECT_FALSE(hand.Click({300, 500}));  // empty background: for the drag recognizer
 }
 
 }  // namespace
