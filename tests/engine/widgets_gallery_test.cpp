@@ -14,34 +14,9 @@
 #include "engine/widgets/UIButton.h"
 #include "engine/widgets/UIToggle.h"
 #include "engine/widgets/WidgetSystem.h"
+#include "tests/support/GoldenImage.h"
 
 namespace {
-
-std::string GoldenPath() {
-  const char* src = std::getenv("REEF_SOURCE_DIR");
-  return std::string(src ? src : ".") + "/tests/engine/golden/widgets_gallery.png";
-}
-
-// Share of pixels whose channels differ by more than `tolerance`.
-double DifferingShare(SDL_Surface* a, SDL_Surface* b, int tolerance) {
-  SDL_Surface* ca = SDL_ConvertSurfaceFormat(a, SDL_PIXELFORMAT_RGBA32, 0);
-  SDL_Surface* cb = SDL_ConvertSurfaceFormat(b, SDL_PIXELFORMAT_RGBA32, 0);
-  long differing = 0;
-  for (int y = 0; y < ca->h; ++y)
-    for (int x = 0; x < ca->w; ++x) {
-      auto* pa = static_cast<Uint8*>(ca->pixels) + y * ca->pitch + x * 4;
-      auto* pb = static_cast<Uint8*>(cb->pixels) + y * cb->pitch + x * 4;
-      for (int k = 0; k < 3; ++k)
-        if (std::abs(pa[k] - pb[k]) > tolerance) {
-          ++differing;
-          break;
-        }
-    }
-  double share = static_cast<double>(differing) / (ca->w * ca->h);
-  SDL_FreeSurface(ca);
-  SDL_FreeSurface(cb);
-  return share;
-}
 
 struct Gallery : testing::Test {
   std::unique_ptr<engine::RenderDevice> device = engine::RenderDevice::CreateOffscreen(1280, 720);
@@ -61,18 +36,7 @@ struct Gallery : testing::Test {
 TEST_F(Gallery, MatchesTheGoldenScreenshot) {
   engine->Frame(1.0 / 60);
   SDL_Surface* shot = device->ReadPixels();
-  ASSERT_TRUE(shot);
-  std::string golden = GoldenPath();
-  if (std::getenv("REEF_UPDATE_GOLDEN")) {
-    std::filesystem::create_directories(std::filesystem::path(golden).parent_path());
-    ASSERT_EQ(IMG_SavePNG(shot, golden.c_str()), 0);
-  }
-  SDL_Surface* expected = IMG_Load(golden.c_str());
-  ASSERT_TRUE(expected) << "no golden image; run with REEF_UPDATE_GOLDEN=1 to make it";
-  ASSERT_EQ(expected->w, shot->w);
-  ASSERT_EQ(expected->h, shot->h);
-  EXPECT_LT(DifferingShare(shot, expected, 24), 0.002);
-  SDL_FreeSurface(expected);
+  reef::test::ExpectMatchesGolden(shot, "tests/engine/golden/widgets_gallery.png");
   SDL_FreeSurface(shot);
 }
 
