@@ -77,6 +77,11 @@ TEST_F(MenuTest, EnterOrSpacePressesStartOnlyWhileTheTitleGroupIsUp) {
   Frames(2);
   Key(SDLK_SPACE);
   EXPECT_EQ(Game().GetGameState(), eGameState::Prepare);
+  // The panel gone, Space starts the run as Enter did.
+  reef::FrameWork::gUI->Command(reef::UICommand("_LevelUp", reef::eUICmd::Hide, 0, 0));
+  ASSERT_TRUE(StepUntil([&] { return !Shown("_LevelUp"); }, 60));
+  Key(SDLK_SPACE);
+  EXPECT_EQ(Game().GetGameState(), eGameState::Playing);
 }
 
 TEST_F(MenuTest, UpdatePointPulsesOnlyOnAChangeAndCountsWithThousandsGrouped) {
