@@ -9,18 +9,19 @@
 #include "engine/widgets/UILabel.h"
 #include "engine/widgets/UISprite.h"
 #include "online/ClientNetManager.h"
-#include "tests/ui/GameBoot.h"
+#include "tests/support/BootedGame.h"
 #include "ui/UIMenu.h"
 #include "ui/UIRanking.h"
 #include "ui/UIRankingItem.h"
 
 namespace {
 
-class RankingTest : public uitest::GameBoot {
+class RankingTest : public reef::test::BootedGame {
  protected:
+  RankingTest() : BootedGame(reef::test::WindowBoot()) {}
   void SetUp() override {
-    GameBoot::SetUp();
-    Boot();
+    BootedGame::SetUp();
+    BootToMenu();
     ranking = Panel<reef::UIRanking>("_Ranking");
     ASSERT_NE(ranking, nullptr);
   }
@@ -100,6 +101,8 @@ TEST_F(RankingTest, RepliesFillAtMostTenRowsAndLeaveRankZeroRowsEmpty) {
 }
 
 TEST_F(RankingTest, AFailedOrUnreadableReplyLeavesTheRowsEmptyAndShowsTheLocalBest) {
+  ExpectError("UIRanking: the ranking reply cannot be read: [json.exception.parse_error.101]");
+  ExpectError("UIRanking: the ranking reply cannot be read: the reply is not a JSON object");
   Player().SetBestScore(42);
   Open();
   for (const std::string& reply : {Reply(3, Entry(1, "Fish1", 199), 0), std::string("not json"), std::string("[1,2]")}) {
