@@ -221,6 +221,7 @@ void Autopilot::OnStateChange(eGameState from, eGameState to) {
     inRun_ = true;
     nearMisses_ = 0;
     hit_.clear();
+    opening_.clear();
     std::fill(std::begin(labelShown_), std::end(labelShown_), false);
     sight_.ResetSum();
   }
@@ -244,6 +245,19 @@ void Autopilot::OnStateChange(eGameState from, eGameState to) {
         const engine::GameObject* hit = pilot_.TouchingObject(body->ComputeWorldShape());
         hit_ = hit ? hit->Name() : std::string();
         hitSeen_.clear();
+        if (hit) {
+          // Where it happened, for reading deaths: the area the obstacle belongs to, where in it
+          // the obstacle stands, and where the fish and the obstacle were across the course.
+          const engine::GameObject* area = hit;
+          while (area && !area->GetComponent<Area>() && area->GetTransform().Parent())
+            area = &area->GetTransform().Parent()->GetGameObject();
+          const engine::Vector3 f = fish->GetTransform().Position(), o = hit->GetTransform().Position();
+          const float inArea = area ? o.x - area->GetTransform().Position().x : 0.0f;
+          engine::Log::Info("Autopilot death {}: {} of {} (x {:.1f} in it) at y {:.2f} z {:.2f}, the fish at y {:.2f} "
+                            "z {:.2f}, fog {} at {} s",
+                            runSeconds_.size() + 1, hit->Name(), area ? area->Name() : "nothing", inArea, o.y, o.z, f.y,
+                            f.z, game.FogIndex(), runTime_);
+        }
         if (hit && hit->Layer() == obstacleLayer_) {
           // Fair when what hit was in sight for at least the reaction time.
           const double seen = sight_.LongestSeen(hit, engine_.GetClock().GameTime());
@@ -264,8 +278,8 @@ void Autopilot::EndRun() {
   inRun_ = false;
   runEnded_ = true;
   runSeconds_.push_back(runTime_);
-  engine::Log::Info("Autopilot run {}: {} s, {} points, near misses {}, hit {}", runSeconds_.size(), runTime_,
-                    runPoints_, nearMisses_, hit_.empty() ? "nothing" : hit_);
+  engine::Log::Info("Autopilot run {}: {} s, {} points, near misses {}, hit {}, opening {}", runSeconds_.size(), runTime_,
+                    runPoints_, nearMisses_, hit_.empty() ? "nothing" : hit_, opening_.empty() ? "none" : opening_);
   const RunSight::Totals& t = sight_.Sum();
   engine::Log::Info("Autopilot sight {}: passed obstacles cover {:.2f} % of the picture on average, {:.2f} % at most; "
                     "the fish covered in {} of {} frames; the obstacle that hit was in sight {}; the lowest contrast "
@@ -275,6 +289,7 @@ void Autopilot::EndRun() {
                     sight_.LowestContrast().lowest, sight_.LowestContrast().name);
   const RunSight::Contrast& c = sight_.LowestContrast();
   if (c.lowest > 0 && (lowestContrast_.lowest == 0 || c.lowest < lowestContrast_.lowest)) lowestContrast_ = c;
+  RunSight::AddTally(contrast_, sight_.ContrastShares());
   sessionSight_.frames += t.frames;
   sessionSight_.passedCover += t.passedCover;
   sessionSight_.worstCover = std::max(sessionSight_.worstCover, t.worstCover);
@@ -283,6 +298,9 @@ void Autopilot::EndRun() {
 }
 
 void Autopilot::Look() {
+  if (opening_.empty())  // the first area of the course after the start piece: how the run opens
+    for (const Area* a : FrameWork::gGame->ActiveAreaList())
+      if (a->GetGameObject().ActiveInHierarchy()) opening_ = a->GetGameObject().Name();
   engine::GameObject* fish = FrameWork::gPlayer->GetPlayer();
   CameraMng* cameras = CameraMng::I();
   if (!Shown(fish) || !cameras || !cameras->CameraGame || !cameras->CameraGame->IsRendering()) return;
@@ -297,7 +315,8 @@ void Autopilot::Look() {
   if (frames_ % kContrastEvery != 0) return;
   if (engine::RenderDevice* device = engine_.Rendering().Device())
     if (const SDL_Surface* picture = device->SoftwareSurface())
-      sight_.MeasureContrast(*picture, fish->GetTransform().Position().x, FrameWork::gGame->Speed(), kContrastAhead);
+      sight_.MeasureContrast(*picture, fish->GetTransform().Position().x, FrameWork::gGame->Speed(), kContrastAhead,
+                             FrameWork::gGame->FogIndex());
 }
 
 void Autopilot::CountNearMisses() {
@@ -641,6 +660,7 @@ void Autopilot::Finish() {
                     Percentile(runSeconds_, 90), unfairDeaths_, obstacleDeaths_,
                     t.frames ? 100.0 * t.passedCover / static_cast<double>(t.frames) : 0.0, 100.0 * t.worstCover,
                     t.framesFishCovered, t.frames, lowestContrast_.lowest, lowestContrast_.name);
+  engine::Log::Info("Autopilot contrast of the obstacles ahead by fog mood: {}", RunSight::Describe(contrast_));
   if (SDL_WasInit(SDL_INIT_EVENTS)) {
     SDL_Event quit{};
     quit.type = SDL_QUIT;

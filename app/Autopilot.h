@@ -67,6 +67,8 @@ class Autopilot {
   // The picture over the whole session.
   const RunSight::Totals& Sight() const { return sessionSight_; }
   const RunSight::Contrast& LowestContrast() const { return lowestContrast_; }
+  // Measurements of the obstacles' contrast ahead over the session, by fog mood.
+  const RunSight::ContrastTally& ContrastShares() const { return contrast_; }
   double LongestFrameMs() const { return longestFrame_ * 1000.0; }
 
  private:
@@ -103,6 +105,7 @@ class Autopilot {
   RunSight sight_;
   RunSight::Totals sessionSight_;
   RunSight::Contrast lowestContrast_;
+  RunSight::ContrastTally contrast_;
   int obstacleLayer_ = -1;
   std::unordered_set<const engine::GameObject*> seen_;  // the human model's: obstacles it knows of
   struct Intent {
@@ -132,6 +135,7 @@ class Autopilot {
   int runPoints_ = 0;
   int nearMisses_ = 0;
   std::string hit_;
+  std::string opening_;  // the first course area the run met
   bool reviveThisTime_ = false;
   bool labelShown_[3] = {};
 

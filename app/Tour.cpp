@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <fmt/format.h>
+
 #include "app/ScreenQuery.h"
 #include "data/gmStringSystem.h"
 #include "engine/core/Engine.h"
@@ -263,11 +265,40 @@ void Tour::Script() {
         if (Leave("_Ranking")) Next(Step::Settings);
       } else if (Held("ranking", Open("_Ranking", "Prepare/Rank") && !Shown("_Loading"), 1.5)) {
         Take("ranking");
-        leaving_ = true;
+        // A server that verifies runs serves some rows' runs: one is watched.
+        if (WatchButton() && !Taken("ranking-watch")) Next(Step::Watch);
+        else leaving_ = true;
       } else {
         giveUp("ranking", Step::Settings);
       }
       return;
+    case Step::Watch: {
+      // The row's Watch, the run a few seconds in, Leave, and the ranking back again.
+      GameSystem* game = FrameWork::gGame;
+      const bool watching = game && game->Runs().PlayingBack();
+      if (!Taken("ranking-watch")) {
+        if (Held("ranking-watch", watching && game->GetPlayTime() >= 3, 0.3)) {
+          Take("ranking-watch");
+        } else if (!watching && Shown("_Ranking") && now - lastAction_ > kRetry) {
+          if (engine::UIButton* watch = WatchButton()) Click(*watch);
+          lastAction_ = now;
+        }
+        giveUp("ranking-watch", Step::Settings);
+        return;
+      }
+      if (watching && now - lastAction_ > kRetry) {
+        if (engine::UIButton* leave = Pressable(Panel("_Menu"), "ReplayBadge/Leave")) Click(*leave);
+        lastAction_ = now;
+      }
+      if (Held("ranking-back", !watching && Shown("_Ranking") && !Shown("_Loading"), 1.5)) {
+        Take("ranking-back");
+        Next(Step::Ranking);
+        leaving_ = true;
+      } else {
+        giveUp("ranking-back", Step::Settings);
+      }
+      return;
+    }
     case Step::Settings:
       if (leaving_) {
         if (Leave("_Setting")) Next(Step::Languages);
@@ -307,6 +338,13 @@ void Tour::Script() {
       done_ = true;
       return;
   }
+}
+
+engine::UIButton* Tour::WatchButton() const {
+  engine::GameObject* ranking = Panel("_Ranking");
+  for (int row = 1; row <= 10; ++row)
+    if (engine::UIButton* b = Pressable(ranking, fmt::format("Row{:02}/Watch", row))) return b;
+  return nullptr;
 }
 
 // True once `panel` is shown; until then the hand presses the menu's `button` now and then.

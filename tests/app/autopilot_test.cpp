@@ -87,6 +87,16 @@ TEST_F(AutopilotGame, TheHumanModelPlaysFromAPictureThePassedCourseKeepsClear) {
   EXPECT_LE(sight.worstCover, 0.03f) << "passed obstacles covered much of the view";
   EXPECT_EQ(pilot.UnfairDeaths(), 0);
   EXPECT_GT(pilot.LowestContrast().lowest, 1.0f) << "the obstacles' contrast is read from the picture";
+  // Runs under 20 s see the first fog mood only, and each measurement is tallied under it.
+  ASSERT_TRUE(pilot.ContrastShares().contains(0)) << "no contrast measured in the first fog mood";
+  const reef::app::RunSight::Share& first = pilot.ContrastShares().at(0).all;
+  EXPECT_GT(first.samples, 0);
+  EXPECT_LE(first.met, first.samples);
+  EXPECT_EQ(Lines(engine::LogLevel::Info, "Autopilot contrast of the obstacles ahead by fog mood: fog 0: ").size(), 1u);
+  // Each run names the area it opened with, and each death where it happened.
+  for (const std::string& r : Lines(engine::LogLevel::Info, "Autopilot run "))
+    EXPECT_NE(r.find(", opening Area"), std::string::npos) << r;
+  EXPECT_GE(Lines(engine::LogLevel::Info, "Autopilot death ").size(), static_cast<size_t>(pilot.ObstacleDeaths()));
   EXPECT_EQ(Lines(engine::LogLevel::Info, "Autopilot sight ").size(), 2u);
   EXPECT_EQ(Lines(engine::LogLevel::Info, "Autopilot: player human (reaction 0.25 s): median ").size(), 1u);
 }

@@ -142,6 +142,12 @@ void MisbehavingServer::Run() {
           case Mode::ResultZero: c.out += Response(200, "OK", R"({"result":0})"); break;
           case Mode::NotJson: c.out += Response(200, "OK", "<html><body>Service Unavailable</body></html>"); break;
           case Mode::Status500: c.out += Response(500, "Internal Server Error", R"({"result":0,"error":"boom"})"); break;
+          case Mode::Conflict:
+            c.out += Response(409, "Conflict", R"({"result":0,"error":"replay already uploaded"})");
+            break;
+          case Mode::Busy:
+            c.out += Response(409, "Conflict", R"({"result":0,"error":"another replay of this player is being verified"})");
+            break;
           case Mode::Reset: reset = true; break;
           case Mode::Silent: c.silent = true; break;
           case Mode::Huge:
