@@ -8,20 +8,24 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <thread>
 
 #include "engine/audio/Audio.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/input/InputInjector.h"
 #include "engine/prefs/SecurePrefs.h"
 #include "engine/tween/TweenRunner.h"
 #include "engine/widgets/UIRoot.h"
+#include "engine/widgets/UIWidget.h"
 #include "engine/widgets/WidgetSystem.h"
 #include "framework/FrameWork.h"
 #include "framework/UICommand.h"
 #include "player/PlayerSystem.h"
 #include "tests/support/StubGame.h"
+#include "tests/support/WidgetClick.h"
 #include "ui/UIMenu.h"
 #include "ui/UISystem.h"
 
@@ -79,8 +83,21 @@ class MenuScene {
   }
   // Frames of 1/60 s for `seconds` of real time.
   void Seconds(float seconds) { Frames(static_cast<int>(seconds * 60 + 0.5f)); }
+  // Frames until `done` or `frames` frames have run.
+  bool StepUntil(const std::function<bool()>& done, int frames) {
+    for (int i = 0; i < frames && !done(); ++i) Frame();
+    return done();
+  }
+  // A player's click (it must land on the widget on c's object), then a frame.
+  void Click(const engine::Component& c) {
+    const auto* w = c.GetGameObject().GetComponent<engine::UIWidget>();
+    ASSERT_NE(w, nullptr) << c.GetGameObject().Name() << " has no widget to click";
+    EXPECT_TRUE(reef::test::ClickOn(engine, hand, *w));
+    Frame();
+  }
 
   engine::Engine engine;
+  engine::InputInjector hand{engine};
   engine::UIRoot* root = nullptr;
   reef::test::StubGame* game = nullptr;
   reef::UIMenu* menu = nullptr;
