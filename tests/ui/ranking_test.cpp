@@ -4,7 +4,6 @@
 
 #include <string>
 
-#include "engine/core/Settings.h"
 #include "engine/prefs/SecurePrefs.h"
 #include "engine/widgets/UIButton.h"
 #include "engine/widgets/UILabel.h"
@@ -15,6 +14,7 @@
 #include "ranking/RequestSigning.h"
 #include "replay/ReplayFile.h"
 #include "tests/support/BootedGame.h"
+#include "tests/support/ScopedSetting.h"
 #include "ui/UIMenu.h"
 #include "ui/UIRanking.h"
 #include "ui/UIRankingItem.h"
@@ -157,14 +157,7 @@ std::string WatchAnswer() {
 
 TEST_F(RankingTest, ARowWhoseRunIsServedHasAWatchButtonThatPlaysTheRunAndComesBack) {
   // No server answers here: the fetch fails as a network would.
-  engine::Settings& settings = engine::Settings::Get();
-  const nlohmann::json* old = settings.Find("ranking.serverUrl");
-  const std::optional<nlohmann::json> saved = old ? std::optional<nlohmann::json>(*old) : std::nullopt;
-  settings.Set("ranking.serverUrl", "http://127.0.0.1:9/reefDash/reefDash.php");
-  struct Restore {
-    std::function<void()> f;
-    ~Restore() { f(); }
-  } restore{[&] { settings.Set("ranking.serverUrl", saved ? *saved : nlohmann::json(nullptr)); }};
+  reef::test::ScopedSetting noServer("ranking.serverUrl", "http://127.0.0.1:9/reefDash/reefDash.php");
 
   Open();
   // A verifying server's rows (a served run, one not served) and a row as any server sends it.

@@ -1,5 +1,6 @@
 // The settings panel in the whole game: the mute switches as a player clicks them (the music
-// that plays goes quiet at once, and the choice is saved), the slider saved only on release.
+// that plays goes quiet at once, and the choice is saved) and the name field with the sign-in.
+// The slider and the link buttons are tested on the menu scene (setting_panel_test.cpp).
 #include <gtest/gtest.h>
 
 #include "data/gmSoundPlayer.h"
@@ -68,35 +69,6 @@ TEST_F(SettingTest, TheMusicSwitchMutesWhatPlaysAtOnceAndIsSaved) {
   Click(WidgetOf(*setting->tgBGM));
   EXPECT_FALSE(Music()->Mute());
   EXPECT_FALSE(engine::SecurePrefs::Default().GetBool("Opt_Mute_BGM", true));
-}
-
-TEST_F(SettingTest, TheSliderIsSavedWhenReleasedNotWhileMoving) {
-  Open();
-  const float before = engine::SecurePrefs::Default().GetFloat("ControlValue", -1);
-  const engine::UIWidget& bar = WidgetOf(*setting->controller);
-  const SDL_Point centre = PixelOf(bar);
-  const engine::UIRoot* root = bar.GetGameObject().GetComponentInParent<engine::UIRoot>();
-  const int right = centre.x + static_cast<int>(bar.WorldRect().width * 0.5f * root->Scale()) + 40;
-  Hand().Press(centre);
-  for (int i = 1; i <= 8; ++i) {
-    Hand().MoveTo({centre.x + (right - centre.x) * i / 8, centre.y});
-    driver->Step();
-  }
-  EXPECT_FLOAT_EQ(setting->controller->Value(), 1.0f);
-  EXPECT_FLOAT_EQ(engine::SecurePrefs::Default().GetFloat("ControlValue", -1), before) << "nothing saved while held";
-  Hand().Release({right, centre.y});
-  driver->Step();
-  EXPECT_FLOAT_EQ(engine::SecurePrefs::Default().GetFloat("ControlValue", -1), 0.3f) << "slider 1 is the multiplier 0.3";
-  EXPECT_FLOAT_EQ(Player().ControlValue(), 1.0f);
-}
-
-TEST_F(SettingTest, TheSecondSocialButtonOnlyClicks) {
-  Open();
-  auto* tweeter = reef::gmUtility::GetComponentInChildren<engine::UIButton>(&setting->GetGameObject(), "Tweeter");
-  ASSERT_NE(tweeter, nullptr);
-  Click(WidgetOf(*tweeter));
-  EXPECT_TRUE(reef::FrameWork::gSound->IsPlay("Ui_Btn001"));
-  EXPECT_TRUE(setting->GetGameObject().ActiveInHierarchy()) << "nothing else happens";
 }
 
 TEST_F(SettingTest, TheNameFieldKeepsANameTheServerWouldTakeAndPutsBackOneItWouldNot) {
