@@ -78,7 +78,7 @@ done
 # How often two runs open with the same area: of all pairs of runs, the share that opened alike
 # (a uniform pick of five areas makes it 0.20; 50 runs measure it to about ±0.04).
 alike() { { grep -o "Autopilot opening [0-9]*: [A-Za-z0-9_]*" "$1" || true; } | awk '{print $NF}' | sort | uniq -c |
-  awk '{n += $1; a += $1 * ($1 - 1)} END {print n > 1 ? a / (n * (n - 1)) : 0}'; }
+  awk '{n += $1; a += $1 * ($1 - 1)} END {print (n > 1 ? a / (n * (n - 1)) : 0)}'; }
 declare -A openAlike
 for i in "${!players[@]}"; do
   read -r player reaction <<<"${players[$i]}"
