@@ -21,13 +21,11 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderDevice.h"
 #include "engine/render/RenderRegistry.h"
-#include "engine/platform/PlatformEvents.h"
 #include "engine/prefs/CollectionSerializer.h"
 #include "engine/prefs/Obscured.h"
 #include "engine/prefs/SecurePrefs.h"
 #include "engine/widgets/UIButton.h"
 #include "engine/widgets/UILabel.h"
-#include "engine/widgets/UIRoot.h"
 #include "engine/widgets/UIWidget.h"
 #include "framework/FrameWork.h"
 #include "game/Area.h"
@@ -143,7 +141,11 @@ bool Autopilot::ParsePlayer(const std::string& name, Config::Player& out) {
 }
 
 Autopilot::Autopilot(engine::Engine& engine, Config config)
-    : engine_(engine), config_(config), random_(config.seed), hand_(config.seed * 2654435761u + 0x9E3779B9u) {
+    : engine_(engine),
+      config_(config),
+      random_(config.seed),
+      hand_(config.seed * 2654435761u + 0x9E3779B9u),
+      input_(engine) {
   tick_ = engine_.Hooks().poll.Connect([this] { Tick(); });
   areas_.reserve(32);
   obstacleLayer_ = engine_.Physics().Layers().IndexOf("Obstacle");
@@ -417,7 +419,7 @@ void Autopilot::Visit() {
   if (now_ < visitUntil_) return;
   if (leaveAt_ > 0 && now_ < leaveAt_ + kRetryLeave) return;  // on its way out
   if (leaveAt_ == 0 && leaveByKey_) {
-    PressKey(SDLK_ESCAPE);  // a keyboard player
+    input_.Key(SDLK_ESCAPE);  // a keyboard player
     leaveAt_ = now_;
     return;
   }
@@ -572,8 +574,7 @@ void Autopilot::Drag(engine::Vector3 target, engine::Vector3 heading, int maxPix
   if (!fingerDown_) {
     fingerX_ = w / 2;
     fingerY_ = h / 2;
-    Mouse(SDL_MOUSEMOTION, fingerX_, fingerY_);
-    Mouse(SDL_MOUSEBUTTONDOWN, fingerX_, fingerY_);
+    input_.Press({fingerX_, fingerY_});
     fingerDown_ = true;
     return;  // the drag moves from the next frame on
   }
@@ -581,7 +582,7 @@ void Autopilot::Drag(engine::Vector3 target, engine::Vector3 heading, int maxPix
   fingerY_ += dy;
   carryX_ -= static_cast<float>(dx);
   carryY_ -= static_cast<float>(dy);
-  Mouse(SDL_MOUSEMOTION, fingerX_, fingerY_, dx, dy);
+  input_.MoveTo({fingerX_, fingerY_});
 }
 
 void Autopilot::CheckInvariants() {
@@ -696,47 +697,13 @@ bool Autopilot::ClickWhenReady(engine::UIButton* button) {
 }
 
 void Autopilot::Click(engine::UIButton& button) {
-  const std::optional<SDL_Point> at = ClickPoint(engine_, button);
-  if (!at) return;
-  const int x = at->x, y = at->y;
-  Mouse(SDL_MOUSEMOTION, x, y);
-  Mouse(SDL_MOUSEBUTTONDOWN, x, y);
-  Mouse(SDL_MOUSEBUTTONUP, x, y);
-}
-
-void Autopilot::PressKey(int key) {
-  SDL_Event e{};
-  e.type = SDL_KEYDOWN;
-  e.key.keysym.sym = key;
-  e.key.keysym.scancode = SDL_GetScancodeFromKey(key);
-  engine_.Events().Dispatch(e);
-  e.type = SDL_KEYUP;
-  engine_.Events().Dispatch(e);
-}
-
-void Autopilot::Mouse(std::uint32_t type, int x, int y, int dx, int dy) {
-  SDL_Event e{};
-  e.type = type;
-  if (type == SDL_MOUSEMOTION) {
-    e.motion.x = x;
-    e.motion.y = y;
-    e.motion.xrel = dx;
-    e.motion.yrel = dy;
-    if (fingerDown_) e.motion.state = SDL_BUTTON_LMASK;
-  } else {
-    e.button.button = SDL_BUTTON_LEFT;
-    e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-    e.button.clicks = 1;
-    e.button.x = x;
-    e.button.y = y;
-  }
-  engine_.Events().Dispatch(e);
+  if (const std::optional<SDL_Point> at = ClickPoint(button)) input_.Click(*at);
 }
 
 void Autopilot::ReleaseFinger() {
   carryX_ = carryY_ = 0;
   if (!fingerDown_) return;
-  Mouse(SDL_MOUSEBUTTONUP, fingerX_, fingerY_);
+  input_.Release({fingerX_, fingerY_});
   fingerDown_ = false;
 }
 
