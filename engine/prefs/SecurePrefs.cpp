@@ -8,8 +8,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <stdexcept>
 
 #include "engine/core/BoundedRead.h"
+#include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Settings.h"
 #include "engine/prefs/BackgroundFileWriter.h"
@@ -19,9 +21,10 @@
 namespace engine {
 namespace {
 
-std::unique_ptr<SecurePrefs>& DefaultStore() {
-  static std::unique_ptr<SecurePrefs> store;
-  return store;
+Engine& CurrentEngine() {
+  Engine* engine = Engine::Current();
+  if (!engine) throw std::logic_error("prefs: there is no engine, so no default preference store");
+  return *engine;
 }
 
 std::filesystem::path WithSuffix(const std::filesystem::path& path, std::string_view suffix) {
@@ -130,9 +133,11 @@ std::unique_ptr<SecurePrefs> SecurePrefs::ReadBack() const {
 }
 
 bool SecurePrefs::CloseDefault() {
-  std::unique_ptr<SecurePrefs> store = std::move(DefaultStore());
-  return !store || store->FinalFlush();
+  Engine* engine = Engine::Current();
+  return !engine || engine->ClosePrefs();
 }
+
+bool SecurePrefs::Close() { return FinalFlush(); }
 
 void SecurePrefs::Load(bool mayWrite) {
   std::vector<std::uint8_t> file;
@@ -195,16 +200,18 @@ std::unique_ptr<SecurePrefs> SecurePrefs::FromSettings(const Settings& settings)
   return std::make_unique<SecurePrefs>(path.empty() ? DefaultPath() : std::filesystem::path(path), keyText);
 }
 
-SecurePrefs& SecurePrefs::Default() {
-  std::unique_ptr<SecurePrefs>& store = DefaultStore();
-  if (!store) {
-    store = FromSettings(Settings::Get());
-    store->SetBackgroundWrites(true);
-  }
-  return *store;
+std::unique_ptr<SecurePrefs> SecurePrefs::OpenDefault() {
+  std::unique_ptr<SecurePrefs> store = FromSettings(Settings::Get());
+  store->SetBackgroundWrites(true);
+  return store;
 }
 
-void SecurePrefs::SetDefault(std::unique_ptr<SecurePrefs> store) { DefaultStore() = std::move(store); }
+SecurePrefs& SecurePrefs::Default() { return CurrentEngine().Prefs(); }
+
+void SecurePrefs::SetDefault(std::unique_ptr<SecurePrefs> store) {
+  if (Engine* engine = Engine::Current()) engine->SetPrefs(std::move(store));
+  else if (store) throw std::logic_error("prefs: there is no engine to take the default preference store");
+}
 
 std::filesystem::path SecurePrefs::DefaultPath() {
   std::filesystem::path base;

@@ -43,11 +43,11 @@ class AutopilotGame : public ::testing::Test {
     dir = std::filesystem::temp_directory_path() /
           ("reef-autopilot-" + std::to_string(std::random_device{}()) + "-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
-    engine::SecurePrefs::SetDefault(std::make_unique<engine::SecurePrefs>(dir / "prefs.bin", kKey));
-    Profile(engine::SecurePrefs::Default());
     device = engine::RenderDevice::CreateOffscreen(320, 180);
     ASSERT_NE(device, nullptr);
     eng = std::make_unique<engine::Engine>();
+    eng->SetPrefs(std::make_unique<engine::SecurePrefs>(dir / "prefs.bin", kKey));
+    Profile(eng->Prefs());
     eng->InstallStandardModules(device.get(), true);
     ASSERT_TRUE(engine::LoadScene(engine::Assets(), "Scenes/Main", &eng->GetScene()));
     driver = std::make_unique<engine::HeadlessDriver>(*eng, 1.0 / 30);
@@ -60,7 +60,6 @@ class AutopilotGame : public ::testing::Test {
     eng.reset();
     device.reset();
     engine::Engine::ShutdownStandardModules();
-    engine::SecurePrefs::SetDefault(nullptr);
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);
     engine::Settings::Get().LoadFile(std::string(std::getenv("REEF_SOURCE_DIR")) + "/config/reefdash.json");

@@ -11,6 +11,7 @@
 
 #include "engine/core/Settings.h"
 #include "engine/prefs/PrefsFile.h"
+#include "engine/core/Engine.h"
 #include "engine/prefs/SecurePrefs.h"
 #include "prefs_fixture.h"
 
@@ -382,6 +383,7 @@ TEST_F(PrefsStore, AnEmptyPathIsAMemoryOnlyStore) {
 }
 
 TEST_F(PrefsStore, TheDefaultStoreOpensFromTheSettings) {
+  engine::Engine game;  // the default store is the current engine's
   engine::Settings settings;
   settings.Set("prefs.path", (dir / "nested/folder/prefs.bin").string());
   settings.Set("prefs.key", kHexKey);
