@@ -30,14 +30,12 @@ void BootedGame::SetUp() {
   dir = std::filesystem::temp_directory_path() /
         ("reef-boot-" + std::to_string(std::random_device{}()) + "-" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
-  engine::SecurePrefs::SetDefault(options_.savedPrefs
-                                      ? std::make_unique<engine::SecurePrefs>(dir / "prefs.bin", kPrefsKey)
-                                      : std::make_unique<engine::SecurePrefs>(""));
   device = engine::RenderDevice::CreateOffscreen(options_.width, options_.height);
   ASSERT_NE(device, nullptr);
   // The runs' seeds too: a test's course is the same every time it runs.
   engine::Settings::Get().Set("game.seed", options_.seed.value_or(1));
   eng = std::make_unique<engine::Engine>();
+  if (options_.savedPrefs) eng->SetPrefs(std::make_unique<engine::SecurePrefs>(dir / "prefs.bin", kPrefsKey));
   eng->InstallStandardModules(device.get(), true);
   driver = std::make_unique<engine::HeadlessDriver>(*eng);
   if (options_.seed) engine::Random::Seed(*options_.seed);
@@ -53,7 +51,6 @@ void BootedGame::TearDown() {
   eng.reset();
   device.reset();
   engine::Engine::ShutdownStandardModules();
-  engine::SecurePrefs::SetDefault(nullptr);
   std::error_code ec;
   std::filesystem::remove_all(dir, ec);
   engine::Log::StopCapture();
