@@ -18,7 +18,9 @@
 #include "engine/platform/Window.h"
 #include "engine/prefs/SecurePrefs.h"
 #include "engine/render/RenderDevice.h"
+#include "engine/widgets/UIAtlas.h"
 #include "framework/GameSettings.h"
+#include "player/FishIcons.h"
 
 namespace reef::app {
 namespace {
@@ -45,6 +47,7 @@ namespace {
 
 void LoadFirstScene(const Options& options, engine::Engine& engine, engine::AssetStore& store) {
   if (options.gallery) {
+    reef::PaintFishPictures(engine::UIAtlas::Default());  // the gallery shows the game's fish pictures
     if (!engine::Instantiate(store.Load<engine::Template>("UI/Gallery")))
       engine::Log::Error("the widget gallery 'UI/Gallery' is missing from {}", store.Root().string());
     return;

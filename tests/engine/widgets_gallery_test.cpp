@@ -10,9 +10,11 @@
 #include "engine/core/Engine.h"
 #include "engine/render/RenderDevice.h"
 #include "engine/render/RenderPipeline.h"
+#include "engine/widgets/UIAtlas.h"
 #include "engine/widgets/UIButton.h"
 #include "engine/widgets/UIToggle.h"
 #include "engine/widgets/WidgetSystem.h"
+#include "player/FishIcons.h"
 
 namespace {
 
@@ -51,6 +53,7 @@ struct Gallery : testing::Test {
     ASSERT_TRUE(device);
     engine::RenderPipeline::Install(*engine, *device);
     engine::WidgetSystem::Install(*engine);
+    reef::PaintFishPictures(engine::UIAtlas::Default());  // the gallery shows the game's fish pictures
     root = engine::Instantiate(store.Load<engine::Template>("UI/Gallery"));
     ASSERT_TRUE(root);
   }
