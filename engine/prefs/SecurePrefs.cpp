@@ -197,7 +197,7 @@ std::unique_ptr<SecurePrefs> SecurePrefs::FromSettings(const Settings& settings)
   // file untouched) instead of falling back to the key file, which would set the profile aside.
   const nlohmann::json* key = settings.Find(kKeySetting);
   const std::string keyText = !key ? std::string() : key->is_string() ? key->get<std::string>() : key->dump();
-  return std::make_unique<SecurePrefs>(path.empty() ? DefaultPath() : std::filesystem::path(path), keyText);
+  return std::make_unique<SecurePrefs>(path.empty() ? DefaultPath(settings) : std::filesystem::path(path), keyText);
 }
 
 std::unique_ptr<SecurePrefs> SecurePrefs::OpenDefault() {
@@ -213,12 +213,20 @@ void SecurePrefs::SetDefault(std::unique_ptr<SecurePrefs> store) {
   else if (store) throw std::logic_error("prefs: there is no engine to take the default preference store");
 }
 
-std::filesystem::path SecurePrefs::DefaultPath() {
+std::filesystem::path SecurePrefs::DefaultPath(const Settings& settings) {
   std::filesystem::path base;
   if (const char* data = std::getenv("XDG_DATA_HOME"); data && *data) base = data;
   else if (const char* home = std::getenv("HOME"); home && *home) base = std::filesystem::path(home) / ".local/share";
   else base = ".";
-  return base / "reefdash" / "prefs.bin";
+  std::string folder = settings.String(kFolderSetting);
+  // A folder name, never a way out of the data folder.
+  if (folder.empty() || folder == "." || folder == ".." || folder.find('/') != std::string::npos) {
+    if (!folder.empty()) Log::Warning("prefs: the setting {} is not a folder name; the program's name is used", kFolderSetting);
+    std::error_code ec;
+    folder = std::filesystem::read_symlink("/proc/self/exe", ec).filename().string();
+    if (ec || folder.empty()) folder = "game";
+  }
+  return base / folder / "prefs.bin";
 }
 
 const PrefValue* SecurePrefs::Find(std::string_view key) const {

@@ -36,6 +36,7 @@ class SecurePrefs {
  public:
   static constexpr std::string_view kPathSetting = "prefs.path";
   static constexpr std::string_view kKeySetting = "prefs.key";
+  static constexpr std::string_view kFolderSetting = "prefs.folder";
 
   // Opens the store at `path` and reads what it holds. `keyText` is the key as 64 hex digits or
   // Base64; when empty, the key comes from the key file beside the store (`<path>.key`), created
@@ -54,8 +55,7 @@ class SecurePrefs {
   // write that failed; then releases the profile.
   ~SecurePrefs();
 
-  // A store opened from the settings "prefs.path" (default: the user's data folder) and
-  // "prefs.key".
+  // A store opened from the settings "prefs.path" (default: DefaultPath) and "prefs.key".
   static std::unique_ptr<SecurePrefs> FromSettings(const Settings& settings);
   // The player's store: opened from the global settings, with background writes on.
   static std::unique_ptr<SecurePrefs> OpenDefault();
@@ -118,8 +118,10 @@ class SecurePrefs {
   // else MovedAside when the store was set aside at opening, else None. Collects the background
   // writer's errors first.
   PrefsProblem Problem();
-  // The default location: $XDG_DATA_HOME/reefdash/prefs.bin, else ~/.local/share/reefdash/prefs.bin.
-  static std::filesystem::path DefaultPath();
+  // The default location: $XDG_DATA_HOME/<folder>/prefs.bin, else
+  // ~/.local/share/<folder>/prefs.bin, the folder named by the setting "prefs.folder" (the game
+  // declares its own; else the program's name).
+  static std::filesystem::path DefaultPath(const Settings& settings);
 
  private:
   struct ReadBackTag {};
