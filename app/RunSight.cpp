@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 
+#include <fmt/format.h>
+
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/physics/Collider.h"
@@ -97,7 +99,8 @@ float Luminance(const SDL_Surface& s, int x, int y) {
 
 }  // namespace
 
-RunSight::Contrast RunSight::MeasureContrast(const SDL_Surface& picture, float fishX, float speed, float within) {
+RunSight::Contrast RunSight::MeasureContrast(const SDL_Surface& picture, float fishX, float speed, float within,
+                                             int mood) {
   Contrast frame;
   if (probe_.top.empty() || picture.w <= 0 || picture.h <= 0) return frame;
   auto pixelOf = [&](int cx, int cy, float& lum) {
@@ -147,10 +150,40 @@ RunSight::Contrast RunSight::MeasureContrast(const SDL_Surface& picture, float f
     const double b = around / aroundCells;
     auto ratioOf = [](double p, double q) { return (std::max(p, q) + 0.05) / (std::min(p, q) + 0.05); };
     const float ratio = static_cast<float>(std::max(ratioOf(dark, b), ratioOf(light, b)));
+    MoodTally& m = tally_[mood];
+    Share& named = m.byName[seen.object->Name()];
+    ++m.all.samples;
+    ++named.samples;
+    if (ratio >= kContrastGoal) ++m.all.met, ++named.met;
     if (frame.lowest == 0 || ratio < frame.lowest) frame = {ratio, seen.object->Name()};
   }
   if (frame.lowest > 0 && (lowestContrast_.lowest == 0 || frame.lowest < lowestContrast_.lowest)) lowestContrast_ = frame;
   return frame;
+}
+
+void RunSight::AddTally(ContrastTally& into, const ContrastTally& from) {
+  for (const auto& [mood, tally] : from) {
+    MoodTally& m = into[mood];
+    m.all.samples += tally.all.samples;
+    m.all.met += tally.all.met;
+    for (const auto& [name, share] : tally.byName) {
+      m.byName[name].samples += share.samples;
+      m.byName[name].met += share.met;
+    }
+  }
+}
+
+std::string RunSight::Describe(const ContrastTally& tally) {
+  std::string out;
+  for (const auto& [mood, m] : tally) {
+    const std::pair<const std::string, Share>* worst = nullptr;
+    for (const auto& entry : m.byName)
+      if (!worst || entry.second.Percent() < worst->second.Percent()) worst = &entry;
+    if (!out.empty()) out += ", ";
+    out += fmt::format("fog {}: {:.1f} % of {} ≥ {:.0f}:1", mood, m.all.Percent(), m.all.samples, kContrastGoal);
+    if (worst) out += fmt::format(" (lowest {} {:.1f} % of {})", worst->first, worst->second.Percent(), worst->second.samples);
+  }
+  return out.empty() ? "none measured" : out;
 }
 
 double RunSight::LongestSeen(const engine::GameObject* object, double now) const {

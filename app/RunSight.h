@@ -6,6 +6,7 @@
 // model steers from it; the autopilot sums its figures over whole runs.
 #include <SDL2/SDL_surface.h>
 
+#include <map>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -58,6 +59,7 @@ class RunSight {
   void ResetSum() {
     totals_ = {};
     lowestContrast_ = {};
+    tally_.clear();
   }
   // The luminance contrast of the obstacles that reach the fish within `within` seconds (at
   // `speed`, the fish at x = `fishX`) against what lies around them, read from `picture` (the
@@ -68,9 +70,28 @@ class RunSight {
     float lowest = 0;  // 0: none measured
     std::string name;
   };
-  Contrast MeasureContrast(const SDL_Surface& picture, float fishX, float speed, float within);
+  // `mood`: the fog colour the picture shows (an index of the game's fog cycle), under which
+  // each measured obstacle is tallied.
+  Contrast MeasureContrast(const SDL_Surface& picture, float fishX, float speed, float within, int mood = 0);
   // The lowest contrast measured since ResetSum.
   const Contrast& LowestContrast() const { return lowestContrast_; }
+
+  // How many measurements of an obstacle's contrast there were and how many reached the goal,
+  // per fog mood and, within it, per obstacle name.
+  static constexpr float kContrastGoal = 3.0f;
+  struct Share {
+    long long samples = 0, met = 0;
+    double Percent() const { return samples ? 100.0 * static_cast<double>(met) / static_cast<double>(samples) : 100.0; }
+  };
+  struct MoodTally {
+    Share all;
+    std::map<std::string, Share> byName;
+  };
+  using ContrastTally = std::map<int, MoodTally>;
+  const ContrastTally& ContrastShares() const { return tally_; }
+  static void AddTally(ContrastTally& into, const ContrastTally& from);
+  // "fog 0: 97.0 % of 1200 ≥ 3:1 (lowest Rock 88.0 % of 300), fog 1: ..."
+  static std::string Describe(const ContrastTally& tally);
 
   // Obstacles in sight after the last Look.
   const std::vector<Seen>& InSight() const { return seen_; }
@@ -97,6 +118,7 @@ class RunSight {
   std::unordered_map<const engine::GameObject*, int> cells_;
   std::unordered_map<const engine::GameObject*, double> longest_;
   Contrast lowestContrast_;
+  ContrastTally tally_;
   std::vector<float> own_;
 };
 

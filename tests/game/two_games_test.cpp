@@ -15,7 +15,7 @@
 #include "engine/audio/AudioListener.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Engine.h"
-#include "engine/platform/PlatformEvents.h"
+#include "engine/input/InputInjector.h"
 #include "engine/prefs/SecurePrefs.h"
 #include "engine/render/Gui.h"
 #include "engine/widgets/UIGlyphAtlas.h"
@@ -104,10 +104,7 @@ TEST_F(TwoGames, KeepTheirSystemsPanelsEventsAndKeysApart) {
   EXPECT_EQ(Look(*eng).game->GetGameState(), eGameState::Prepare);
 
   // Escape in the second game pauses its run; the first game hears nothing.
-  SDL_Event esc{};
-  esc.type = SDL_KEYDOWN;
-  esc.key.keysym.sym = SDLK_ESCAPE;
-  second->Events().Dispatch(esc);
+  engine::InputInjector(*second).Key(SDLK_ESCAPE);
   secondDriver->Step();
   EXPECT_EQ(other.game->GetTimeScale(), 0.0f) << "paused";
   EXPECT_GT(first.game->GetTimeScale(), 0.0f);

@@ -20,7 +20,7 @@
 #include "framework/gmUtility.h"
 #include "engine/prefs/SecurePrefs.h"
 #include "tests/engine/prefs_fixture.h"
-#include "tests/ui/GameBoot.h"
+#include "tests/support/BootedGame.h"
 #include "framework/UICommand.h"
 #include "ui/FishItem.h"
 #include "ui/UIMenu.h"
@@ -30,11 +30,12 @@ namespace {
 using reef::eChallengeType;
 using reef::eGameState;
 
-class MenuTest : public uitest::GameBoot {
+class MenuTest : public reef::test::BootedGame {
  protected:
+  MenuTest() : BootedGame(reef::test::WindowBoot()) {}
   void SetUp() override {
-    GameBoot::SetUp();
-    Boot();
+    BootedGame::SetUp();
+    BootToMenu();
     menu = Panel<reef::UIMenu>("_Menu");
     ASSERT_NE(menu, nullptr);
   }
@@ -274,13 +275,14 @@ TEST_F(MenuTest, ThePictureBesideTheLevelBarIsTheFishInPlay) {
 
 // A profile at the last level: no level-up task runs after start-up, so only the menu's own
 // refresh once it has found its widgets shows the level.
-class MenuAtLastLevel : public uitest::GameBoot {
+class MenuAtLastLevel : public reef::test::BootedGame {
  protected:
+  MenuAtLastLevel() : BootedGame(reef::test::WindowBoot()) {}
   void SetUp() override {
-    GameBoot::SetUp();
+    BootedGame::SetUp();
     engine::SecurePrefs::Default().SetInt("Level", 20);
     engine::SecurePrefs::Default().SetFloat("Exp", 7.0f);
-    Boot();
+    BootToMenu();
   }
 };
 
@@ -294,8 +296,9 @@ TEST_F(MenuAtLastLevel, TheMenuShowsTheStoredLevelAfterStartUp) {
 
 // The notice line under the title tells the player when the profile is not being saved, or was
 // set aside, in the player's language; it goes once the profile is saved again.
-class MenuNotice : public uitest::GameBoot {
+class MenuNotice : public reef::test::BootedGame {
  protected:
+  MenuNotice() : BootedGame(reef::test::WindowBoot()) {}
   // How the profile stands when the game starts.
   enum class Start { Saved, LockedByAnotherGame, Damaged };
   void BootWith(Start start) {
@@ -304,7 +307,7 @@ class MenuNotice : public uitest::GameBoot {
     if (start == Start::LockedByAnotherGame) other = std::make_unique<engine::SecurePrefs>(store, kPrefsKey);
     if (start == Start::Damaged) std::ofstream(store, std::ios::binary) << "not a profile";
     if (start != Start::Saved) engine::SecurePrefs::SetDefault(std::make_unique<engine::SecurePrefs>(store, kPrefsKey));
-    Boot();
+    BootToMenu();
     menu = Panel<reef::UIMenu>("_Menu");
     ASSERT_NE(menu, nullptr);
     reef::FrameWork::gString->SetLanguage(reef::gmStringSystem::eLANGUAGE::English);
@@ -316,6 +319,7 @@ class MenuNotice : public uitest::GameBoot {
 };
 
 TEST_F(MenuNotice, AProfileInUseByAnotherGameIsToldInThePlayersLanguage) {
+  ExpectError("is in use by another game; this session's progress is kept in memory only");
   BootWith(Start::LockedByAnotherGame);
   ASSERT_TRUE(Shown());
   EXPECT_EQ(menu->_lbNotice->Text(), "Progress is not being saved: this profile is open in another game");
@@ -325,6 +329,7 @@ TEST_F(MenuNotice, AProfileInUseByAnotherGameIsToldInThePlayersLanguage) {
 }
 
 TEST_F(MenuNotice, ADamagedProfileSetAsideSaysWhereItWasKept) {
+  ExpectError("fails authentication; moved aside to prefs.bin.corrupt-");
   BootWith(Start::Damaged);
   ASSERT_TRUE(Shown());
   const std::filesystem::path kept = engine::SecurePrefs::Default().MovedAsideTo();
@@ -334,6 +339,7 @@ TEST_F(MenuNotice, ADamagedProfileSetAsideSaysWhereItWasKept) {
 }
 
 TEST_F(MenuNotice, AFolderThatTurnsReadOnlyIsToldUntilAWriteSucceeds) {
+  ExpectError("prefs: the preferences were not saved (cannot create ");
   BootWith(Start::Saved);
   EXPECT_FALSE(Shown());
   std::filesystem::permissions(dir, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);

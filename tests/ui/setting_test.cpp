@@ -10,7 +10,7 @@
 #include "engine/widgets/UIToggle.h"
 #include "framework/gmUtility.h"
 #include "engine/widgets/UIButton.h"
-#include "tests/ui/GameBoot.h"
+#include "tests/support/BootedGame.h"
 #include "ui/UIMenu.h"
 #include "ui/UISetting.h"
 #include "online/GPGHelper.h"
@@ -19,11 +19,12 @@
 
 namespace {
 
-class SettingTest : public uitest::GameBoot {
+class SettingTest : public reef::test::BootedGame {
  protected:
+  SettingTest() : BootedGame(reef::test::WindowBoot()) {}
   void SetUp() override {
-    GameBoot::SetUp();
-    Boot();
+    BootedGame::SetUp();
+    BootToMenu();
     setting = Panel<reef::UISetting>("_Setting");
     ASSERT_NE(setting, nullptr);
   }
@@ -76,15 +77,14 @@ TEST_F(SettingTest, TheSliderIsSavedWhenReleasedNotWhileMoving) {
   const SDL_Point centre = PixelOf(bar);
   const engine::UIRoot* root = bar.GetGameObject().GetComponentInParent<engine::UIRoot>();
   const int right = centre.x + static_cast<int>(bar.WorldRect().width * 0.5f * root->Scale()) + 40;
-  Mouse(SDL_MOUSEMOTION, centre);
-  Mouse(SDL_MOUSEBUTTONDOWN, centre);
+  Hand().Press(centre);
   for (int i = 1; i <= 8; ++i) {
-    Mouse(SDL_MOUSEMOTION, {centre.x + (right - centre.x) * i / 8, centre.y});
+    Hand().MoveTo({centre.x + (right - centre.x) * i / 8, centre.y});
     driver->Step();
   }
   EXPECT_FLOAT_EQ(setting->controller->Value(), 1.0f);
   EXPECT_FLOAT_EQ(engine::SecurePrefs::Default().GetFloat("ControlValue", -1), before) << "nothing saved while held";
-  Mouse(SDL_MOUSEBUTTONUP, {right, centre.y});
+  Hand().Release({right, centre.y});
   driver->Step();
   EXPECT_FLOAT_EQ(engine::SecurePrefs::Default().GetFloat("ControlValue", -1), 0.3f) << "slider 1 is the multiplier 0.3";
   EXPECT_FLOAT_EQ(Player().ControlValue(), 1.0f);
@@ -108,10 +108,7 @@ TEST_F(SettingTest, TheNameFieldKeepsANameTheServerWouldTakeAndPutsBackOneItWoul
   ASSERT_NE(setting->nameField, nullptr);
   EXPECT_EQ(setting->nameField->Text(), before);
   auto type = [&](const char* text) {
-    SDL_Event e{};
-    e.type = SDL_TEXTINPUT;
-    SDL_strlcpy(e.text.text, text, sizeof e.text.text);
-    eng->Events().Dispatch(e);
+    Hand().Text(text);
     Frames(1);
   };
   auto retype = [&](const char* text) {
