@@ -192,20 +192,15 @@ void UIMenu::Watch(bool best) {
   GameSystem* game = FrameWork::gGame;
   if (!game || game->GetGameState() != eGameState::Prepare) return;
   PlayClick();
-  const bool armed = game->Runs().ArmKept(
-      best, [this] { OnStart(); },
-      [this](const ReplayVerdict&) {
-        if (_replayBadge) _replayBadge->SetActive(false);
-        runPlayed_ = false;  // a watched run has no result card
-        if (FrameWork::gGame) FrameWork::gGame->SetGameState(eGameState::Prepare);
-      });
-  if (armed && _replayBadge) _replayBadge->SetActive(true);
+  game->Runs().ArmKept(best, [this] { OnStart(); }, [this](const ReplayVerdict&) {
+    runPlayed_ = false;  // a watched run has no result card
+    if (FrameWork::gGame) FrameWork::gGame->SetGameState(eGameState::Prepare);
+  });
 }
 
 void UIMenu::OnLeaveReplay() {
   PlayClick();
   if (FrameWork::gGame) FrameWork::gGame->Runs().Stop();
-  if (FrameWork::gGame && !FrameWork::gGame->Runs().Armed() && _replayBadge) _replayBadge->SetActive(false);
 }
 
 // ---- buttons
@@ -336,6 +331,9 @@ void UIMenu::OnPlayingState() {
 
 void UIMenu::Update() {
   UpdateNotice();
+  // The badge stands while a recorded run plays, however it was started (Watch, --replay).
+  const bool replaying = FrameWork::gGame && FrameWork::gGame->Runs().Armed();
+  if (_replayBadge && _replayBadge->ActiveSelf() != replaying) _replayBadge->SetActive(replaying);
   if (PlayerSystem* player = FrameWork::gPlayer; player && player->CurrentFishId() != thumbFish_)
     ShowThumbFish(player->CurrentFishId());
   if (!_lbTime || !FrameWork::gGame || FrameWork::gGame->GetGameState() != eGameState::Playing) return;
