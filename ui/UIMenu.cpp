@@ -192,9 +192,21 @@ void UIMenu::Watch(bool best) {
   GameSystem* game = FrameWork::gGame;
   if (!game || game->GetGameState() != eGameState::Prepare) return;
   PlayClick();
-  game->Runs().ArmKept(best, [this] { OnStart(); }, [this](const ReplayVerdict&) {
+  Play([&](auto start, auto ended) { return game->Runs().ArmKept(best, std::move(start), std::move(ended)); }, {});
+}
+
+bool UIMenu::WatchReplay(Replay replay, std::function<void()> after) {
+  GameSystem* game = FrameWork::gGame;
+  if (!game || game->GetGameState() != eGameState::Prepare) return false;
+  return Play([&](auto start, auto ended) { return game->Runs().Arm(std::move(replay), std::move(start), std::move(ended)); },
+              std::move(after));
+}
+
+bool UIMenu::Play(const Arming& arm, std::function<void()> after) {
+  return arm([this] { OnStart(); }, [this, after = std::move(after)](const ReplayVerdict&) {
     runPlayed_ = false;  // a watched run has no result card
     if (FrameWork::gGame) FrameWork::gGame->SetGameState(eGameState::Prepare);
+    if (after) after();
   });
 }
 
@@ -336,6 +348,9 @@ void UIMenu::Update() {
   if (_replayBadge && _replayBadge->ActiveSelf() != replaying) _replayBadge->SetActive(replaying);
   if (PlayerSystem* player = FrameWork::gPlayer; player && player->CurrentFishId() != thumbFish_)
     ShowThumbFish(player->CurrentFishId());
+}
+
+void UIMenu::LateUpdate() {
   if (!_lbTime || !FrameWork::gGame || FrameWork::gGame->GetGameState() != eGameState::Playing) return;
   int seconds = PlayTime();
   if (seconds == shownTime_) return;

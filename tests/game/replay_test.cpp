@@ -9,21 +9,22 @@
 #include <optional>
 #include <vector>
 
-#include "GameTestKit.h"
-#include "WholeGame.h"
+#include "tests/support/BootedGame.h"
 #include "game/MyManualTranslate2D.h"
 #include "game/RunReplay.h"
 #include "ui/UIMenu.h"
 #include "engine/core/Log.h"
 #include "engine/physics/Collider.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/widgets/UIButton.h"
 
 namespace {
 
-class ReplayRunTest : public gametest::WholeGame {
+// The game with the shipped settings and a profile in memory.
+class ReplayRunTest : public reef::test::BootedGame {
  protected:
-  ReplayRunTest() = default;
-  explicit ReplayRunTest(reef::test::BootOptions options) : WholeGame(options) {}
+  ReplayRunTest() : BootedGame({.savedPrefs = false, .appSettings = true}) {}
+  explicit ReplayRunTest(reef::test::BootOptions options) : BootedGame(std::move(options)) {}
   // The start button: pressed in the input step of the next frame, as a player presses it.
   void PressStart(double dt) {
     engine::Subscription press = eng->Hooks().poll.Connect([this] {
@@ -41,18 +42,18 @@ class ReplayRunTest : public gametest::WholeGame {
       driver->Step(dt);
     }
     EXPECT_EQ(State(), reef::eGameState::GameOver) << "the weave should end in a crash";
-    reef::Replay r = Game()->Runs().Recording();
+    reef::Replay r = Game().Runs().Recording();
     BackToMenu(dt);
     return r;
   }
   void BackToMenu(double dt) {
-    Seconds(2.2f, dt);  // the course clears two seconds after the crash
-    if (State() != reef::eGameState::Prepare) Game()->SetGameState(reef::eGameState::Prepare);
-    Seconds(0.6f, dt);
+    GameSeconds(2.2f, dt);  // the course clears two seconds after the crash
+    if (State() != reef::eGameState::Prepare) Game().SetGameState(reef::eGameState::Prepare);
+    GameSeconds(0.6f, dt);
   }
   std::optional<reef::ReplayVerdict> PlayBack(reef::Replay r, double dt) {
     std::optional<reef::ReplayVerdict> verdict;
-    EXPECT_TRUE(Game()->Runs().Arm(std::move(r), [this] { StartRun(); }, [&](const reef::ReplayVerdict& v) { verdict = v; }));
+    EXPECT_TRUE(Game().Runs().Arm(std::move(r), [this] { StartRun(); }, [&](const reef::ReplayVerdict& v) { verdict = v; }));
     for (int i = 0; i < static_cast<int>(90 / dt) && !verdict; ++i) driver->Step(dt);
     BackToMenu(dt);
     return verdict;
@@ -79,7 +80,7 @@ TEST_F(ReplayRunTest, ARunRecordedAtAnyFrameRateIsReproducedByItsOwnRecording) {
     // Watching it credited nothing and scored nothing.
     EXPECT_EQ(reef::FrameWork::gPlayer->Point(), points);
     EXPECT_EQ(reef::FrameWork::gPlayer->LastScore(), last);
-    EXPECT_EQ(Game()->Runs().Recording().seed, recorded.seed);
+    EXPECT_EQ(Game().Runs().Recording().seed, recorded.seed);
   }
 }
 
@@ -118,9 +119,9 @@ class ScriptedRunTest : public ReplayRunTest {
   };
   // Between frames: k is the frame of the run that has just run.
   void Rule(Script& s, std::int64_t k) {
-    s.course[k] = CourseAt(*Game(), Fish());
-    const reef::Replay& r = Game()->Runs().Recording();
-    const double played = Game()->PlayTime();
+    s.course[k] = CourseAt(Game(), Fish());
+    const reef::Replay& r = Game().Runs().Recording();
+    const double played = Game().PlayTime();
     if (State() == reef::eGameState::Playing && Fish() && Fish()->ActiveInHierarchy()) {
       const bool revived = !r.revives.empty();
       if (played < kHoldSeconds + (revived ? 3 : 0)) {
@@ -132,14 +133,15 @@ class ScriptedRunTest : public ReplayRunTest {
     if (s.live && State() == reef::eGameState::GameOver && r.revives.empty() && !reviveAsked_ &&
         engine::Time::GameTimeD() - crashAt_ >= 2.5) {
       reviveAsked_ = true;
-      Game()->ContinueRun();
+      Game().ContinueRun();
     }
   }
   engine::Collider* ObstacleOnCourse() const {
-    for (reef::Area* area : Game()->ActiveAreaList()) {
+    const int obstacleLayer = eng->Physics().Layers().IndexOf("Obstacle");
+    for (reef::Area* area : Game().ActiveAreaList()) {
       if (!area->GetGameObject().ActiveInHierarchy()) continue;
       for (engine::Collider* c : area->GetGameObject().GetComponentsInChildren<engine::Collider>())
-        if (c->GetGameObject().Layer() == gametest::kObstacle) return c;
+        if (c->GetGameObject().Layer() == obstacleLayer) return c;
     }
     return nullptr;
   }
@@ -151,22 +153,22 @@ class ScriptedRunTest : public ReplayRunTest {
       const reef::eGameState before = State();
       driver->Step(s.dt);
       if (before == reef::eGameState::Playing && State() == reef::eGameState::GameOver) crashAt_ = engine::Time::GameTimeD();
-      k = static_cast<std::int64_t>(Game()->Runs().Recording().frames.size()) - 1;
+      k = static_cast<std::int64_t>(Game().Runs().Recording().frames.size()) - 1;
       Rule(s, k);
-      if (reviveAsked_ && State() == reef::eGameState::GameOver && !Game()->Runs().Recording().revives.empty()) break;
+      if (reviveAsked_ && State() == reef::eGameState::GameOver && !Game().Runs().Recording().revives.empty()) break;
     }
-    reef::Replay kept = Game()->Runs().Recording();
+    reef::Replay kept = Game().Runs().Recording();
     BackToMenu(s.dt);
     return kept;
   }
   void PlayBack(Script& s, reef::Replay r) {
     // Its own steps from the start: as many frames as it has, a start-up and the crash shown.
     const std::size_t frames = r.frames.size() + static_cast<std::size_t>(5 / s.dt);
-    ASSERT_TRUE(Game()->Runs().Arm(std::move(r), [this] { StartRun(); }, [&](const reef::ReplayVerdict& v) { s.verdict = v; }));
+    ASSERT_TRUE(Game().Runs().Arm(std::move(r), [this] { StartRun(); }, [&](const reef::ReplayVerdict& v) { s.verdict = v; }));
     for (std::size_t i = 0; i < frames && !s.verdict; ++i) {
       driver->Step(s.dt);
-      if (Game()->Runs().LastRunWasPlayback())
-        Rule(s, static_cast<std::int64_t>(Game()->Runs().Recording().frames.size()) - 1);
+      if (Game().Runs().LastRunWasPlayback())
+        Rule(s, static_cast<std::int64_t>(Game().Runs().Recording().frames.size()) - 1);
     }
     BackToMenu(s.dt);
   }
@@ -243,29 +245,29 @@ TEST_F(WatchFromMenuTest, TheMenuPlaysTheKeptRunWithAReplayBadgeAndComesBack) {
   ASSERT_NE(watch, nullptr);
   EXPECT_FALSE(watch->GetGameObject().ActiveInHierarchy()) << "nothing kept yet";
   const reef::Replay recorded = PlayRun(1.0 / 60);
-  Game()->Runs().FlushKept();
+  Game().Runs().FlushKept();
   const int last = reef::FrameWork::gPlayer->LastScore();
   ASSERT_TRUE(watch->GetGameObject().ActiveSelf()) << "the kept run is offered";
   if (reef::UIMenu* menu = reef::UIMenu::Get()) menu->CloseResult();  // the run's card first
-  Seconds(0.5f);
+  GameSeconds(0.5f);
 
   watch->onClick.Raise();
   engine::GameObject* badge = Below("ReplayBadge");
   ASSERT_NE(badge, nullptr);
   driver->Step();
   EXPECT_TRUE(badge->ActiveSelf());
-  ASSERT_TRUE(Until([&] { return State() == reef::eGameState::Playing; }, 2));
-  ASSERT_TRUE(Until([&] { return State() == reef::eGameState::Prepare && !badge->ActiveSelf(); }, 90));
+  ASSERT_TRUE(StepUntil([&] { return State() == reef::eGameState::Playing; }, 2 * 60));
+  ASSERT_TRUE(StepUntil([&] { return State() == reef::eGameState::Prepare && !badge->ActiveSelf(); }, 90 * 60));
   EXPECT_TRUE(engine::Log::CapturedContains("Replay: matches"));
   EXPECT_EQ(reef::FrameWork::gPlayer->LastScore(), last) << "watching scores nothing";
 
   // Leave: the next one ends at once, without a verdict.
-  Seconds(0.6f);
+  GameSeconds(0.6f);
   watch->onClick.Raise();
-  ASSERT_TRUE(Until([&] { return State() == reef::eGameState::Playing; }, 2));
-  Seconds(1.0f);
+  ASSERT_TRUE(StepUntil([&] { return State() == reef::eGameState::Playing; }, 2 * 60));
+  GameSeconds(1.0f);
   Button("ReplayBadge/Leave")->onClick.Raise();
-  ASSERT_TRUE(Until([&] { return State() == reef::eGameState::Prepare && !badge->ActiveSelf(); }, 5));
+  ASSERT_TRUE(StepUntil([&] { return State() == reef::eGameState::Prepare && !badge->ActiveSelf(); }, 5 * 60));
   engine::Log::StopCapture();
 }
 
