@@ -27,6 +27,7 @@ constexpr engine::SettingDecl kGameSettings[] = {
     {"links.developer", SettingType::Text},
     {"ui.fpsLabel", SettingType::Bool},
     {"game.seed", SettingType::Number, 0, 4294967295.0},  // the launch's run seeds (0: fresh each launch)
+    {"replay.trace", SettingType::Text},  // a file for a per-frame trace of every run (empty: none)
 };
 
 // The game's name where the engine shows or keeps one: the window's title, the house cards'
