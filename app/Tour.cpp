@@ -12,10 +12,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
-#include "engine/input/DragRecognizer.h"
-#include "engine/platform/PlatformEvents.h"
 #include "engine/widgets/UIButton.h"
-#include "engine/widgets/UIRoot.h"
 #include "engine/widgets/UIWidget.h"
 #include "framework/FrameWork.h"
 #include "game/Area.h"
@@ -371,34 +368,9 @@ bool Tour::Leave(std::string_view panel) {
 }
 
 void Tour::Click(engine::UIButton& button) {
-  const std::optional<SDL_Point> at = ClickPoint(engine_, button);
-  if (!at) return;
-  const int x = at->x, y = at->y;
-  SDL_Event e{};
-  e.type = SDL_MOUSEMOTION;
-  e.motion.x = x;
-  e.motion.y = y;
-  engine_.Events().Dispatch(e);
-  for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
-    e = SDL_Event{};
-    e.type = type;
-    e.button.button = SDL_BUTTON_LEFT;
-    e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-    e.button.clicks = 1;
-    e.button.x = x;
-    e.button.y = y;
-    engine_.Events().Dispatch(e);
-  }
+  if (const std::optional<SDL_Point> at = ClickPoint(button)) pilot_.Input().Click(*at);
 }
 
-void Tour::Escape() {
-  SDL_Event e{};
-  e.type = SDL_KEYDOWN;
-  e.key.keysym.sym = SDLK_ESCAPE;
-  e.key.keysym.scancode = SDL_SCANCODE_ESCAPE;
-  engine_.Events().Dispatch(e);
-  e.type = SDL_KEYUP;
-  engine_.Events().Dispatch(e);
-}
+void Tour::Escape() { pilot_.Input().Key(SDLK_ESCAPE); }
 
 }  // namespace reef::app

@@ -350,6 +350,9 @@ void UIMenu::Update() {
   UpdateNotice();
   if (PlayerSystem* player = FrameWork::gPlayer; player && player->CurrentFishId() != thumbFish_)
     ShowThumbFish(player->CurrentFishId());
+}
+
+void UIMenu::LateUpdate() {
   if (!_lbTime || !FrameWork::gGame || FrameWork::gGame->GetGameState() != eGameState::Playing) return;
   int seconds = PlayTime();
   if (seconds == shownTime_) return;

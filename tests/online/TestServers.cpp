@@ -190,20 +190,6 @@ void MisbehavingServer::Run() {
   while (!conns.empty()) drop(conns.size() - 1, false);
 }
 
-int ClosedPort() {
-  const int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t len = sizeof addr;
-  int port = 0;
-  if (bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
-      getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) == 0)
-    port = ntohs(addr.sin_port);
-  close(fd);
-  return port;
-}
-
 RankdServer::RankdServer(const std::vector<std::string>& extra) {
   std::random_device rd;
   dir_ = std::filesystem::temp_directory_path() / ("reef-online-rankd-" + std::to_string(getpid()) + "-" + std::to_string(rd()));

@@ -77,7 +77,5 @@ class RankdServer {
   int port_ = 0;
 };
 
-// A loopback port nothing listens on (bound once and released).
-int ClosedPort();
 
 }  // namespace onlinetest

@@ -4,7 +4,6 @@
 
 #include <string>
 
-#include "engine/core/Settings.h"
 #include "engine/prefs/SecurePrefs.h"
 #include "engine/widgets/UIButton.h"
 #include "engine/widgets/UILabel.h"
@@ -14,18 +13,20 @@
 #include "online/ClientNetManager.h"
 #include "ranking/RequestSigning.h"
 #include "replay/ReplayFile.h"
-#include "tests/ui/GameBoot.h"
+#include "tests/support/BootedGame.h"
+#include "tests/support/ScopedSetting.h"
 #include "ui/UIMenu.h"
 #include "ui/UIRanking.h"
 #include "ui/UIRankingItem.h"
 
 namespace {
 
-class RankingTest : public uitest::GameBoot {
+class RankingTest : public reef::test::BootedGame {
  protected:
+  RankingTest() : BootedGame(reef::test::WindowBoot()) {}
   void SetUp() override {
-    GameBoot::SetUp();
-    Boot();
+    BootedGame::SetUp();
+    BootToMenu();
     ranking = Panel<reef::UIRanking>("_Ranking");
     ASSERT_NE(ranking, nullptr);
   }
@@ -105,6 +106,8 @@ TEST_F(RankingTest, RepliesFillAtMostTenRowsAndLeaveRankZeroRowsEmpty) {
 }
 
 TEST_F(RankingTest, AFailedOrUnreadableReplyLeavesTheRowsEmptyAndShowsTheLocalBest) {
+  ExpectError("UIRanking: the ranking reply cannot be read: [json.exception.parse_error.101]");
+  ExpectError("UIRanking: the ranking reply cannot be read: the reply is not a JSON object");
   Player().SetBestScore(42);
   Open();
   for (const std::string& reply : {Reply(3, Entry(1, "Fish1", 199), 0), std::string("not json"), std::string("[1,2]")}) {
@@ -154,14 +157,7 @@ std::string WatchAnswer() {
 
 TEST_F(RankingTest, ARowWhoseRunIsServedHasAWatchButtonThatPlaysTheRunAndComesBack) {
   // No server answers here: the fetch fails as a network would.
-  engine::Settings& settings = engine::Settings::Get();
-  const nlohmann::json* old = settings.Find("ranking.serverUrl");
-  const std::optional<nlohmann::json> saved = old ? std::optional<nlohmann::json>(*old) : std::nullopt;
-  settings.Set("ranking.serverUrl", "http://127.0.0.1:9/reefDash/reefDash.php");
-  struct Restore {
-    std::function<void()> f;
-    ~Restore() { f(); }
-  } restore{[&] { settings.Set("ranking.serverUrl", saved ? *saved : nlohmann::json(nullptr)); }};
+  reef::test::ScopedSetting noServer("ranking.serverUrl", "http://127.0.0.1:9/reefDash/reefDash.php");
 
   Open();
   // A verifying server's rows (a served run, one not served) and a row as any server sends it.
