@@ -140,6 +140,7 @@ void RankService::HandleAsync(std::string_view body, std::string_view address, D
 void RankService::Finish(Call& call, Reply reply) {
   if (call.finished.exchange(true)) return;
   metrics_.Record(call.cmd, reply.rejection, MonotonicSeconds() - call.start);
+  reply.command = call.cmd;
   call.done(std::move(reply));
   std::lock_guard lock(idleMu_);
   if (--inFlight_ == 0) idleCv_.notify_all();
