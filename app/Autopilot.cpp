@@ -21,13 +21,11 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderDevice.h"
 #include "engine/render/RenderRegistry.h"
-#include "engine/platform/PlatformEvents.h"
 #include "engine/prefs/CollectionSerializer.h"
 #include "engine/prefs/Obscured.h"
 #include "engine/prefs/SecurePrefs.h"
 #include "engine/widgets/UIButton.h"
 #include "engine/widgets/UILabel.h"
-#include "engine/widgets/UIRoot.h"
 #include "engine/widgets/UIWidget.h"
 #include "framework/FrameWork.h"
 #include "game/Area.h"
@@ -143,7 +141,11 @@ bool Autopilot::ParsePlayer(const std::string& name, Config::Player& out) {
 }
 
 Autopilot::Autopilot(engine::Engine& engine, Config config)
-    : engine_(engine), config_(config), random_(config.seed), hand_(config.seed * 2654435761u + 0x9E3779B9u) {
+    : engine_(engine),
+      config_(config),
+      random_(config.seed),
+      hand_(config.seed * 2654435761u + 0x9E3779B9u),
+      input_(engine) {
   tick_ = engine_.Hooks().poll.Connect([this] { Tick(); });
   areas_.reserve(32);
   obstacleLayer_ = engine_.Physics().Layers().IndexOf("Obstacle");
@@ -219,6 +221,7 @@ void Autopilot::OnStateChange(eGameState from, eGameState to) {
     inRun_ = true;
     nearMisses_ = 0;
     hit_.clear();
+    opening_.clear();
     std::fill(std::begin(labelShown_), std::end(labelShown_), false);
     sight_.ResetSum();
   }
@@ -242,6 +245,19 @@ void Autopilot::OnStateChange(eGameState from, eGameState to) {
         const engine::GameObject* hit = pilot_.TouchingObject(body->ComputeWorldShape());
         hit_ = hit ? hit->Name() : std::string();
         hitSeen_.clear();
+        if (hit) {
+          // Where it happened, for reading deaths: the area the obstacle belongs to, where in it
+          // the obstacle stands, and where the fish and the obstacle were across the course.
+          const engine::GameObject* area = hit;
+          while (area && !area->GetComponent<Area>() && area->GetTransform().Parent())
+            area = &area->GetTransform().Parent()->GetGameObject();
+          const engine::Vector3 f = fish->GetTransform().Position(), o = hit->GetTransform().Position();
+          const float inArea = area ? o.x - area->GetTransform().Position().x : 0.0f;
+          engine::Log::Info("Autopilot death {}: {} of {} (x {:.1f} in it) at y {:.2f} z {:.2f}, the fish at y {:.2f} "
+                            "z {:.2f}, fog {} at {} s",
+                            runSeconds_.size() + 1, hit->Name(), area ? area->Name() : "nothing", inArea, o.y, o.z, f.y,
+                            f.z, game.FogIndex(), runTime_);
+        }
         if (hit && hit->Layer() == obstacleLayer_) {
           // Fair when what hit was in sight for at least the reaction time.
           const double seen = sight_.LongestSeen(hit, engine_.GetClock().GameTime());
@@ -264,38 +280,49 @@ void Autopilot::EndRun() {
   runSeconds_.push_back(runTime_);
   engine::Log::Info("Autopilot run {}: {} s, {} points, near misses {}, hit {}", runSeconds_.size(), runTime_,
                     runPoints_, nearMisses_, hit_.empty() ? "nothing" : hit_);
+  engine::Log::Info("Autopilot opening {}: {}", runSeconds_.size(), opening_.empty() ? "none" : opening_);
   const RunSight::Totals& t = sight_.Sum();
   engine::Log::Info("Autopilot sight {}: passed obstacles cover {:.2f} % of the picture on average, {:.2f} % at most; "
-                    "the fish covered in {} of {} frames; the obstacle that hit was in sight {}; the lowest contrast "
-                    "of an obstacle ahead {:.2f}:1 ({})",
+                    "the fish covered in {} of {} frames; an obstacle at the fish's depth hidden by the fish in {} "
+                    "frames; the obstacle that hit was in sight {}; the lowest contrast of an obstacle ahead {:.2f}:1 ({})",
                     runSeconds_.size(), t.frames ? 100.0 * t.passedCover / static_cast<double>(t.frames) : 0.0,
-                    100.0 * t.worstCover, t.framesFishCovered, t.frames, hitSeen_.empty() ? "(none)" : hitSeen_,
-                    sight_.LowestContrast().lowest, sight_.LowestContrast().name);
+                    100.0 * t.worstCover, t.framesFishCovered, t.frames, t.framesHiddenByFish,
+                    hitSeen_.empty() ? "(none)" : hitSeen_, sight_.LowestContrast().lowest, sight_.LowestContrast().name);
   const RunSight::Contrast& c = sight_.LowestContrast();
   if (c.lowest > 0 && (lowestContrast_.lowest == 0 || c.lowest < lowestContrast_.lowest)) lowestContrast_ = c;
+  RunSight::AddTally(contrast_, sight_.ContrastShares());
   sessionSight_.frames += t.frames;
   sessionSight_.passedCover += t.passedCover;
   sessionSight_.worstCover = std::max(sessionSight_.worstCover, t.worstCover);
   sessionSight_.fishCovered += t.fishCovered;
   sessionSight_.framesFishCovered += t.framesFishCovered;
+  sessionSight_.hiddenByFish += t.hiddenByFish;
+  sessionSight_.framesHiddenByFish += t.framesHiddenByFish;
 }
 
 void Autopilot::Look() {
+  if (opening_.empty())  // the first area of the course after the start piece: how the run opens
+    for (const Area* a : FrameWork::gGame->ActiveAreaList())
+      if (a->GetGameObject().ActiveInHierarchy()) opening_ = a->GetGameObject().Name();
   engine::GameObject* fish = FrameWork::gPlayer->GetPlayer();
   CameraMng* cameras = CameraMng::I();
   if (!Shown(fish) || !cameras || !cameras->CameraGame || !cameras->CameraGame->IsRendering()) return;
   const engine::MeshRenderer* body = nullptr;
   for (engine::MeshRenderer* r : fish->GetComponentsInChildren<engine::MeshRenderer>(false))
     if (r->GetGameObject().Name() == "Model") body = r;
-  float tail = 0;
-  if (auto* volume = fish->GetComponent<engine::Collider>())
-    tail = std::max(0.0f, fish->GetTransform().Position().x - volume->ComputeWorldShape().min.x);
-  sight_.Look(engine_, *cameras->CameraGame, body, tail, obstacleLayer_, engine_.GetClock().GameTime());
+  float tail = 0, nose = 0;
+  if (auto* volume = fish->GetComponent<engine::Collider>()) {
+    const engine::WorldShape shape = volume->ComputeWorldShape();
+    tail = std::max(0.0f, fish->GetTransform().Position().x - shape.min.x);
+    nose = std::max(0.0f, shape.max.x - fish->GetTransform().Position().x);
+  }
+  sight_.Look(engine_, *cameras->CameraGame, body, tail, nose, obstacleLayer_, engine_.GetClock().GameTime());
   // The picture the look saw, where it can be read (the software renderer's): every few frames.
   if (frames_ % kContrastEvery != 0) return;
   if (engine::RenderDevice* device = engine_.Rendering().Device())
     if (const SDL_Surface* picture = device->SoftwareSurface())
-      sight_.MeasureContrast(*picture, fish->GetTransform().Position().x, FrameWork::gGame->Speed(), kContrastAhead);
+      sight_.MeasureContrast(*picture, fish->GetTransform().Position().x, FrameWork::gGame->Speed(), kContrastAhead,
+                             FrameWork::gGame->FogIndex());
 }
 
 void Autopilot::CountNearMisses() {
@@ -392,7 +419,7 @@ void Autopilot::Visit() {
   if (now_ < visitUntil_) return;
   if (leaveAt_ > 0 && now_ < leaveAt_ + kRetryLeave) return;  // on its way out
   if (leaveAt_ == 0 && leaveByKey_) {
-    PressKey(SDLK_ESCAPE);  // a keyboard player
+    input_.Key(SDLK_ESCAPE);  // a keyboard player
     leaveAt_ = now_;
     return;
   }
@@ -547,8 +574,7 @@ void Autopilot::Drag(engine::Vector3 target, engine::Vector3 heading, int maxPix
   if (!fingerDown_) {
     fingerX_ = w / 2;
     fingerY_ = h / 2;
-    Mouse(SDL_MOUSEMOTION, fingerX_, fingerY_);
-    Mouse(SDL_MOUSEBUTTONDOWN, fingerX_, fingerY_);
+    input_.Press({fingerX_, fingerY_});
     fingerDown_ = true;
     return;  // the drag moves from the next frame on
   }
@@ -556,7 +582,7 @@ void Autopilot::Drag(engine::Vector3 target, engine::Vector3 heading, int maxPix
   fingerY_ += dy;
   carryX_ -= static_cast<float>(dx);
   carryY_ -= static_cast<float>(dy);
-  Mouse(SDL_MOUSEMOTION, fingerX_, fingerY_, dx, dy);
+  input_.MoveTo({fingerX_, fingerY_});
 }
 
 void Autopilot::CheckInvariants() {
@@ -635,11 +661,19 @@ void Autopilot::Finish() {
   const RunSight::Totals& t = sessionSight_;
   engine::Log::Info("Autopilot: player {} (reaction {:.2f} s): median {} s, 10th percentile {} s, 90th percentile {} s; "
                     "unfair deaths {} of {}; passed obstacles cover {:.2f} % of the picture on average, {:.2f} % at "
-                    "most; the fish covered in {} of {} frames; the lowest contrast of an obstacle ahead {:.2f}:1 ({})",
+                    "most; the fish covered in {} of {} frames; the lowest contrast of an obstacle ahead {:.2f}:1 ({}); "
+                    "an obstacle at the fish's depth hidden by the fish in {} frames",
                     PlayerName(config_.player), config_.reaction, Median(runSeconds_), Percentile(runSeconds_, 10),
                     Percentile(runSeconds_, 90), unfairDeaths_, obstacleDeaths_,
                     t.frames ? 100.0 * t.passedCover / static_cast<double>(t.frames) : 0.0, 100.0 * t.worstCover,
-                    t.framesFishCovered, t.frames, lowestContrast_.lowest, lowestContrast_.name);
+                    t.framesFishCovered, t.frames, lowestContrast_.lowest, lowestContrast_.name, t.framesHiddenByFish);
+  engine::Log::Info("Autopilot contrast of the obstacles ahead by fog mood: {}", RunSight::Describe(contrast_));
+  for (const auto& [mood, tally] : contrast_) {
+    std::string each;
+    for (const auto& [name, share] : tally.byName)
+      each += fmt::format("{}{} {:.1f} % of {}", each.empty() ? "" : ", ", name, share.Percent(), share.samples);
+    engine::Log::Info("Autopilot contrast in fog {}: {}", mood, each);
+  }
   if (SDL_WasInit(SDL_INIT_EVENTS)) {
     SDL_Event quit{};
     quit.type = SDL_QUIT;
@@ -663,47 +697,13 @@ bool Autopilot::ClickWhenReady(engine::UIButton* button) {
 }
 
 void Autopilot::Click(engine::UIButton& button) {
-  const std::optional<SDL_Point> at = ClickPoint(engine_, button);
-  if (!at) return;
-  const int x = at->x, y = at->y;
-  Mouse(SDL_MOUSEMOTION, x, y);
-  Mouse(SDL_MOUSEBUTTONDOWN, x, y);
-  Mouse(SDL_MOUSEBUTTONUP, x, y);
-}
-
-void Autopilot::PressKey(int key) {
-  SDL_Event e{};
-  e.type = SDL_KEYDOWN;
-  e.key.keysym.sym = key;
-  e.key.keysym.scancode = SDL_GetScancodeFromKey(key);
-  engine_.Events().Dispatch(e);
-  e.type = SDL_KEYUP;
-  engine_.Events().Dispatch(e);
-}
-
-void Autopilot::Mouse(std::uint32_t type, int x, int y, int dx, int dy) {
-  SDL_Event e{};
-  e.type = type;
-  if (type == SDL_MOUSEMOTION) {
-    e.motion.x = x;
-    e.motion.y = y;
-    e.motion.xrel = dx;
-    e.motion.yrel = dy;
-    if (fingerDown_) e.motion.state = SDL_BUTTON_LMASK;
-  } else {
-    e.button.button = SDL_BUTTON_LEFT;
-    e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-    e.button.clicks = 1;
-    e.button.x = x;
-    e.button.y = y;
-  }
-  engine_.Events().Dispatch(e);
+  if (const std::optional<SDL_Point> at = ClickPoint(button)) input_.Click(*at);
 }
 
 void Autopilot::ReleaseFinger() {
   carryX_ = carryY_ = 0;
   if (!fingerDown_) return;
-  Mouse(SDL_MOUSEBUTTONUP, fingerX_, fingerY_);
+  input_.Release({fingerX_, fingerY_});
   fingerDown_ = false;
 }
 

@@ -17,6 +17,7 @@
 #include "app/CoursePilot.h"
 #include "app/RunSight.h"
 #include "engine/core/Event.h"
+#include "engine/input/InputInjector.h"
 #include "game/eGameState.h"
 
 namespace engine {
@@ -55,6 +56,8 @@ class Autopilot {
   void SetHold(bool hold) { hold_ = hold; }
 
   bool Done() const { return done_; }
+  // The bot's hand on the engine's input; whoever else acts for the player uses the same one.
+  engine::InputInjector& Input() { return input_; }
   // 0 when every run kept the invariants, 1 when one failed.
   int ExitCode() const { return failed_ ? 1 : 0; }
   const std::vector<int>& RunSeconds() const { return runSeconds_; }
@@ -64,6 +67,8 @@ class Autopilot {
   // The picture over the whole session.
   const RunSight::Totals& Sight() const { return sessionSight_; }
   const RunSight::Contrast& LowestContrast() const { return lowestContrast_; }
+  // Measurements of the obstacles' contrast ahead over the session, by fog mood.
+  const RunSight::ContrastTally& ContrastShares() const { return contrast_; }
   double LongestFrameMs() const { return longestFrame_ * 1000.0; }
 
  private:
@@ -90,8 +95,6 @@ class Autopilot {
   // Input a player makes.
   bool ClickWhenReady(engine::UIButton* button);
   void Click(engine::UIButton& button);
-  void PressKey(int key);
-  void Mouse(std::uint32_t type, int x, int y, int dx = 0, int dy = 0);
   void ReleaseFinger();
 
   engine::Engine& engine_;
@@ -102,6 +105,7 @@ class Autopilot {
   RunSight sight_;
   RunSight::Totals sessionSight_;
   RunSight::Contrast lowestContrast_;
+  RunSight::ContrastTally contrast_;
   int obstacleLayer_ = -1;
   std::unordered_set<const engine::GameObject*> seen_;  // the human model's: obstacles it knows of
   struct Intent {
@@ -131,6 +135,7 @@ class Autopilot {
   int runPoints_ = 0;
   int nearMisses_ = 0;
   std::string hit_;
+  std::string opening_;  // the first course area the run met
   bool reviveThisTime_ = false;
   bool labelShown_[3] = {};
 
@@ -158,7 +163,9 @@ class Autopilot {
   const engine::UIButton* pending_ = nullptr;
   double clickAt_ = 0;
 
-  // The steering finger (window pixels).
+  // The hand on the engine's input (the tour's clicks go through it too), and the steering
+  // finger (window pixels).
+  engine::InputInjector input_;
   bool fingerDown_ = false;
   int fingerX_ = 0, fingerY_ = 0;
   float carryX_ = 0, carryY_ = 0;

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 
+#include <fmt/format.h>
+
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/physics/Collider.h"
@@ -21,7 +23,8 @@ bool RunSight::IsVolume(const engine::MeshRenderer& r) {
 }
 
 const RunSight::Frame& RunSight::Look(engine::Engine& engine, const engine::Camera& camera,
-                                      const engine::MeshRenderer* fish, float tail, int obstacleLayer, double now) {
+                                      const engine::MeshRenderer* fish, float tail, float nose, int obstacleLayer,
+                                      double now) {
   frame_ = {};
   engine::RenderPipeline* pipeline = engine.Rendering().Pipeline();
   if (!pipeline) return frame_;
@@ -30,13 +33,19 @@ const RunSight::Frame& RunSight::Look(engine::Engine& engine, const engine::Came
   pipeline->Probe(camera, fish, probe_);
   const engine::SceneLighting& lighting = engine.Rendering().Lighting();
   // Nearer the camera than the fish's tail: what has passed it.
-  const float fishDepth = fish ? camera.WorldToViewSpace(fish->GetTransform().Position()).z - tail : 0.0f;
+  const float fishCentre = fish ? camera.WorldToViewSpace(fish->GetTransform().Position()).z : 0.0f;
+  const float fishDepth = fishCentre - tail;
   int passed = 0;
   cells_.clear();
   for (size_t c = 0; c < probe_.top.size(); ++c) {
     const bool fishHere = probe_.subject[c] != 0;
     frame_.fishCells += fishHere;
     const engine::MeshRenderer* top = probe_.top[c];
+    // An obstacle the fish could meet, behind the fish's own body in the picture.
+    if (const engine::MeshRenderer* under = probe_.under[c];
+        fish && top == fish && under && under->GetGameObject().Layer() == obstacleLayer && IsVolume(*under) &&
+        probe_.underDepth[c] >= fishDepth && probe_.underDepth[c] <= fishCentre + nose)
+      ++frame_.hiddenByFish;
     if (!top || top->GetGameObject().Layer() != obstacleLayer || !IsVolume(*top)) continue;
     if (fish && probe_.depth[c] < fishDepth) {
       if (probe_.alpha[c] < kCoverAlpha) continue;  // faded to a veil: the fish shows through
@@ -76,6 +85,8 @@ const RunSight::Frame& RunSight::Look(engine::Engine& engine, const engine::Came
   totals_.worstCover = std::max(totals_.worstCover, frame_.passedCover);
   totals_.fishCovered += frame_.fishCovered;
   totals_.framesFishCovered += frame_.fishCovered > 0;
+  totals_.hiddenByFish += frame_.hiddenByFish;
+  totals_.framesHiddenByFish += frame_.hiddenByFish > 0;
   return frame_;
 }
 
@@ -97,7 +108,8 @@ float Luminance(const SDL_Surface& s, int x, int y) {
 
 }  // namespace
 
-RunSight::Contrast RunSight::MeasureContrast(const SDL_Surface& picture, float fishX, float speed, float within) {
+RunSight::Contrast RunSight::MeasureContrast(const SDL_Surface& picture, float fishX, float speed, float within,
+                                             int mood) {
   Contrast frame;
   if (probe_.top.empty() || picture.w <= 0 || picture.h <= 0) return frame;
   auto pixelOf = [&](int cx, int cy, float& lum) {
@@ -147,10 +159,40 @@ RunSight::Contrast RunSight::MeasureContrast(const SDL_Surface& picture, float f
     const double b = around / aroundCells;
     auto ratioOf = [](double p, double q) { return (std::max(p, q) + 0.05) / (std::min(p, q) + 0.05); };
     const float ratio = static_cast<float>(std::max(ratioOf(dark, b), ratioOf(light, b)));
+    MoodTally& m = tally_[mood];
+    Share& named = m.byName[seen.object->Name()];
+    ++m.all.samples;
+    ++named.samples;
+    if (ratio >= kContrastGoal) ++m.all.met, ++named.met;
     if (frame.lowest == 0 || ratio < frame.lowest) frame = {ratio, seen.object->Name()};
   }
   if (frame.lowest > 0 && (lowestContrast_.lowest == 0 || frame.lowest < lowestContrast_.lowest)) lowestContrast_ = frame;
   return frame;
+}
+
+void RunSight::AddTally(ContrastTally& into, const ContrastTally& from) {
+  for (const auto& [mood, tally] : from) {
+    MoodTally& m = into[mood];
+    m.all.samples += tally.all.samples;
+    m.all.met += tally.all.met;
+    for (const auto& [name, share] : tally.byName) {
+      m.byName[name].samples += share.samples;
+      m.byName[name].met += share.met;
+    }
+  }
+}
+
+std::string RunSight::Describe(const ContrastTally& tally) {
+  std::string out;
+  for (const auto& [mood, m] : tally) {
+    const std::pair<const std::string, Share>* worst = nullptr;
+    for (const auto& entry : m.byName)
+      if (!worst || entry.second.Percent() < worst->second.Percent()) worst = &entry;
+    if (!out.empty()) out += ", ";
+    out += fmt::format("fog {}: {:.1f} % of {} ≥ {:.0f}:1", mood, m.all.Percent(), m.all.samples, kContrastGoal);
+    if (worst) out += fmt::format(" (lowest {} {:.1f} % of {})", worst->first, worst->second.Percent(), worst->second.samples);
+  }
+  return out.empty() ? "none measured" : out;
 }
 
 double RunSight::LongestSeen(const engine::GameObject* object, double now) const {

@@ -6,6 +6,7 @@
 // model steers from it; the autopilot sums its figures over whole runs.
 #include <SDL2/SDL_surface.h>
 
+#include <map>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -33,6 +34,7 @@ class RunSight {
     float passedCover = 0;  // share of the picture on which a passed obstacle is on top (at least half opaque)
     int fishCells = 0;      // cells of the fish's silhouette
     int fishCovered = 0;    // of them, those a passed obstacle covers
+    int hiddenByFish = 0;   // cells where the fish's body is drawn over an obstacle at its own depth
   };
   struct Totals {
     long long frames = 0;
@@ -40,6 +42,8 @@ class RunSight {
     float worstCover = 0;       // the largest share of one frame
     long long fishCovered = 0;  // summed cells
     long long framesFishCovered = 0;
+    long long hiddenByFish = 0;  // summed cells
+    long long framesHiddenByFish = 0;
   };
   // An obstacle in sight now.
   struct Seen {
@@ -49,15 +53,17 @@ class RunSight {
   };
 
   // Looks through `camera` at the run at game time `now`; `fish` is the fish's renderer (its
-  // silhouette), `tail` how far its body reaches behind its centre (what lies nearer the camera
-  // than that has passed it), `obstacleLayer` the layer of the course's obstacles.
+  // silhouette), `tail` and `nose` how far its body reaches behind and in front of its centre
+  // (what lies nearer the camera than its tail has passed it; what lies between the two is at
+  // the depth where it can meet the fish), `obstacleLayer` the layer of the course's obstacles.
   const Frame& Look(engine::Engine& engine, const engine::Camera& camera, const engine::MeshRenderer* fish,
-                    float tail, int obstacleLayer, double now);
+                    float tail, float nose, int obstacleLayer, double now);
   const Frame& Last() const { return frame_; }
   const Totals& Sum() const { return totals_; }
   void ResetSum() {
     totals_ = {};
     lowestContrast_ = {};
+    tally_.clear();
   }
   // The luminance contrast of the obstacles that reach the fish within `within` seconds (at
   // `speed`, the fish at x = `fishX`) against what lies around them, read from `picture` (the
@@ -68,9 +74,28 @@ class RunSight {
     float lowest = 0;  // 0: none measured
     std::string name;
   };
-  Contrast MeasureContrast(const SDL_Surface& picture, float fishX, float speed, float within);
+  // `mood`: the fog colour the picture shows (an index of the game's fog cycle), under which
+  // each measured obstacle is tallied.
+  Contrast MeasureContrast(const SDL_Surface& picture, float fishX, float speed, float within, int mood = 0);
   // The lowest contrast measured since ResetSum.
   const Contrast& LowestContrast() const { return lowestContrast_; }
+
+  // How many measurements of an obstacle's contrast there were and how many reached the goal,
+  // per fog mood and, within it, per obstacle name.
+  static constexpr float kContrastGoal = 3.0f;
+  struct Share {
+    long long samples = 0, met = 0;
+    double Percent() const { return samples ? 100.0 * static_cast<double>(met) / static_cast<double>(samples) : 100.0; }
+  };
+  struct MoodTally {
+    Share all;
+    std::map<std::string, Share> byName;
+  };
+  using ContrastTally = std::map<int, MoodTally>;
+  const ContrastTally& ContrastShares() const { return tally_; }
+  static void AddTally(ContrastTally& into, const ContrastTally& from);
+  // "fog 0: 97.0 % of 1200 ≥ 3:1 (lowest Rock 88.0 % of 300), fog 1: ..."
+  static std::string Describe(const ContrastTally& tally);
 
   // Obstacles in sight after the last Look.
   const std::vector<Seen>& InSight() const { return seen_; }
@@ -97,6 +122,7 @@ class RunSight {
   std::unordered_map<const engine::GameObject*, int> cells_;
   std::unordered_map<const engine::GameObject*, double> longest_;
   Contrast lowestContrast_;
+  ContrastTally tally_;
   std::vector<float> own_;
 };
 

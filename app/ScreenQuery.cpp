@@ -1,10 +1,7 @@
 #include "app/ScreenQuery.h"
 
-#include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
-#include "engine/input/DragRecognizer.h"
 #include "engine/widgets/UIButton.h"
-#include "engine/widgets/UIRoot.h"
 #include "engine/widgets/UIWidget.h"
 #include "framework/FrameWork.h"
 #include "ui/UISystem.h"
@@ -30,14 +27,9 @@ engine::UIButton* Pressable(engine::GameObject* root, std::string_view path) {
   return b && b->IsEnabled() && b->Enabled() ? b : nullptr;
 }
 
-std::optional<SDL_Point> ClickPoint(engine::Engine& engine, const engine::UIButton& button) {
+std::optional<SDL_Point> ClickPoint(const engine::UIButton& button) {
   const auto* widget = button.GetGameObject().GetComponent<engine::UIWidget>();
-  if (!widget) return std::nullopt;
-  const engine::UIRoot* root = button.GetGameObject().GetComponentInParent<engine::UIRoot>();
-  const float s = root ? root->Scale() : 1.0f;
-  const float h = root ? root->ScreenSize().y : engine.Drags().ViewSize().y;
-  const engine::Rect& r = widget->WorldRect();
-  return SDL_Point{static_cast<int>((r.x + r.width * 0.5f) * s), static_cast<int>(h - (r.y + r.height * 0.5f) * s)};
+  return widget ? widget->ScreenCentre() : std::nullopt;
 }
 
 }  // namespace reef::app

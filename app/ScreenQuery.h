@@ -7,7 +7,6 @@
 #include <string_view>
 
 namespace engine {
-class Engine;
 class GameObject;
 class UIButton;
 }  // namespace engine
@@ -23,7 +22,7 @@ engine::GameObject* Below(engine::GameObject* o, std::string_view path);
 // The button at `path` below `root` when a player could press it now.
 engine::UIButton* Pressable(engine::GameObject* root, std::string_view path);
 // The window pixel at the middle of the button, where a player would click it (none without a
-// widget to place it).
-std::optional<SDL_Point> ClickPoint(engine::Engine& engine, const engine::UIButton& button);
+// widget under an interface root to place it).
+std::optional<SDL_Point> ClickPoint(const engine::UIButton& button);
 
 }  // namespace reef::app

@@ -5,15 +5,14 @@
 #include <algorithm>
 #include <cmath>
 
+#include <fmt/format.h>
+
 #include "app/ScreenQuery.h"
 #include "data/gmStringSystem.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
-#include "engine/input/DragRecognizer.h"
-#include "engine/platform/PlatformEvents.h"
 #include "engine/widgets/UIButton.h"
-#include "engine/widgets/UIRoot.h"
 #include "engine/widgets/UIWidget.h"
 #include "framework/FrameWork.h"
 #include "game/Area.h"
@@ -266,11 +265,40 @@ void Tour::Script() {
         if (Leave("_Ranking")) Next(Step::Settings);
       } else if (Held("ranking", Open("_Ranking", "Prepare/Rank") && !Shown("_Loading"), 1.5)) {
         Take("ranking");
-        leaving_ = true;
+        // A server that verifies runs serves some rows' runs: one is watched.
+        if (WatchButton() && !Taken("ranking-watch")) Next(Step::Watch);
+        else leaving_ = true;
       } else {
         giveUp("ranking", Step::Settings);
       }
       return;
+    case Step::Watch: {
+      // The row's Watch, the run a few seconds in, Leave, and the ranking back again.
+      GameSystem* game = FrameWork::gGame;
+      const bool watching = game && game->Runs().PlayingBack();
+      if (!Taken("ranking-watch")) {
+        if (Held("ranking-watch", watching && game->GetPlayTime() >= 3, 0.3)) {
+          Take("ranking-watch");
+        } else if (!watching && Shown("_Ranking") && now - lastAction_ > kRetry) {
+          if (engine::UIButton* watch = WatchButton()) Click(*watch);
+          lastAction_ = now;
+        }
+        giveUp("ranking-watch", Step::Settings);
+        return;
+      }
+      if (watching && now - lastAction_ > kRetry) {
+        if (engine::UIButton* leave = Pressable(Panel("_Menu"), "ReplayBadge/Leave")) Click(*leave);
+        lastAction_ = now;
+      }
+      if (Held("ranking-back", !watching && Shown("_Ranking") && !Shown("_Loading"), 1.5)) {
+        Take("ranking-back");
+        Next(Step::Ranking);
+        leaving_ = true;
+      } else {
+        giveUp("ranking-back", Step::Settings);
+      }
+      return;
+    }
     case Step::Settings:
       if (leaving_) {
         if (Leave("_Setting")) Next(Step::Languages);
@@ -312,6 +340,13 @@ void Tour::Script() {
   }
 }
 
+engine::UIButton* Tour::WatchButton() const {
+  engine::GameObject* ranking = Panel("_Ranking");
+  for (int row = 1; row <= 10; ++row)
+    if (engine::UIButton* b = Pressable(ranking, fmt::format("Row{:02}/Watch", row))) return b;
+  return nullptr;
+}
+
 // True once `panel` is shown; until then the hand presses the menu's `button` now and then.
 bool Tour::Open(std::string_view panel, std::string_view button) {
   if (Shown(panel)) return true;
@@ -333,34 +368,9 @@ bool Tour::Leave(std::string_view panel) {
 }
 
 void Tour::Click(engine::UIButton& button) {
-  const std::optional<SDL_Point> at = ClickPoint(engine_, button);
-  if (!at) return;
-  const int x = at->x, y = at->y;
-  SDL_Event e{};
-  e.type = SDL_MOUSEMOTION;
-  e.motion.x = x;
-  e.motion.y = y;
-  engine_.Events().Dispatch(e);
-  for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
-    e = SDL_Event{};
-    e.type = type;
-    e.button.button = SDL_BUTTON_LEFT;
-    e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-    e.button.clicks = 1;
-    e.button.x = x;
-    e.button.y = y;
-    engine_.Events().Dispatch(e);
-  }
+  if (const std::optional<SDL_Point> at = ClickPoint(button)) pilot_.Input().Click(*at);
 }
 
-void Tour::Escape() {
-  SDL_Event e{};
-  e.type = SDL_KEYDOWN;
-  e.key.keysym.sym = SDLK_ESCAPE;
-  e.key.keysym.scancode = SDL_SCANCODE_ESCAPE;
-  engine_.Events().Dispatch(e);
-  e.type = SDL_KEYUP;
-  engine_.Events().Dispatch(e);
-}
+void Tour::Escape() { pilot_.Input().Key(SDLK_ESCAPE); }
 
 }  // namespace reef::app

@@ -5,7 +5,8 @@
 // offer, the level-up reward); the tour keeps the bot's hands off while a
 // picture is due and lets the fish crash once a run has lasted long enough. Then, from the
 // menu, the tour's own hand clicks through the menu, the store (an owned and a locked fish),
-// the ranking and the settings, and shows the menu in Korean, Japanese and simplified Chinese.
+// the ranking (and, where a row's run is served, watches it and comes back: ranking-watch.png,
+// ranking-back.png) and the settings, and shows the menu in Korean, Japanese and simplified Chinese.
 // The headless runner asks it for each frame's step and calls AfterFrame once it is drawn.
 #include <cstdint>
 #include <filesystem>
@@ -44,7 +45,7 @@ class Tour {
 
  private:
   // The scripted part, one screen after another from the menu.
-  enum class Step : std::uint8_t { Menu, Store, StoreLocked, Ranking, Settings, Languages, Finish };
+  enum class Step : std::uint8_t { Menu, Store, StoreLocked, Ranking, Watch, Settings, Languages, Finish };
 
   void Take(const std::string& name);
   bool Taken(std::string_view name) const { return taken_.count(std::string(name)) > 0; }
@@ -52,6 +53,8 @@ class Tour {
   void Play(eGameState state);
   bool SharkPassing() const;
   void Script();
+  // The ranking's first Watch button a player could press, or nullptr.
+  engine::UIButton* WatchButton() const;
   void Next(Step step);
   // The tour's own hand: opens a panel from the menu, leaves it with Escape.
   bool Open(std::string_view panel, std::string_view button);

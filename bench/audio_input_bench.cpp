@@ -3,8 +3,6 @@
 // Reports time per frame, the ratio to the 16.7 ms budget and heap allocations per frame.
 #include <benchmark/benchmark.h>
 
-#include <SDL2/SDL_events.h>
-
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -15,9 +13,9 @@
 #include "engine/core/Behaviour.h"
 #include "engine/core/Engine.h"
 #include "engine/input/Input.h"
+#include "engine/input/InputInjector.h"
 #include "engine/input/ManualTranslate2D.h"
 #include "engine/input/TouchInput.h"
-#include "engine/platform/PlatformEvents.h"
 
 namespace {
 
@@ -61,17 +59,12 @@ void BM_SoundAndSteeringFrame(benchmark::State& state) {
   e.GetScene().CreateObject("input")->AddComponent<engine::TouchInput>();
   for (int i = 0; i < 30; ++i) e.GetScene().CreateObject("fish")->AddComponent<engine::ManualTranslate2D>();
 
-  SDL_Event press{};
-  press.type = SDL_MOUSEBUTTONDOWN;
-  press.button.button = SDL_BUTTON_LEFT;
-  press.button.x = 600;
-  SDL_Event motion{};
-  motion.type = SDL_MOUSEMOTION;
-  motion.motion.xrel = 2;
-  motion.motion.yrel = -1;
-  e.Events().Dispatch(press);
+  // A finger held down and moved 2 px right and 1 up by every event.
+  engine::InputInjector hand(e);
+  auto move = [&hand] { hand.MoveTo({hand.Pointer().x + 2, hand.Pointer().y - 1}); };
+  hand.Press({600, 360});
   for (int i = 0; i < 30; ++i) {  // warm: every one-shot has ended and restarted once
-    e.Events().Dispatch(motion);
+    move();
     e.Frame(1.0 / 60);
   }
 
@@ -79,8 +72,8 @@ void BM_SoundAndSteeringFrame(benchmark::State& state) {
   std::int64_t frames = 0;
   for (auto _ : state) {
     const std::uint64_t before = bench::AllocationCount();
-    e.Events().Dispatch(motion);
-    e.Events().Dispatch(motion);
+    move();
+    move();
     e.Frame(1.0 / 60);
     allocs += bench::AllocationCount() - before;
     ++frames;

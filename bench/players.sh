@@ -6,11 +6,15 @@
 # 10th / 90th percentiles of the run times, the share of unfair deaths (the obstacle that hit
 # was not in sight for the reaction time) and how much of the picture passed obstacles covered,
 # then whether the course meets its goals: idle median ≤ 6 s; human 0.25 s median 20–40 s with
-# at least one run in ten ≥ 60 s; human 0.18 s median ≥ 60 s; no unfair deaths.
+# at least one run in ten ≥ 60 s; human 0.18 s median ≥ 60 s; no unfair deaths; two runs open
+# with the same area at most one time in five. Then, per player, the share of the obstacles'
+# contrast measurements ahead of the fish that reach 3:1, by fog mood, with the obstacle that
+# reaches it least in each.
 #   RUNS (50)        runs per player     SEED (1)    the autopilot's seed
 #   SIZE (640x360)   offscreen size      DT (1/60)   seconds per frame of the manual clock
 #   GIVE_UP (600)    seconds of a run after which a player lets go
 #   BIN (build-release/bin/reefdash)     the game to play
+#   LOGS (none)      a folder that keeps each player's log (LOGS/idle-0.25.log, ...) for reading
 # Arguments go to the game (for example --set assets.root=DIR to measure another course).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -32,6 +36,13 @@ for i in "${!players[@]}"; do
 done
 status=0
 for pid in "${pids[@]}"; do wait "$pid" || status=1; done
+if [ -n "${LOGS:-}" ]; then
+  mkdir -p "$LOGS"
+  for i in "${!players[@]}"; do
+    read -r player reaction <<<"${players[$i]}"
+    cp "$work/$i/log" "$LOGS/$player-$reaction.log"
+  done
+fi
 
 # The run times of a log, one per line.
 times() { grep -o "Autopilot run [0-9]*: [0-9]* s" "$1" | awk '{print $4}'; }
@@ -64,10 +75,27 @@ for i in "${!players[@]}"; do
   unfair[$name]=${bad:-1}
 done
 
+# How often two runs open with the same area: of all pairs of runs, the share that opened alike
+# (a uniform pick of five areas makes it 0.20; 50 runs measure it to about ±0.04).
+alike() { { grep -o "Autopilot opening [0-9]*: [A-Za-z0-9_]*" "$1" || true; } | awk '{print $NF}' | sort | uniq -c |
+  awk '{n += $1; a += $1 * ($1 - 1)} END {print (n > 1 ? a / (n * (n - 1)) : 0)}'; }
+declare -A openAlike
+for i in "${!players[@]}"; do
+  read -r player reaction <<<"${players[$i]}"
+  name=$player; [ "$player" = human ] && name="human $reaction"
+  openAlike[$name]=$(alike "$work/$i/log")
+  hidden=$(grep -o "an obstacle at the fish's depth hidden by the fish in [0-9]* frames" "$work/$i/log" | tail -1 | grep -o "[0-9]*" || true)
+  printf '%-12s an obstacle at its depth hidden by the fish in %s frames\n' "$name" "${hidden:-?}"
+  printf '%-12s two runs open alike %.0f %% of the time; contrast ≥ 3:1 ahead: %s\n' "$name" \
+    "$(awk -v a="${openAlike[$name]}" 'BEGIN {print 100 * a}')" \
+    "$(grep -o "Autopilot contrast of the obstacles ahead by fog mood: .*" "$work/$i/log" | tail -1 | sed 's/.*fog mood: //')"
+done
+
 goal() { if awk "BEGIN {exit !($2)}"; then echo "goal met:    $1"; else echo "goal missed: $1"; fi; }
 goal "idle median ≤ 6 s (${median[idle]} s)" "${median[idle]} <= 6"
 goal "human 0.25 s median 20–40 s (${median[human 0.25]} s)" "${median[human 0.25]} >= 20 && ${median[human 0.25]} <= 40"
 goal "human 0.25 s: at least one run in ten ≥ 60 s" "${share60[human 0.25]} >= 0.1"
 goal "human 0.18 s median ≥ 60 s (${median[human 0.18]} s)" "${median[human 0.18]} >= 60"
 goal "no unfair deaths" "${unfair[human 0.25]} + ${unfair[human 0.18]} == 0"
+goal "two runs open alike about one time in five at most (idle ${openAlike[idle]})" "${openAlike[idle]} <= 0.24"
 exit $status

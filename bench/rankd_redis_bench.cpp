@@ -20,25 +20,11 @@
 #include "engine/core/Log.h"
 #include "server/BenchData.h"
 #include "server/RedisStore.h"
+#include "tests/support/FreePort.h"
 
 extern char** environ;
 
 namespace {
-
-int FreePort() {
-  const int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t len = sizeof addr;
-  int port = 0;
-  if (bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
-      getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) == 0) {
-    port = ntohs(addr.sin_port);
-  }
-  close(fd);
-  return port;
-}
 
 struct Redis {
   pid_t pid = -1;
@@ -50,7 +36,7 @@ struct Redis {
   bool Start() {
     dir = std::filesystem::temp_directory_path() / ("rankd-redis-bench-" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
-    port = FreePort();
+    port = reef::test::FreePort();
     const std::string p = std::to_string(port), d = dir.string();
     const char* argv[] = {"redis-server", "--port", p.c_str(), "--bind", "127.0.0.1", "--save", "",
                           "--appendonly", "no", "--dir", d.c_str(), "--daemonize", "no",

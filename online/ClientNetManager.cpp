@@ -136,7 +136,10 @@ std::string ClientNetManager::SignedBody(OrderedMap map, const Identity& id) con
 
 void ClientNetManager::Score(int clearTime, Callback func) {
   KeepPendingBest(clearTime);
-  if (bestReplay_ && clearTime > PendingReplay()) engine::SecurePrefs::Default().SetInt(kPendingReplayKey, clearTime);
+  // A best sent again (the ranking did not list it yet) brings no second upload of its replay.
+  if (bestReplay_ && clearTime > PendingReplay() &&
+      clearTime > engine::SecurePrefs::Default().GetInt(kReplayAnsweredKey, 0))
+    SetPendingReplay(clearTime);
   Identity id;
   if (!ResolveIdentity(id)) return;
   OrderedMap map{{"CMD", "100"}};
@@ -165,6 +168,27 @@ void ClientNetManager::Rank(Callback func) {
   std::string body = SignedBody(std::move(map), id);
   if (body.empty()) return;
   StartTask(CoWebRequest(std::move(body), std::move(func)), "ClientNetManager.Rank");
+}
+
+void ClientNetManager::Watch(const std::string& userId, Answer done) {
+  // Public: the run of a ranked player is anyone's to watch, signed in or not.
+  std::string body = Dictionary2Json({{"CMD", "103"}, {"userId", userId}});
+  StartTask(CoAnsweredRequest(std::move(body), std::move(done)), "ClientNetManager.Watch");
+}
+
+engine::Task ClientNetManager::CoAnsweredRequest(std::string req, Answer done) {
+  bool answered = false;
+  co_await CoWebRequest(
+      std::move(req),
+      [&](const std::string& reply) {
+        answered = true;
+        done(200, reply);
+      },
+      [&](long status, const std::string& reply) {
+        answered = true;
+        done(status, reply);
+      });
+  if (!answered) done(0, {});
 }
 
 void ClientNetManager::OnScoreReply(int clearTime, const std::string& reply) {
@@ -215,29 +239,49 @@ void ClientNetManager::UploadReplay(int clearTime) {
         bool& flag;
         ~Clear() { flag = false; }
       } clear{self->replayInFlight_};
-      co_await self->CoWebRequest(std::move(req), [self, time](const std::string& reply) { self->OnReplayReply(time, reply); });
+      co_await self->CoAnsweredRequest(
+          std::move(req), [self, time](long status, const std::string& reply) { self->OnReplayReply(time, status, reply); });
     }
   };
   StartTask(Upload::Run(this, std::move(body), clearTime), "ClientNetManager.UploadReplay");
 }
 
-void ClientNetManager::OnReplayReply(int clearTime, const std::string& reply) {
-  // Taken, or refused in a way that sending it again cannot change: no longer pending. A busy or
-  // rate-limited server, or one whose store is down, gets it again at the next Prepare.
-  bool settled = false;
-  try {
-    const auto j = nlohmann::json::parse(reply);
-    if (j.is_object() && j.contains("result") && j["result"] == 1) {
-      settled = true;
-    } else if (j.is_object() && j.contains("error") && j["error"].is_string()) {
-      const std::string error = j["error"].get<std::string>();
-      settled = error != "store unavailable" && error != "rate limit exceeded" &&
-                error != "another replay of this player is being verified";
-      engine::Log::Warning("ClientNetManager: the replay of {} s was refused: {}", clearTime, error);
-    }
-  } catch (const nlohmann::json::exception&) {
+void ClientNetManager::OnReplayReply(int clearTime, long status, const std::string& reply) {
+  bool taken = false;
+  std::string error;
+  const auto j = nlohmann::json::parse(reply, nullptr, false);
+  if (j.is_object()) {
+    taken = status == 200 && j.contains("result") && j["result"] == 1;
+    if (j.contains("error") && j["error"].is_string()) error = j["error"].get<std::string>();
   }
-  if (settled && PendingReplay() == clearTime) engine::SecurePrefs::Default().DeleteKey(kPendingReplayKey);
+  // Taken, or refused in a way that sending it again cannot change: settled. No answer, a busy,
+  // rate-limited or failing server: sent again at a later Prepare, a few times at most.
+  const bool later = !taken && (status == 0 || status == 200 || status == 429 || status >= 500 ||
+                                error == "another replay of this player is being verified");
+  if (!taken && !later) engine::Log::Warning("ClientNetManager: the replay of {} s was refused: {}", clearTime,
+                                             error.empty() ? reply : error);
+  engine::SecurePrefs& prefs = engine::SecurePrefs::Default();
+  if (later) {
+    const int tries = prefs.GetInt(kReplayTriesKey, 0) + 1;
+    if (tries < kReplayTries) {
+      prefs.SetInt(kReplayTriesKey, tries);
+      engine::Log::Info("ClientNetManager: the replay of {} s goes again later ({} of {} tries)", clearTime, tries,
+                        kReplayTries);
+      return;
+    }
+    engine::Log::Warning("ClientNetManager: the replay of {} s is given up after {} tries", clearTime, tries);
+  }
+  if (clearTime > prefs.GetInt(kReplayAnsweredKey, 0)) prefs.SetInt(kReplayAnsweredKey, clearTime);
+  if (PendingReplay() == clearTime) {
+    prefs.DeleteKey(kPendingReplayKey);
+    prefs.DeleteKey(kReplayTriesKey);
+  }
+}
+
+void ClientNetManager::SetPendingReplay(int clearTime) {
+  engine::SecurePrefs& prefs = engine::SecurePrefs::Default();
+  prefs.SetInt(kPendingReplayKey, clearTime);
+  prefs.DeleteKey(kReplayTriesKey);
 }
 
 int ClientNetManager::PendingBest() const { return engine::SecurePrefs::Default().GetInt(kPendingBestKey, 0); }
@@ -267,7 +311,7 @@ void ClientNetManager::SchedulePendingAtEndOfFrame() {
   StartTask(Later::Run(this), "ClientNetManager.SendPendingBest");
 }
 
-engine::Task ClientNetManager::CoWebRequest(std::string req, Callback func) {
+engine::Task ClientNetManager::CoWebRequest(std::string req, Callback func, Refused refused) {
   QueueBusyPanel(true);
   // A replay upload is tens of kilobytes: its head says what it is.
   constexpr std::size_t kLoggedBytes = 400;
@@ -301,6 +345,13 @@ engine::Task ClientNetManager::CoWebRequest(std::string req, Callback func) {
         }
       } else {
         engine::Log::Warning("{}", state.errorMessage);
+        if (refused && state.errorResponse.status != 0) {
+          try {
+            refused(state.errorResponse.status, state.errorResponse.body);
+          } catch (const std::exception& e) {
+            engine::Log::Error("ClientNetManager: the refusal handler failed: {}", e.what());
+          }
+        }
       }
       break;
     }

@@ -26,6 +26,8 @@ class ClientNetManager : public gmSingleton<ClientNetManager> {
   ENGINE_COMPONENT(ClientNetManager)
  public:
   using Callback = std::function<void(const std::string& reply)>;
+  // A server that answered with an error status: the status and the answer's text.
+  using Refused = std::function<void(long status, const std::string& reply)>;
   using OrderedMap = std::vector<std::pair<std::string, std::string>>;
 
   // The server script's absolute URL (setting "ranking.serverUrl").
@@ -37,8 +39,15 @@ class ClientNetManager : public gmSingleton<ClientNetManager> {
   static constexpr const char* kEditorNickNameSetting = "ranking.editor.nickName";
   // Preference key of the pending best time (0: none).
   static constexpr const char* kPendingBestKey = "Ranking.PendingBest";
-  // Preference key of the best time whose replay waits for its upload (0: none).
+  // Preference key of the best time whose replay waits for its upload (0: none), of the times
+  // its upload was tried without a final answer, and of the highest best time whose upload the
+  // server answered (taken or refused: it is not sent again).
   static constexpr const char* kPendingReplayKey = "Ranking.PendingReplay";
+  static constexpr const char* kReplayTriesKey = "Ranking.PendingReplayTries";
+  static constexpr const char* kReplayAnsweredKey = "Ranking.ReplayAnswered";
+  // Uploads of one replay that may end without a final answer (no answer, a busy or failing
+  // server) before it is given up.
+  static constexpr int kReplayTries = 5;
   static std::string SERVER_URL();
 
   ClientNetManager() = default;
@@ -56,6 +65,12 @@ class ClientNetManager : public gmSingleton<ClientNetManager> {
   void Score(int clearTime, Callback func);
   // Requests the ranking; `func` gets the raw reply. Nothing is sent when not signed in.
   void Rank(Callback func);
+  // Every outcome of an exchange: (200, reply), (error status, the server's answer), or (0, "")
+  // when no answer came (time-out, no connection).
+  using Answer = std::function<void(long status, const std::string& reply)>;
+  // Asks a server that verifies runs for the verified run of a ranked player ("103", unsigned);
+  // `done` runs once with the outcome.
+  void Watch(const std::string& userId, Answer done);
   // Whether a request would be sent now (signed in, or the editor's identity).
   bool CanRequest() const {
     Identity id;
@@ -65,8 +80,11 @@ class ClientNetManager : public gmSingleton<ClientNetManager> {
   // One-line JSON object of string keys and string values, in the map's order, no spaces.
   static std::string Dictionary2Json(const OrderedMap& dic);
 
-  // One exchange: busy panel shown, body `req` sent, reply handed to `func`, panel hidden.
-  engine::Task CoWebRequest(std::string req, Callback func);
+  // One exchange: busy panel shown, body `req` sent, reply handed to `func`, panel hidden. An
+  // answer with an error status goes to `refused` when given (`func` is not called).
+  engine::Task CoWebRequest(std::string req, Callback func, Refused refused = {});
+  // CoWebRequest that hands every outcome to `done`, exactly once.
+  engine::Task CoAnsweredRequest(std::string req, Answer done);
   // Creates the request, writes the body and starts the wait; false when no request can be made.
   bool RequestStream(const std::string& req, std::shared_ptr<WebAsync> webAsync);
 
@@ -91,7 +109,8 @@ class ClientNetManager : public gmSingleton<ClientNetManager> {
   // The best time whose replay waits for its upload (0: none).
   int PendingReplay() const;
   // Uploads the kept best replay when it is the replay of `clearTime`; the pending replay is
-  // cleared once the server has answered it (taken, or refused for good).
+  // cleared once the server has answered it (taken, or refused for good), and after
+  // kReplayTries uploads without such an answer. An answered replay is never sent again.
   void UploadReplay(int clearTime);
 
   // The HTTP client of the ranking requests (made on first use).
@@ -110,7 +129,10 @@ class ClientNetManager : public gmSingleton<ClientNetManager> {
   bool ResolveIdentity(Identity& out) const;
   std::string SignedBody(OrderedMap map, const Identity& id) const;
   void OnScoreReply(int clearTime, const std::string& reply);
-  void OnReplayReply(int clearTime, const std::string& reply);
+  // The upload's outcome: the server's status (200, or an error status; 0 without an answer)
+  // and its reply.
+  void OnReplayReply(int clearTime, long status, const std::string& reply);
+  void SetPendingReplay(int clearTime);
   void SchedulePendingAtEndOfFrame();
   void QueueBusyPanel(bool show);
 

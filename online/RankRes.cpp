@@ -30,14 +30,23 @@ void ReadInt(const json& j, const char* key, int& out) {
   }
 }
 
+void ReadString(const json& j, const char* key, std::string& out) {
+  auto it = j.find(key);
+  if (it == j.end()) return;
+  if (!it->is_string()) throw json::type_error::create(302, std::string("\"") + key + "\" is not a string", &j);
+  out = it->get<std::string>();
+}
+
 void ReadInfo(const json& j, RankInfo& out) {
   if (!j.is_object()) throw json::type_error::create(302, "an entry is not an object", &j);
-  if (auto it = j.find("nickName"); it != j.end()) {
-    if (!it->is_string()) throw json::type_error::create(302, "\"nickName\" is not a string", &j);
-    out.nickName = it->get<std::string>();
-  }
+  ReadString(j, "nickName", out.nickName);
   ReadInt(j, "clearTime", out.clearTime);
   ReadInt(j, "rank", out.rank);
+  ReadString(j, "userId", out.userId);
+  if (auto it = j.find("replay"); it != j.end()) {
+    if (!it->is_boolean()) throw json::type_error::create(302, "\"replay\" is not true or false", &j);
+    out.replay = it->get<bool>();
+  }
 }
 
 }  // namespace

@@ -12,6 +12,9 @@ struct RankInfo {
   std::string nickName;
   int clearTime = 0;
   int rank = 0;  // 1-based; 0 marks an empty entry
+  // Given by a server that verifies runs: whose entry it is, and whether its run can be watched.
+  std::string userId;
+  bool replay = false;
 };
 
 struct RankRes {

@@ -15,6 +15,7 @@ struct RequestState {
   std::shared_ptr<engine::HttpRequest> webRequest;
   std::optional<engine::HttpResponse> webResponse;  // empty until received
   std::string errorMessage;                         // empty, or why the exchange ended
+  engine::HttpResponse errorResponse;               // the server's answer to an error status (0: none)
   std::atomic<bool> completed{false};               // written last (release), read first (acquire)
 };
 

@@ -40,6 +40,7 @@ void WebAsync::RespCallback(engine::HttpAsyncResult& asyncResult, RequestState& 
     state.webResponse = asyncResult.EndGetResponse();
   } catch (const engine::HttpError& e) {
     state.errorMessage = std::string("From callback, ") + e.what();
+    state.errorResponse = e.Response();
   }
   // Last: the main thread reads the fields above only after it has seen this.
   state.completed.store(true, std::memory_order_release);

@@ -45,12 +45,12 @@ RankView RankIndex::View(const std::string& userId, std::size_t top) const {
   std::uint64_t rank = 0;
   for (auto it = order_.begin(); it != order_.end() && v.topTen.size() < top; ++it) {
     const PlayerRecord& r = it->entry->second;
-    v.topTen.push_back(RankEntry{r.nickName, r.clearTime, ++rank});
+    v.topTen.push_back(RankEntry{r.nickName, r.clearTime, ++rank, it->entry->first});
   }
   auto me = players_.find(userId);
   if (me != players_.end() && !me->second.hidden) {
     v.mine = RankEntry{me->second.nickName, me->second.clearTime,
-                       order_.order_of_key(KeyOf(*me)) + 1};
+                       order_.order_of_key(KeyOf(*me)) + 1, me->first};
   }
   return v;
 }

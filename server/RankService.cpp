@@ -3,7 +3,6 @@
 #include <fmt/format.h>
 
 #include <chrono>
-#include <future>
 
 #include "engine/core/Log.h"
 #include "ranking/RequestSigning.h"
@@ -39,10 +38,17 @@ void AppendJsonString(std::string& out, std::string_view s) {
   out.push_back('"');
 }
 
-void AppendEntry(std::string& out, const RankEntry& e) {
+void AppendEntry(std::string& out, const RankEntry& e, const RankService::Watchable* watchable = nullptr) {
   out += "{\"nickName\":";
   AppendJsonString(out, e.nickName);
-  fmt::format_to(std::back_inserter(out), ",\"clearTime\":{},\"rank\":{}}}", e.clearTime, e.rank);
+  fmt::format_to(std::back_inserter(out), ",\"clearTime\":{},\"rank\":{}", e.clearTime, e.rank);
+  if (watchable) {
+    // The verified ranking's rows name their player, for "103", and say whether its run is served.
+    out += ",\"userId\":";
+    AppendJsonString(out, e.userId);
+    out += (*watchable)(e) ? ",\"replay\":true" : ",\"replay\":false";
+  }
+  out.push_back('}');
 }
 
 Reply Refusal(Rejection r, std::int64_t retry = 0) {
@@ -59,6 +65,8 @@ struct RankService::Call {
   Command cmd = Command::Other;
   Done done;
   std::atomic<bool> finished{false};
+  bool waited = false;    // Handle waits for it
+  bool released = false;  // idleMu_: Finish is done with the service
 };
 
 RankService::RankService(RankStore& store, ServiceOptions options, WallClock clock,
@@ -83,13 +91,13 @@ std::string RankService::ErrorBody(Rejection r) {
   return out;
 }
 
-std::string RankService::RankBody(const RankView& view) {
+std::string RankService::RankBody(const RankView& view, const Watchable* watchable) {
   std::string out;
-  out.reserve(64 + 64 * view.topTen.size());
+  out.reserve(64 + (watchable ? 128 : 64) * view.topTen.size());
   out += "{\"result\":1,\"topTen\":[";
   for (std::size_t i = 0; i < view.topTen.size(); ++i) {
     if (i) out.push_back(',');
-    AppendEntry(out, view.topTen[i]);
+    AppendEntry(out, view.topTen[i], watchable);
   }
   out += "],\"myRank\":";
   AppendEntry(out, view.mine);
@@ -107,10 +115,16 @@ std::int64_t RankService::TakeAddressToken(std::string_view address) {
 }
 
 Reply RankService::Handle(std::string_view body, std::string_view address) {
-  std::promise<Reply> promise;
-  std::future<Reply> reply = promise.get_future();
-  HandleAsync(body, address, [&promise](Reply r) { promise.set_value(std::move(r)); });
-  return reply.get();
+  // The reply is taken once Finish has let go of the service, not when it is handed over: the
+  // caller may destroy the service as soon as this returns.
+  Reply reply;
+  auto call = std::make_shared<Call>();
+  call->waited = true;
+  call->done = [&reply](Reply r) { reply = std::move(r); };
+  Start(body, address, call);
+  std::unique_lock lock(idleMu_);
+  idleCv_.wait(lock, [&] { return call->released; });
+  return reply;
 }
 
 bool RankService::WaitIdle(std::chrono::milliseconds limit) {
@@ -124,12 +138,16 @@ int RankService::InFlight() {
 }
 
 void RankService::HandleAsync(std::string_view body, std::string_view address, Done done) {
+  auto call = std::make_shared<Call>();
+  call->done = std::move(done);
+  Start(body, address, call);
+}
+
+void RankService::Start(std::string_view body, std::string_view address, const std::shared_ptr<Call>& call) {
   {
     std::lock_guard lock(idleMu_);
     ++inFlight_;
   }
-  auto call = std::make_shared<Call>();
-  call->done = std::move(done);
   try {
     Process(body, address, call);
   } catch (const std::exception& e) {
@@ -143,7 +161,8 @@ void RankService::Finish(Call& call, Reply reply) {
   reply.command = call.cmd;
   call.done(std::move(reply));
   std::lock_guard lock(idleMu_);
-  if (--inFlight_ == 0) idleCv_.notify_all();
+  call.released = true;
+  if (--inFlight_ == 0 || call.waited) idleCv_.notify_all();
 }
 
 void RankService::FinishFailed(Call& call, const char* what) {
@@ -154,7 +173,9 @@ void RankService::FinishFailed(Call& call, const char* what) {
 Reply RankService::RankReply(const std::string& userId) {
   auto view = store_.Rank(userId);
   if (!view) return Refusal(Rejection::StoreUnavailable);
-  return Reply{200, RankBody(*view), 0};
+  if (!verified_) return Reply{200, RankBody(*view), 0};
+  const Watchable watchable = [this](const RankEntry& e) { return verified_->Watchable(e.userId, e.clearTime); };
+  return Reply{200, RankBody(*view, &watchable), 0};
 }
 
 Reply RankService::SubmitReply(SubmitOutcome outcome, std::int64_t retryAfterSeconds) {

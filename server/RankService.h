@@ -79,10 +79,13 @@ class RankService {
   void RecordReply(Command cmd, double seconds) { metrics_.RecordReply(cmd, seconds); }
 
   static std::string ErrorBody(Rejection r);
-  static std::string RankBody(const RankView& view);
+  // Whether a row's run is served by "103" (the verified ranking's rows carry userId and replay).
+  using Watchable = std::function<bool(const RankEntry&)>;
+  static std::string RankBody(const RankView& view, const Watchable* watchable = nullptr);
 
  private:
   struct Call;
+  void Start(std::string_view body, std::string_view address, const std::shared_ptr<Call>& call);
   void Process(std::string_view body, std::string_view address, const std::shared_ptr<Call>& call);
   void Finish(Call& call, Reply reply);
   void FinishFailed(Call& call, const char* what);

@@ -25,11 +25,13 @@ enum class SubmitOutcome {
   Failed,       // the store could not commit
 };
 
-// One line of the reply: nickName, clearTime, rank (0 = no entry).
+// One line of the reply: nickName, clearTime, rank (0 = no entry), and whose it is (the "101"
+// answer names the player only where the verified ranking serves its replay).
 struct RankEntry {
   std::string nickName;
   std::uint32_t clearTime = 0;
   std::uint64_t rank = 0;
+  std::string userId;
   bool operator==(const RankEntry&) const = default;
 };
 

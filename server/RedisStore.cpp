@@ -62,12 +62,13 @@ if score and ts > 0 then redis.call('HSET', KEYS[5], user, ARGV[4]) end
 return 0
 )lua";
 
-// KEYS: rank, nick. ARGV: user. Returns nick, score pairs of the top ten, then, when the player
-// is ranked, its nick, score and 1-based rank.
+// KEYS: rank, nick. ARGV: user. Returns the count of the top ten, their user, nick, score
+// triples, then, when the player is ranked, its nick, score and 1-based rank.
 constexpr const char* kRankScript = R"lua(
 local top = redis.call('ZREVRANGE', KEYS[1], 0, 9, 'WITHSCORES')
-local out = {}
+local out = {tostring(#top / 2)}
 for i = 1, #top, 2 do
+  out[#out + 1] = top[i]
   out[#out + 1] = redis.call('HGET', KEYS[2], top[i]) or ''
   out[#out + 1] = top[i + 1]
 end
@@ -474,19 +475,19 @@ std::optional<RankView> RedisStore::Rank(const std::string& userId) {
   }
   RankView v;
   auto str = [&](std::size_t i) { return std::string(r->element[i]->str, r->element[i]->len); };
-  std::size_t i = 0;
+  auto score = [&](std::size_t i) { return ClearTimeOfScore(ParseDouble(r->element[i]->str, r->element[i]->len)); };
   const std::size_t n = r->elements;
-  const std::size_t topPairs = (n % 2 == 0 ? n : n - 3) / 2;
-  for (; v.topTen.size() < topPairs; i += 2) {
-    v.topTen.push_back(RankEntry{str(i),
-                                 ClearTimeOfScore(ParseDouble(r->element[i + 1]->str,
-                                                              r->element[i + 1]->len)),
-                                 v.topTen.size() + 1});
+  const std::size_t top = n > 0 ? static_cast<std::size_t>(ParseInt(str(0))) : 0;
+  if (n != 1 + 3 * top && n != 4 + 3 * top) {
+    lease.healthy = false;
+    errors_.Note("ranking script: unexpected reply");
+    return std::nullopt;
   }
-  if (n % 2 == 1) {
-    v.mine = RankEntry{str(i),
-                       ClearTimeOfScore(ParseDouble(r->element[i + 1]->str, r->element[i + 1]->len)),
-                       static_cast<std::uint64_t>(ParseInt(str(i + 2)))};
+  std::size_t i = 1;
+  for (; v.topTen.size() < top; i += 3)
+    v.topTen.push_back(RankEntry{str(i + 1), score(i + 2), v.topTen.size() + 1, str(i)});
+  if (n == 4 + 3 * top) {
+    v.mine = RankEntry{str(i), score(i + 1), static_cast<std::uint64_t>(ParseInt(str(i + 2))), userId};
   }
   return v;
 }

@@ -31,7 +31,15 @@ std::span<const std::uint8_t> Bytes(const std::string& s) {
 }  // namespace
 
 VerifiedRanking::VerifiedRanking(RankStore& ranking, ReplayStore& replays, VerifierPool& verifier)
-    : ranking_(ranking), replays_(replays), verifier_(verifier) {}
+    : ranking_(ranking), replays_(replays), verifier_(verifier) {
+  for (const StoredReplay& r : replays_.List(ReplayState::Verified)) watchable_.emplace(r.userId, r.clearTime);
+}
+
+bool VerifiedRanking::Watchable(const std::string& userId, std::uint32_t clearTime) {
+  std::lock_guard lock(watchMu_);
+  auto it = watchable_.find(userId);
+  return it != watchable_.end() && it->second == clearTime;
+}
 
 VerifiedRanking::~VerifiedRanking() {
   {
@@ -119,6 +127,11 @@ void VerifiedRanking::Upload(ParsedRequest req, std::int64_t nowMs, Done done) {
     // One replay of a player at a time: the store keeps one per player.
     const UploadOutcome outcome = replays_.StoreUpload(r, !mine);
     if (outcome == UploadOutcome::Stored) {
+      {
+        // The new upload took the place of the player's verified one.
+        std::lock_guard lock(watchMu_);
+        watchable_.erase(r.userId);
+      }
       done(200, "{\"result\":1,\"state\":\"pending\"}", Rejection::None);
       engine::Log::Info("rankd: replay of {} s from {} queued for verification", r.clearTime, r.userId);
       return Verify(std::move(r));
@@ -167,10 +180,10 @@ void VerifiedRanking::Verify(StoredReplay r) {
       if (!claim || claim->clearTime != r.clearTime) {
         return Settle(r.userId, ReplayState::Refused, "its claimed best was replaced meanwhile");
       }
-      ranking_.SubmitAsync(*claim, [this, userId = r.userId](SubmitOutcome outcome, std::int64_t) {
-        io_.Post([this, userId, outcome] {
+      ranking_.SubmitAsync(*claim, [this, userId = r.userId, time = r.clearTime](SubmitOutcome outcome, std::int64_t) {
+        io_.Post([this, userId, outcome, time] {
           if (outcome == SubmitOutcome::Improved || outcome == SubmitOutcome::Unchanged) {
-            return Settle(userId, ReplayState::Verified, "");
+            return Settle(userId, ReplayState::Verified, "", time);
           }
           // The best could not reach the ranking (store down, budget spent): try again later.
           Settle(userId, ReplayState::Unverifiable, "verified, but the ranking store refused it");
@@ -189,9 +202,14 @@ bool VerifiedRanking::LeftForLater(const std::string& userId) {
   return true;
 }
 
-void VerifiedRanking::Settle(const std::string& userId, ReplayState state, const std::string& reason) {
+void VerifiedRanking::Settle(const std::string& userId, ReplayState state, const std::string& reason,
+                             std::uint32_t clearTime) {
   replays_.SetState(userId, state, reason);
   if (state == ReplayState::Verified) {
+    {
+      std::lock_guard lock(watchMu_);
+      watchable_[userId] = clearTime;
+    }
     engine::Log::Info("rankd: replay of {} verified", userId);
   } else {
     engine::Log::Warning("rankd: replay of {} {}: {}", userId, StateText(state), reason);

@@ -192,14 +192,26 @@ void UIMenu::Watch(bool best) {
   GameSystem* game = FrameWork::gGame;
   if (!game || game->GetGameState() != eGameState::Prepare) return;
   PlayClick();
-  const bool armed = game->Runs().ArmKept(
-      best, [this] { OnStart(); },
-      [this](const ReplayVerdict&) {
-        if (_replayBadge) _replayBadge->SetActive(false);
-        runPlayed_ = false;  // a watched run has no result card
-        if (FrameWork::gGame) FrameWork::gGame->SetGameState(eGameState::Prepare);
-      });
+  Play([&](auto start, auto ended) { return game->Runs().ArmKept(best, std::move(start), std::move(ended)); }, {});
+}
+
+bool UIMenu::WatchReplay(Replay replay, std::function<void()> after) {
+  GameSystem* game = FrameWork::gGame;
+  if (!game || game->GetGameState() != eGameState::Prepare) return false;
+  return Play([&](auto start, auto ended) { return game->Runs().Arm(std::move(replay), std::move(start), std::move(ended)); },
+              std::move(after));
+}
+
+bool UIMenu::Play(const Arming& arm, std::function<void()> after) {
+  const bool armed = arm([this] { OnStart(); },
+                         [this, after = std::move(after)](const ReplayVerdict&) {
+                           if (_replayBadge) _replayBadge->SetActive(false);
+                           runPlayed_ = false;  // a watched run has no result card
+                           if (FrameWork::gGame) FrameWork::gGame->SetGameState(eGameState::Prepare);
+                           if (after) after();
+                         });
   if (armed && _replayBadge) _replayBadge->SetActive(true);
+  return armed;
 }
 
 void UIMenu::OnLeaveReplay() {
@@ -338,6 +350,9 @@ void UIMenu::Update() {
   UpdateNotice();
   if (PlayerSystem* player = FrameWork::gPlayer; player && player->CurrentFishId() != thumbFish_)
     ShowThumbFish(player->CurrentFishId());
+}
+
+void UIMenu::LateUpdate() {
   if (!_lbTime || !FrameWork::gGame || FrameWork::gGame->GetGameState() != eGameState::Playing) return;
   int seconds = PlayTime();
   if (seconds == shownTime_) return;

@@ -3,12 +3,14 @@
 // with the start, ranking, store and options buttons between runs, the survival time during a
 // run, and at all times points, level and experience, the current challenge and the scores.
 // The player system, the game states and the fish drive it through its public operations.
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "engine/core/Event.h"
 #include "engine/tween/Tween.h"
 #include "framework/MenuView.h"
+#include "game/RunReplay.h"
 #include "ui/UIBase.h"
 #include "ui/UIResultCard.h"
 
@@ -45,6 +47,9 @@ class UIMenu : public UIBase, public MenuView {
   void OnWatchLast() { Watch(false); }
   void OnWatchBest() { Watch(true); }
   void OnLeaveReplay();
+  // Another run (a ranked player's, from the ranking) through the same playback; `after` runs
+  // once it has ended and the menu is back. False (logged) when it cannot be played now.
+  bool WatchReplay(Replay replay, std::function<void()> after);
 
   bool Shown() const override { return GetGameObject().ActiveSelf(); }
   bool OnTop() const override { return IsTopPanel(); }
@@ -98,6 +103,9 @@ class UIMenu : public UIBase, public MenuView {
   void OnEnable() override;
   void OnDisable() override;
   void Update() override;
+  // The run's time: after the frame's tasks, so the label shows the second the clock reached in
+  // this very frame.
+  void LateUpdate() override;
   void RemapReferences(const engine::ObjectMap& map) override;
 
   // Buttons, set in the template.
@@ -113,6 +121,8 @@ class UIMenu : public UIBase, public MenuView {
   engine::GameObject* _replayBadge = nullptr;
   void Watch(bool best);
   void ShowWatchButtons();
+  using Arming = std::function<bool(std::function<void()> start, std::function<void(const ReplayVerdict&)> ended)>;
+  bool Play(const Arming& arm, std::function<void()> after);
 
   engine::UILabel* _lbPoint = nullptr;
   engine::GameObject* _rateUs = nullptr;

@@ -15,10 +15,14 @@
 #include "engine/widgets/UISprite.h"
 #include "framework/FrameWork.h"
 #include "framework/gmUtility.h"
+#include "game/GameSystem.h"
+#include "replay/ReplayFile.h"
 #include "online/ClientNetManager.h"
 #include "online/RankRes.h"
+#include "online/WatchRes.h"
 #include "player/PlayerSystem.h"
 #include "ui/LocalizedLabel.h"
+#include "ui/UIMenu.h"
 #include "ui/UIRankingItem.h"
 #include "ui/UISystem.h"
 
@@ -28,6 +32,7 @@ namespace {
 // Message ids of the status line.
 constexpr int kMidLoading = 9;
 constexpr int kMidOffline = 60;
+constexpr int kMidCannotWatch = 241;
 
 // The ranking client when there is one (asking for it must not make one at teardown).
 ClientNetManager* Net() { return ClientNetManager::HasInstance() ? ClientNetManager::I() : nullptr; }
@@ -56,6 +61,11 @@ void UIRanking::Awake() {
   if (!buttonBound_ && btnClose) {
     buttonBound_ = true;
     btnClose->onClick.Subscribe([this] { OnClose(); });
+  }
+  if (!watchBound_) {
+    watchBound_ = true;
+    for (UIRankingItem* item : rankingItems)
+      if (item) item->WatchPressed.Subscribe([this](const std::string& userId) { OnWatch(userId); });
   }
 }
 
@@ -155,6 +165,43 @@ void UIRanking::OnCompleteRank(const std::string& res) {
     return;
   }
   if (rank.myRank.clearTime > localBest) player->SetBestScore(rank.myRank.clearTime);
+}
+
+void UIRanking::OnWatch(const std::string& userId) {
+  ClientNetManager* net = Net();
+  GameSystem* game = FrameWork::gGame;
+  if (!net || fetchingRun_ || !game || game->GetGameState() != eGameState::Prepare) return;
+  if (FrameWork::gSound) FrameWork::gSound->Play("Ui_Btn001");
+  fetchingRun_ = true;
+  SetStatus(kMidLoading);
+  net->Watch(userId, [this](long status, const std::string& reply) { OnWatchReply(status, reply); });
+}
+
+void UIRanking::OnWatchReply(long status, const std::string& reply) {
+  fetchingRun_ = false;
+  std::string error = status == 0 ? "no answer" : "";
+  std::optional<WatchRes> run = status == 0 ? std::nullopt : WatchRes::CreateFromJSON(reply, &error);
+  std::optional<Replay> replay;
+  if (run) {
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(run->replay.data());
+    ReplayRead read = DecodeReplay({bytes, run->replay.size()});
+    if (read) replay = std::move(read.replay);
+    else error = read.reason;
+  }
+  // Closed meanwhile: the player has moved on.
+  if (!GetGameObject().ActiveSelf()) return;
+  UIMenu* menu = UIMenu::Get();
+  if (replay && menu &&
+      menu->WatchReplay(std::move(*replay), [] {
+        if (FrameWork::gUI) FrameWork::gUI->ShowPanel("_Ranking");
+      })) {
+    engine::Log::Info("UIRanking: watching the run of {} ({} s)", run->nickName, run->clearTime);
+    SetStatus(0);
+    if (FrameWork::gUI) FrameWork::gUI->HidePanel("_Ranking");
+    return;
+  }
+  engine::Log::Warning("UIRanking: the run cannot be watched: {}", error.empty() ? "the game cannot play it" : error);
+  SetStatus(kMidCannotWatch);
 }
 
 void UIRanking::OnClose() {

@@ -38,6 +38,11 @@ class UIRanking : public UIBase {
   // The ranking request's reply text.
   void OnCompleteRank(const std::string& res);
   void OnClose();
+  // A row's Watch button: fetches that player's verified run, hides the ranking while the run
+  // plays through the menu's playback, and shows the ranking again once it has ended.
+  void OnWatch(const std::string& userId);
+  // The fetch's outcome (status 200 with the reply, an error status, or 0 without an answer).
+  void OnWatchReply(long status, const std::string& reply);
 
   void OnEnable() override;
   void OnDisable() override;
@@ -66,6 +71,8 @@ class UIRanking : public UIBase {
   bool waiting_ = false;  // a request of this panel is in flight
   bool replied_ = false;  // its reply was readable
   bool listening_ = false;
+  bool watchBound_ = false;
+  bool fetchingRun_ = false;  // a Watch fetch is in flight
   engine::EventToken exchangeToken_ = 0;
 };
 

@@ -2,6 +2,7 @@
 
 #include "engine/asset/ComponentRegistry.h"
 #include "engine/widgets/NumberFormat.h"
+#include "engine/widgets/UIButton.h"
 #include "engine/widgets/UILabel.h"
 #include "engine/widgets/UISprite.h"
 #include "framework/gmUtility.h"
@@ -26,6 +27,18 @@ void UIRankingItem::Find() {
   back_ = gmUtility::GetComponentInChildren<engine::UISprite>(go, "Back", true);
   place_ = gmUtility::GetComponentInChildren<engine::UILabel>(go, "Place", true);
   if (place_) placeColour_ = place_->GetColor();
+  btnWatch = gmUtility::GetComponentInChildren<engine::UIButton>(go, "Watch", true);
+  if (btnWatch && !watchBound_) {
+    watchBound_ = true;
+    btnWatch->onClick.Subscribe([this] {
+      if (!watchUserId_.empty()) WatchPressed.Raise(watchUserId_);
+    });
+  }
+}
+
+void UIRankingItem::SetWatchable(std::string userId) {
+  watchUserId_ = std::move(userId);
+  if (btnWatch) btnWatch->GetGameObject().SetActive(!watchUserId_.empty());
 }
 
 void UIRankingItem::SetData(const RankInfo* rankInfo) {
@@ -33,6 +46,7 @@ void UIRankingItem::SetData(const RankInfo* rankInfo) {
   if (!rankInfo || rankInfo->rank == 0) return;
   if (lbName) lbName->SetText(rankInfo->nickName);
   if (lbTime) lbTime->SetText(engine::FormatText("{0}", {std::int64_t{rankInfo->clearTime}}));
+  SetWatchable(rankInfo->replay ? rankInfo->userId : std::string());
 }
 
 void UIRankingItem::SetInit() {
@@ -40,6 +54,7 @@ void UIRankingItem::SetInit() {
   if (lbName) lbName->SetText("");
   if (lbTime) lbTime->SetText("");
   SetHighlight(false);
+  SetWatchable({});
 }
 
 void UIRankingItem::SetHighlight(bool on) {

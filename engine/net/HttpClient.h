@@ -16,16 +16,22 @@
 
 namespace engine {
 
-// Why a fetch ended without a usable response: an HTTP error status, a connection that could
-// not be made or broke, an abort, a reply over the size cap.
-class HttpError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
-
 struct HttpResponse {
   long status = 0;
   std::string body;
+};
+
+// Why a fetch ended without a usable response: an HTTP error status, a connection that could
+// not be made or broke, an abort, a reply over the size cap. For an error status it holds the
+// server's answer (status 0 when the server did not answer).
+class HttpError : public std::runtime_error {
+ public:
+  explicit HttpError(const std::string& what, HttpResponse response = {})
+      : std::runtime_error(what), response_(std::move(response)) {}
+  const HttpResponse& Response() const { return response_; }
+
+ private:
+  HttpResponse response_;
 };
 
 namespace net_detail {

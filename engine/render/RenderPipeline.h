@@ -28,15 +28,19 @@ class RenderRegistry;
 class Texture;
 
 // What a camera shows, cell by cell of a coarse grid over the output: the mesh drawn on top
-// there as the painter's sort leaves it (nullptr: none), that triangle's view depth and
-// opacity (0..255), and whether the probe's subject mesh covers the cell at all, drawn over
-// or not. Set width and height (cells) before probing.
+// there as the painter's sort leaves it (nullptr: none), that triangle's view depth (without
+// the material's depth offset) and opacity (0..255), and whether the probe's subject mesh
+// covers the cell at all, drawn over or not. Where the subject is drawn over another mesh,
+// `under` is the mesh it covered last and `underDepth` that triangle's view depth (nullptr
+// where it covered nothing). Set width and height (cells) before probing.
 struct ViewProbe {
   int width = 0, height = 0;
   std::vector<const MeshRenderer*> top;
   std::vector<float> depth;
   std::vector<std::uint8_t> alpha;
   std::vector<std::uint8_t> subject;
+  std::vector<const MeshRenderer*> under;
+  std::vector<float> underDepth;
   size_t Cell(int x, int y) const { return static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x); }
 };
 
@@ -155,6 +159,7 @@ class RenderPipeline {
   // While probing: the mesh and view depth of every emitted triangle (by its first vertex / 3).
   bool probing_ = false;
   const MeshRenderer* adding_ = nullptr;
+  float addingBias_ = 0;  // what the pass being added adds to its triangles' sort depth
   std::vector<const MeshRenderer*> triOwner_;
   std::vector<float> triDepth_;
 

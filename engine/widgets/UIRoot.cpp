@@ -68,6 +68,11 @@ Vector2 UIRoot::ScreenToUI(Vector2 pixel) const {
   return {pixel.x / s, (screen_.y - pixel.y) / s};
 }
 
+Vector2 UIRoot::UIToScreen(Vector2 ui) const {
+  float s = Scale();
+  return {ui.x * s, screen_.y - ui.y * s};
+}
+
 void UIRoot::Layout() {
   items_.clear();
   panels_.clear();

@@ -47,6 +47,7 @@ class UIRoot : public Behaviour {
   float Scale() const;
   Vector2 VirtualSize() const;
   Vector2 ScreenToUI(Vector2 pixel) const;
+  Vector2 UIToScreen(Vector2 ui) const;
 
   // Lays out every active widget under the root (world rectangles, alphas, clips, order).
   void Layout();

@@ -9,6 +9,8 @@
 // transform's local position, relative to its parent widget's pivot (or to its anchor).
 #include <SDL2/SDL.h>
 
+#include <optional>
+
 #include "engine/core/Behaviour.h"
 #include "engine/core/Math.h"
 
@@ -62,6 +64,9 @@ class UIWidget : public Behaviour {
 
   // Results of the last layout.
   const Rect& WorldRect() const { return rect_; }
+  // The centre of the last layout's rectangle in output pixels (where a finger presses the
+  // widget); none when the widget is under no UIRoot.
+  std::optional<SDL_Point> ScreenCentre() const;
   Vector2 WorldScale() const { return worldScale_; }
   float FinalAlpha() const { return finalAlpha_; }
   UIPanel* Panel() const { return panel_; }

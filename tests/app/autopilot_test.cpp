@@ -13,61 +13,29 @@
 #include <string>
 
 #include "app/Autopilot.h"
-#include "engine/asset/DefaultAssets.h"
-#include "engine/asset/SceneLoader.h"
-#include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
-#include "engine/core/Settings.h"
-#include "engine/platform/HeadlessDriver.h"
 #include "engine/prefs/SecurePrefs.h"
-#include "engine/render/RenderDevice.h"
 #include "framework/FrameWork.h"
 #include "game/GameSystem.h"
 #include "player/PlayerSystem.h"
 #include "tests/engine/prefs_fixture.h"
+#include "tests/support/BootedGame.h"
 #include "ui/UISystem.h"
 
 namespace {
 
-constexpr std::string_view kKey = "000102030405060708090a0b0c0d0e0f101112131415161718191a1b1c1d1e1f";
-
-class AutopilotGame : public ::testing::Test {
+// The booted game on a fast manual clock (30 frames a second) with the shipped settings in a
+// small window (cheap for the software renderer; the bot reads sizes from the game), and a saved
+// profile the bot's checks read back from the disk. The bot plays from the first scene on.
+class AutopilotGame : public reef::test::BootedGame {
  protected:
+  AutopilotGame()
+      : BootedGame({.appSettings = true, .settings = {"window.width=320", "window.height=180"}, .dt = 1.0 / 30}) {}
   void SetUp() override {
-    engine::Log::StartCapture();
-    ASSERT_TRUE(engine::Settings::Get().LoadFile(std::string(std::getenv("REEF_SOURCE_DIR")) + "/config/reefdash.json"));
-    // A small window keeps the software renderer cheap; the bot reads sizes from the game.
-    ASSERT_TRUE(engine::Settings::Get().ApplyAssignment("window.width=320"));
-    ASSERT_TRUE(engine::Settings::Get().ApplyAssignment("window.height=180"));
-    dir = std::filesystem::temp_directory_path() /
-          ("reef-autopilot-" + std::to_string(std::random_device{}()) + "-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
-    engine::SecurePrefs::SetDefault(std::make_unique<engine::SecurePrefs>(dir / "prefs.bin", kKey));
-    Profile(engine::SecurePrefs::Default());
-    device = engine::RenderDevice::CreateOffscreen(320, 180);
-    ASSERT_NE(device, nullptr);
-    eng = std::make_unique<engine::Engine>();
-    eng->InstallStandardModules(device.get(), true);
-    ASSERT_TRUE(engine::LoadScene(engine::Assets(), "Scenes/Main", &eng->GetScene()));
-    driver = std::make_unique<engine::HeadlessDriver>(*eng, 1.0 / 30);
+    BootedGame::SetUp();
+    if (!HasFatalFailure()) LoadFirstScene();
   }
-  void TearDown() override {
-    if (eng) {
-      eng->Quit();
-      eng->GetScene().Clear();
-    }
-    eng.reset();
-    device.reset();
-    engine::Engine::ShutdownStandardModules();
-    engine::SecurePrefs::SetDefault(nullptr);
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
-    engine::Settings::Get().LoadFile(std::string(std::getenv("REEF_SOURCE_DIR")) + "/config/reefdash.json");
-    engine::Log::StopCapture();
-  }
-  // The saved profile the game starts from (none: a first start).
-  virtual void Profile(engine::SecurePrefs&) {}
 
   // Frames until the bot is done (or a bound of game minutes runs out), noting the panels that
   // came up on the way.
@@ -81,17 +49,6 @@ class AutopilotGame : public ::testing::Test {
     }
     return pilot.Done();
   }
-  std::vector<std::string> Lines(engine::LogLevel level, std::string_view with) const {
-    std::vector<std::string> out;
-    for (const engine::LogLine& l : engine::Log::Captured())
-      if (l.level == level && l.text.find(with) != std::string::npos) out.push_back(l.text);
-    return out;
-  }
-
-  std::filesystem::path dir;
-  std::unique_ptr<engine::RenderDevice> device;
-  std::unique_ptr<engine::Engine> eng;
-  std::unique_ptr<engine::HeadlessDriver> driver;
   std::set<std::string> shown;
 };
 
@@ -100,7 +57,6 @@ TEST_F(AutopilotGame, PlaysFiveRunsKeepingTheProfileSound) {
   reef::app::Autopilot pilot(*eng, {5, 3, 25});
   ASSERT_TRUE(Play(pilot, 30)) << "the bot did not finish its runs";
   EXPECT_EQ(pilot.ExitCode(), 0);
-  for (const std::string& e : Lines(engine::LogLevel::Error, "")) ADD_FAILURE() << e;
   const auto runs = Lines(engine::LogLevel::Info, "Autopilot run ");
   ASSERT_EQ(runs.size(), 5u);
   EXPECT_NE(runs[0].find("Autopilot run 1: "), std::string::npos) << runs[0];
@@ -125,13 +81,24 @@ TEST_F(AutopilotGame, TheHumanModelPlaysFromAPictureThePassedCourseKeepsClear) {
   reef::app::Autopilot pilot(*eng, config);
   ASSERT_TRUE(Play(pilot, 10)) << "the human model did not finish its runs";
   EXPECT_EQ(pilot.ExitCode(), 0);
-  for (const std::string& e : Lines(engine::LogLevel::Error, "")) ADD_FAILURE() << e;
   const reef::app::RunSight::Totals& sight = pilot.Sight();
   EXPECT_GT(sight.frames, 300) << "every frame of the runs is looked at";
   EXPECT_EQ(sight.framesFishCovered, 0) << "something passed came between the camera and the fish";
   EXPECT_LE(sight.worstCover, 0.03f) << "passed obstacles covered much of the view";
+  EXPECT_LE(sight.framesHiddenByFish * 100, sight.frames) << "the fish's body hid obstacles at its own depth";
   EXPECT_EQ(pilot.UnfairDeaths(), 0);
   EXPECT_GT(pilot.LowestContrast().lowest, 1.0f) << "the obstacles' contrast is read from the picture";
+  // Runs under 20 s see the first fog mood only, and each measurement is tallied under it.
+  ASSERT_TRUE(pilot.ContrastShares().contains(0)) << "no contrast measured in the first fog mood";
+  const reef::app::RunSight::Share& first = pilot.ContrastShares().at(0).all;
+  EXPECT_GT(first.samples, 0);
+  EXPECT_LE(first.met, first.samples);
+  EXPECT_EQ(Lines(engine::LogLevel::Info, "Autopilot contrast of the obstacles ahead by fog mood: fog 0: ").size(), 1u);
+  // Each run names the area it opened with, and each death where it happened.
+  const auto openings = Lines(engine::LogLevel::Info, "Autopilot opening ");
+  EXPECT_EQ(openings.size(), 2u);
+  for (const std::string& o : openings) EXPECT_NE(o.find(": Area"), std::string::npos) << o;
+  EXPECT_GE(Lines(engine::LogLevel::Info, "Autopilot death ").size(), static_cast<size_t>(pilot.ObstacleDeaths()));
   EXPECT_EQ(Lines(engine::LogLevel::Info, "Autopilot sight ").size(), 2u);
   EXPECT_EQ(Lines(engine::LogLevel::Info, "Autopilot: player human (reaction 0.25 s): median ").size(), 1u);
 }
@@ -170,7 +137,6 @@ TEST_F(RichAutopilotGame, BuysAFishWithThePointsItHas) {
   EXPECT_EQ(engine::SecurePrefs::Default().GetInt("Point", 0), player.Point());
   ASSERT_TRUE(Play(pilot, 10)) << "the bot did not finish its run";
   EXPECT_EQ(pilot.ExitCode(), 0);
-  for (const std::string& e : Lines(engine::LogLevel::Error, "")) ADD_FAILURE() << e;
 }
 
 TEST_F(AutopilotGame, AStoreThatDisagreesWithPlayFailsTheSession) {
@@ -189,6 +155,7 @@ TEST_F(AutopilotGame, AStoreThatDisagreesWithPlayFailsTheSession) {
   ASSERT_TRUE(pilot.Done());
   EXPECT_EQ(pilot.ExitCode(), 1);
   EXPECT_EQ(pilot.RunSeconds().size(), 1u) << "the session stops at the first failed check";
+  ExpectError("Autopilot: after run 1: BestScore is 99999 in the store");
   EXPECT_EQ(Lines(engine::LogLevel::Error, "Autopilot: after run 1: BestScore is 99999 in the store").size(), 1u);
 }
 
@@ -216,6 +183,9 @@ TEST_F(AutopilotGame, AProfileTheDiskDidNotTakeFailsTheSession) {
   ASSERT_TRUE(pilot.Done());
   EXPECT_EQ(pilot.ExitCode(), 1);
   EXPECT_EQ(pilot.RunSeconds().size(), 2u) << "the session stops at the check after the refused writes";
+  // The refused writes, and what the check then finds: the disk behind play.
+  ExpectError("prefs: the preferences were not saved (cannot create ");
+  ExpectError("Autopilot: after run 2: ");
   EXPECT_EQ(Lines(engine::LogLevel::Error, "Autopilot: after run 2: the profile was not saved").size(), 1u);
 }
 

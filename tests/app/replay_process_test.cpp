@@ -105,8 +105,8 @@ std::vector<EndLine> EndLines(const std::string& log, bool bot) {
     EndLine e;
     char hit[80] = {};
     const char* text = line.c_str() + at;
-    const int n = bot ? std::sscanf(text, "Autopilot run %*d: %d s, %d points, near misses %d, hit %79s", &e.seconds, &e.points, &e.nearMisses, hit)
-                      : std::sscanf(text, "Run over: %d s, %d points, near misses %d, hit %79s", &e.seconds, &e.points, &e.nearMisses, hit);
+    const int n = bot ? std::sscanf(text, "Autopilot run %*d: %d s, %d points, near misses %d, hit %79[^,\n ]", &e.seconds, &e.points, &e.nearMisses, hit)
+                      : std::sscanf(text, "Run over: %d s, %d points, near misses %d, hit %79[^,\n ]", &e.seconds, &e.points, &e.nearMisses, hit);
     if (n != 4) continue;
     e.hit = hit;
     out.push_back(e);

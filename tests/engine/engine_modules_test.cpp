@@ -11,6 +11,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
+#include "engine/input/InputInjector.h"
 #include "engine/input/ManualTranslate2D.h"
 #include "engine/input/TouchInput.h"
 #include "engine/physics/PhysicsWorld.h"
@@ -97,14 +98,9 @@ TEST(EngineModules, ADragReachesOnlyTheEngineItWasSentTo) {
     engines[i]->GetScene().CreateObject("touch")->AddComponent<engine::TouchInput>();
     fish[i] = engines[i]->GetScene().CreateObject("fish")->AddComponent<Steering>();
   }
-  SDL_Event press{};
-  press.type = SDL_MOUSEBUTTONDOWN;
-  press.button.button = SDL_BUTTON_LEFT;
-  SDL_Event motion{};
-  motion.type = SDL_MOUSEMOTION;
-  motion.motion.xrel = 10;
-  a.Events().Dispatch(press);
-  a.Events().Dispatch(motion);
+  engine::InputInjector hand(a);
+  hand.Press({100, 100});
+  hand.MoveTo({110, 100});
   a.Frame(1.0 / 60);
   b.Frame(1.0 / 60);
   EXPECT_GT(fish[0]->moved, 0.0f);

@@ -3,12 +3,14 @@
 #include <SDL2/SDL.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "engine/core/Behaviour.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/input/Input.h"
+#include "engine/input/InputInjector.h"
 #include "engine/input/ManualTranslate2D.h"
 #include "engine/input/TouchInput.h"
 #include "engine/platform/HeadlessDriver.h"
@@ -339,4 +341,70 @@ TEST(InputInstallTest, InstallingTwiceKeepsOneRecognizerAndOneStep) {
   EXPECT_EQ(&first, &second);
   EXPECT_EQ(engine.Events().DragStage().Count(), 1u);
   EXPECT_TRUE(first.Installed());
+}
+
+// The injector is the one hand of the bot, the tour and the tests: a key it presses must steer
+// as a keyboard's does (the recognizer reads scancodes), a drag must move by the distance
+// between its points, and a press a widget takes must start no drag.
+TEST_F(InputTest, TheInjectorsKeysSteerAsAKeyboardsDo) {
+  InputInjector hand(engine_);
+  recognizer_->Keys().Enable(400, 500, 0.2f);
+  struct Case {
+    SDL_Keycode key;
+    Vector2 perSecond;
+  };
+  const Case cases[] = {{SDLK_RIGHT, {400, 0}}, {SDLK_d, {400, 0}},  {SDLK_LEFT, {-400, 0}}, {SDLK_a, {-400, 0}},
+                        {SDLK_UP, {0, 400}},    {SDLK_w, {0, 400}},  {SDLK_DOWN, {0, -400}}, {SDLK_s, {0, -400}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(SDL_GetKeyName(c.key));
+    fish_->calls.clear();
+    hand.KeyDown(c.key);
+    driver_.Step();
+    hand.KeyUp(c.key);
+    ASSERT_EQ(fish_->calls.size(), 1u) << "a held key steers";
+    EXPECT_NEAR(fish_->calls[0].x, c.perSecond.x * 0.125f, 1e-3f);
+    EXPECT_NEAR(fish_->calls[0].y, c.perSecond.y * 0.125f, 1e-3f);
+    driver_.Step();
+    fish_->calls.clear();
+    driver_.Step();
+    EXPECT_TRUE(fish_->calls.empty()) << "let go, it steers no more";
+  }
+}
+
+TEST_F(InputTest, TheInjectorsDragMovesByTheDistanceBetweenItsPointsUnlessAWidgetTookThePress) {
+  InputInjector hand(engine_);
+  hand.MoveTo({20, 20});  // somewhere else first: the way to the drag's start steers nothing
+  hand.Drag({320, 180}, {350, 160}, 3, [&] { driver_.Step(); });
+  Vector2 sum{};
+  for (Vector2 d : fish_->calls) sum = sum + d;
+  EXPECT_EQ(fish_->calls.size(), 3u) << "one translation per frame of the drag";
+  EXPECT_EQ(sum, (Vector2{60, 40})) << "30 px right and 20 up at two reference pixels each";
+  EXPECT_FALSE(hand.Held());
+  EXPECT_FALSE(recognizer_->Dragging());
+
+  fish_->calls.clear();
+  EXPECT_TRUE(hand.Press({50, 50})) << "the stand-in widget takes presses left of x = 100";
+  hand.MoveTo({80, 90});
+  driver_.Step();
+  hand.Release();
+  EXPECT_TRUE(fish_->calls.empty());
+  EXPECT_FALSE(hand.Click({300, 50})) << "nothing takes a press on the course";
+}
+
+TEST(InputInjectorText, LongTextArrivesWholeInPiecesThatSplitNoCharacter) {
+  Engine engine;
+  std::vector<std::string> pieces;
+  Subscription listen = engine.Events().Sdl().Connect([&](PlatformEvent& e) {
+    if (e.sdl.type == SDL_TEXTINPUT) pieces.emplace_back(e.sdl.text.text);
+  });
+  const std::string text = "Korallenfisch \u00c4\u00d6\u00dc \u6d77\u306e\u9b5a\u304c\u6cf3\u3050 \uc0b0\ud638\ucd08 reef";
+  InputInjector(engine).Text(text);
+  ASSERT_GT(pieces.size(), 1u) << "longer than one event holds";
+  std::string joined;
+  for (const std::string& p : pieces) {
+    EXPECT_LT(p.size(), sizeof(SDL_TextInputEvent::text));
+    EXPECT_NE(static_cast<unsigned char>(p.front()) & 0xC0, 0x80) << "a piece begins inside a character: " << p;
+    joined += p;
+  }
+  EXPECT_EQ(joined, text);
 }

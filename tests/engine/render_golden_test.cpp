@@ -16,6 +16,7 @@
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/Texture.h"
 #include "tests/engine/RenderFixture.h"
+#include "tests/support/GoldenImage.h"
 
 namespace {
 
@@ -24,11 +25,6 @@ using engine::Shape;
 using engine::ShapeKind;
 using engine::Vector3;
 using rendertest::RenderFixture;
-
-std::string SourceDir() {
-  const char* dir = std::getenv("REEF_SOURCE_DIR");
-  return dir ? dir : ".";
-}
 
 class Caption : public engine::Behaviour {
   ENGINE_COMPONENT(Caption)
@@ -110,41 +106,10 @@ TEST_F(GoldenTest, FixedSceneMatchesTheGoldenImage) {
   driver.Run(10);
   EXPECT_GT(pipeline->LastStats().triangles, 300);
 
-  const std::string golden = SourceDir() + "/tests/engine/golden/render_scene.png";
-  const char* update = std::getenv("REEF_UPDATE_GOLDEN");
-  if (update && std::string(update) == "1") {
-    ASSERT_TRUE(device->SaveScreenshot(golden));
-    GTEST_SKIP() << "golden image rewritten: " << golden;
-  }
-  SDL_Surface* raw = IMG_Load(golden.c_str());
-  ASSERT_NE(raw, nullptr) << "no golden image at " << golden << " (REEF_UPDATE_GOLDEN=1 makes it)";
-  SDL_Surface* expected = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0);
-  SDL_FreeSurface(raw);
-  SDL_Surface* actual = device->ReadPixels();
-  ASSERT_NE(actual, nullptr);
-  ASSERT_EQ(expected->w, actual->w);
-  ASSERT_EQ(expected->h, actual->h);
+  SDL_Surface* frame = device->ReadPixels();
   // Small tolerance: a few levels per channel, on a small share of the pixels.
-  long differing = 0, total = 0;
-  int worst = 0;
-  for (int y = 0; y < actual->h; ++y)
-    for (int x = 0; x < actual->w; ++x) {
-      const Uint8* a = static_cast<const Uint8*>(actual->pixels) + y * actual->pitch + x * 4;
-      const Uint8* e = static_cast<const Uint8*>(expected->pixels) + y * expected->pitch + x * 4;
-      int d = 0;
-      for (int k = 0; k < 3; ++k) d = std::max(d, std::abs(a[k] - e[k]));
-      worst = std::max(worst, d);
-      if (d > 3) ++differing;
-      ++total;
-    }
-  SDL_FreeSurface(expected);
-  SDL_FreeSurface(actual);
-  if (differing * 200 > total) {  // over 0.5 %
-    std::string out = std::filesystem::temp_directory_path() / "render_scene_actual.png";
-    device->SaveScreenshot(out);
-    ADD_FAILURE() << differing << " of " << total << " pixels differ (worst by " << worst
-                  << "); this frame is in " << out;
-  }
+  reef::test::ExpectMatchesGolden(frame, "tests/engine/golden/render_scene.png", {.channel = 3, .share = 0.005});
+  SDL_FreeSurface(frame);
 }
 
 TEST_F(GoldenTest, ScreenshotIsTheFrameAsPng) {

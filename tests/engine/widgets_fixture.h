@@ -1,12 +1,13 @@
 #pragma once
 // A small widget scene for the widget tests: an engine, a UIRoot at a given output size, and
-// helpers to add panels and widgets and to send pointer events in output pixels.
+// helpers to add panels and widgets and to press, move and release the pointer at interface
+// points (sent in output pixels through the engine's input injector).
 #include <SDL2/SDL.h>
 
 #include <memory>
 
 #include "engine/core/Engine.h"
-#include "engine/platform/PlatformEvents.h"
+#include "engine/input/InputInjector.h"
 #include "engine/widgets/UIInput.h"
 #include "engine/widgets/UIPanel.h"
 #include "engine/widgets/UIRoot.h"
@@ -18,6 +19,7 @@ namespace widgets_test {
 struct WidgetScene {
   engine::Engine engine;
   engine::UIInput& input = engine.Widgets().Input();
+  engine::InputInjector hand{engine};
   engine::UIRoot* root = nullptr;
 
   explicit WidgetScene(engine::Vector2 screen = {1280, 720}) {
@@ -45,23 +47,10 @@ struct WidgetScene {
     engine::Vector2 v = root->VirtualSize();
     return {(ui.x + v.x * 0.5f) * s, root->ScreenSize().y - (ui.y + v.y * 0.5f) * s};
   }
-  bool Mouse(Uint32 type, engine::Vector2 px) {
-    SDL_Event e{};
-    e.type = type;
-    if (type == SDL_MOUSEMOTION) {
-      e.motion.x = static_cast<int>(px.x);
-      e.motion.y = static_cast<int>(px.y);
-      e.motion.state = SDL_BUTTON_LMASK;
-    } else {
-      e.button.button = SDL_BUTTON_LEFT;
-      e.button.x = static_cast<int>(px.x);
-      e.button.y = static_cast<int>(px.y);
-    }
-    return engine.Events().Dispatch(e);
-  }
-  bool Press(engine::Vector2 ui) { return Mouse(SDL_MOUSEBUTTONDOWN, Pixel(ui)); }
-  bool Move(engine::Vector2 ui) { return Mouse(SDL_MOUSEMOTION, Pixel(ui)); }
-  bool Release(engine::Vector2 ui) { return Mouse(SDL_MOUSEBUTTONUP, Pixel(ui)); }
+  static SDL_Point At(engine::Vector2 px) { return {static_cast<int>(px.x), static_cast<int>(px.y)}; }
+  bool Press(engine::Vector2 ui) { return hand.Press(At(Pixel(ui))); }
+  bool Move(engine::Vector2 ui) { return hand.MoveTo(At(Pixel(ui))); }
+  bool Release(engine::Vector2 ui) { return hand.Release(At(Pixel(ui))); }
   bool Click(engine::Vector2 ui) {
     bool taken = Press(ui);
     Release(ui);

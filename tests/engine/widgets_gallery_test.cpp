@@ -8,39 +8,15 @@
 #include "engine/asset/AssetStore.h"
 #include "engine/asset/Template.h"
 #include "engine/core/Engine.h"
+#include "engine/input/InputInjector.h"
 #include "engine/render/RenderDevice.h"
 #include "engine/render/RenderPipeline.h"
 #include "engine/widgets/UIButton.h"
 #include "engine/widgets/UIToggle.h"
 #include "engine/widgets/WidgetSystem.h"
+#include "tests/support/GoldenImage.h"
 
 namespace {
-
-std::string GoldenPath() {
-  const char* src = std::getenv("REEF_SOURCE_DIR");
-  return std::string(src ? src : ".") + "/tests/engine/golden/widgets_gallery.png";
-}
-
-// Share of pixels whose channels differ by more than `tolerance`.
-double DifferingShare(SDL_Surface* a, SDL_Surface* b, int tolerance) {
-  SDL_Surface* ca = SDL_ConvertSurfaceFormat(a, SDL_PIXELFORMAT_RGBA32, 0);
-  SDL_Surface* cb = SDL_ConvertSurfaceFormat(b, SDL_PIXELFORMAT_RGBA32, 0);
-  long differing = 0;
-  for (int y = 0; y < ca->h; ++y)
-    for (int x = 0; x < ca->w; ++x) {
-      auto* pa = static_cast<Uint8*>(ca->pixels) + y * ca->pitch + x * 4;
-      auto* pb = static_cast<Uint8*>(cb->pixels) + y * cb->pitch + x * 4;
-      for (int k = 0; k < 3; ++k)
-        if (std::abs(pa[k] - pb[k]) > tolerance) {
-          ++differing;
-          break;
-        }
-    }
-  double share = static_cast<double>(differing) / (ca->w * ca->h);
-  SDL_FreeSurface(ca);
-  SDL_FreeSurface(cb);
-  return share;
-}
 
 struct Gallery : testing::Test {
   std::unique_ptr<engine::RenderDevice> device = engine::RenderDevice::CreateOffscreen(1280, 720);
@@ -55,31 +31,12 @@ struct Gallery : testing::Test {
     ASSERT_TRUE(root);
   }
   void TearDown() override { engine.reset(); }
-  bool Mouse(Uint32 type, int x, int y) {
-    SDL_Event e{};
-    e.type = type;
-    e.button.button = SDL_BUTTON_LEFT;
-    e.button.x = x;
-    e.button.y = y;
-    return engine->Events().Dispatch(e);
-  }
 };
 
 TEST_F(Gallery, MatchesTheGoldenScreenshot) {
   engine->Frame(1.0 / 60);
   SDL_Surface* shot = device->ReadPixels();
-  ASSERT_TRUE(shot);
-  std::string golden = GoldenPath();
-  if (std::getenv("REEF_UPDATE_GOLDEN")) {
-    std::filesystem::create_directories(std::filesystem::path(golden).parent_path());
-    ASSERT_EQ(IMG_SavePNG(shot, golden.c_str()), 0);
-  }
-  SDL_Surface* expected = IMG_Load(golden.c_str());
-  ASSERT_TRUE(expected) << "no golden image; run with REEF_UPDATE_GOLDEN=1 to make it";
-  ASSERT_EQ(expected->w, shot->w);
-  ASSERT_EQ(expected->h, shot->h);
-  EXPECT_LT(DifferingShare(shot, expected, 24), 0.002);
-  SDL_FreeSurface(expected);
+  reef::test::ExpectMatchesGolden(shot, "tests/engine/golden/widgets_gallery.png");
   SDL_FreeSurface(shot);
 }
 
@@ -94,18 +51,16 @@ TEST_F(Gallery, ClicksReachTheWidgetsUnderThePointer) {
   locked->onClick.Subscribe([&] { ++lockedClicks; });
   ASSERT_TRUE(music->Value());
   // Music toggle at (610, 275) in the screenshot, START at (700, 120), LOCKED at (700, 200).
-  EXPECT_TRUE(Mouse(SDL_MOUSEBUTTONDOWN, 610, 275));
-  Mouse(SDL_MOUSEBUTTONUP, 610, 275);
+  engine::InputInjector hand(*engine);
+  EXPECT_TRUE(hand.Click({610, 275}));
   EXPECT_FALSE(music->Value());
-  EXPECT_TRUE(Mouse(SDL_MOUSEBUTTONDOWN, 700, 120));
+  EXPECT_TRUE(hand.Press({700, 120}));
   EXPECT_TRUE(start->IsPressed());
-  Mouse(SDL_MOUSEBUTTONUP, 700, 120);
-  EXPECT_TRUE(Mouse(SDL_MOUSEBUTTONDOWN, 700, 200));  // disabled: taken, but no click
-  Mouse(SDL_MOUSEBUTTONUP, 700, 200);
+  hand.Release();
+  EXPECT_TRUE(hand.Click({700, 200}));  // disabled: taken, but no click
   EXPECT_EQ(starts, 1);
   EXPECT_EQ(lockedClicks, 0);
-  EXPECT_FALSE(Mouse(SDL_MOUSEBUTTONDOWN, 300, 500));  // empty background: for the drag recognizer
-  Mouse(SDL_MOUSEBUTTONUP, 300, 500);
+  EXPECT_FALSE(hand.Click({300, 500}));  // empty background: for the drag recognizer
 }
 
 }  // namespace

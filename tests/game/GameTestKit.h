@@ -1,6 +1,6 @@
 #pragma once
 // Small fixtures for the game run's components: an engine with physics and tweens, the game's
-// collision layers, and a GameSystem whose state can be set without running the state tasks.
+// collision layers, and the tests' stub game system (its state set without the state tasks).
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -14,25 +14,12 @@
 #include "engine/render/RenderSettings.h"
 #include "framework/FrameWork.h"
 #include "game/GameSystem.h"
+#include "tests/support/StubGame.h"
 
 namespace gametest {
 
 // The game's layers, as the settings name them.
 enum Layer { kDefault = 0, kPlayer = 1, kSensor = 2, kObstacle = 3, kPickup = 4, kBounds = 5 };
-
-// A game system whose state tasks do nothing, so that a test sets the state and the counters.
-class StubGame : public reef::GameSystem {
-  ENGINE_COMPONENT(StubGame)
- public:
-  engine::Task LoadingState() override { co_return; }
-  engine::Task PrepareState() override { co_return; }
-  engine::Task PlayingState(bool) override { co_return; }
-  engine::Task GameOverState() override { co_return; }
-
-  void SetPlayTime(float seconds) { playTime = seconds; }
-  std::vector<reef::Area*>& Areas() { return _areaList; }
-  std::vector<reef::Area*>& Pool() { return _activeAreaList; }
-};
 
 // Physics with the game's layers, and tweens (kept out of this header: the physics and render
 // headers do not mix in one file).
@@ -45,7 +32,7 @@ class GameTest : public ::testing::Test {
     InstallModules(eng);
     driver = std::make_unique<engine::HeadlessDriver>(eng);
     auto* go = eng.GetScene().CreateObject("Game");
-    game = go->AddComponent<StubGame>();
+    game = go->AddComponent<reef::test::StubGame>();
     reef::FrameWork::gGame = game;
   }
   void TearDown() override {
@@ -68,7 +55,7 @@ class GameTest : public ::testing::Test {
 
   engine::Engine eng;
   std::unique_ptr<engine::HeadlessDriver> driver;
-  StubGame* game = nullptr;
+  reef::test::StubGame* game = nullptr;
 };
 
 }  // namespace gametest

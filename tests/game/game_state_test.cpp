@@ -17,15 +17,6 @@ using reef::eGameState;
 // Each wait of the game clock may end a frame late (the clock adds up frame times in floats).
 constexpr float kWaitSlack = 3.5f / 60;
 
-// The real state tasks, with the course objects a test sets.
-class RunGame : public reef::GameSystem {
-  ENGINE_COMPONENT(RunGame)
- public:
-  void SetStartArea(reef::Area* a) { _startArea = a; }
-  std::vector<reef::Area*>& Pool() { return _activeAreaList; }
-  void SetTutorial(bool shown) { tutorial = shown; }
-};
-
 class StateTest : public gametest::GameTest {
  protected:
   void SetUp() override {
@@ -33,7 +24,8 @@ class StateTest : public gametest::GameTest {
     engine::SecurePrefs::SetDefault(std::make_unique<engine::SecurePrefs>(""));
     touch = eng.GetScene().CreateObject("Input")->AddComponent<engine::TouchInput>();
     auto* go = eng.GetScene().CreateObject("RunGame");
-    run = go->AddComponent<RunGame>();
+    run = go->AddComponent<reef::test::StubGame>();
+    run->RealStates();  // the real state tasks, with the course objects a test sets
     run->SetSpeed(6);
     run->SetFogColors({{0.1f, 0.3f, 0.5f}, {0.1f, 0.5f, 0.5f}, {0.1f, 0.4f, 0.3f}, {0.2f, 0.2f, 0.4f}, {0, 0.1f, 0.2f}});
     run->SetFogLerpTime(0.4f);
@@ -55,7 +47,7 @@ class StateTest : public gametest::GameTest {
     return -1;
   }
   engine::TouchInput* touch = nullptr;
-  RunGame* run = nullptr;
+  reef::test::StubGame* run = nullptr;
   reef::Area* start = nullptr;
 };
 

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <optional>
 
-#include "WholeGame.h"
+#include "tests/support/BootedGame.h"
 #include "game/MyManualTranslate2D.h"
 #include "game/RunReplay.h"
 #include "ui/UIMenu.h"
@@ -15,10 +15,11 @@
 
 namespace {
 
-class ReplayRunTest : public gametest::WholeGame {
+// The game with the shipped settings and a profile in memory.
+class ReplayRunTest : public reef::test::BootedGame {
  protected:
-  ReplayRunTest() = default;
-  explicit ReplayRunTest(reef::test::BootOptions options) : WholeGame(options) {}
+  ReplayRunTest() : BootedGame({.savedPrefs = false, .appSettings = true}) {}
+  explicit ReplayRunTest(reef::test::BootOptions options) : BootedGame(std::move(options)) {}
   // A run steered in a slow weave until the fish crashes (or a minute passes); its recording.
   reef::Replay PlayRun(double dt) {
     StartRun();
@@ -29,18 +30,18 @@ class ReplayRunTest : public gametest::WholeGame {
       driver->Step(dt);
     }
     EXPECT_EQ(State(), reef::eGameState::GameOver) << "the weave should end in a crash";
-    reef::Replay r = Game()->Runs().Recording();
+    reef::Replay r = Game().Runs().Recording();
     BackToMenu(dt);
     return r;
   }
   void BackToMenu(double dt) {
-    Seconds(2.2f, dt);  // the course clears two seconds after the crash
-    if (State() != reef::eGameState::Prepare) Game()->SetGameState(reef::eGameState::Prepare);
-    Seconds(0.6f, dt);
+    GameSeconds(2.2f, dt);  // the course clears two seconds after the crash
+    if (State() != reef::eGameState::Prepare) Game().SetGameState(reef::eGameState::Prepare);
+    GameSeconds(0.6f, dt);
   }
   std::optional<reef::ReplayVerdict> PlayBack(reef::Replay r, double dt) {
     std::optional<reef::ReplayVerdict> verdict;
-    EXPECT_TRUE(Game()->Runs().Arm(std::move(r), [this] { StartRun(); }, [&](const reef::ReplayVerdict& v) { verdict = v; }));
+    EXPECT_TRUE(Game().Runs().Arm(std::move(r), [this] { StartRun(); }, [&](const reef::ReplayVerdict& v) { verdict = v; }));
     for (int i = 0; i < static_cast<int>(90 / dt) && !verdict; ++i) driver->Step(dt);
     BackToMenu(dt);
     return verdict;
@@ -67,7 +68,7 @@ TEST_F(ReplayRunTest, ARunRecordedAtAnyFrameRateIsReproducedByItsOwnRecording) {
     // Watching it credited nothing and scored nothing.
     EXPECT_EQ(reef::FrameWork::gPlayer->Point(), points);
     EXPECT_EQ(reef::FrameWork::gPlayer->LastScore(), last);
-    EXPECT_EQ(Game()->Runs().Recording().seed, recorded.seed);
+    EXPECT_EQ(Game().Runs().Recording().seed, recorded.seed);
   }
 }
 
@@ -111,28 +112,28 @@ TEST_F(WatchFromMenuTest, TheMenuPlaysTheKeptRunWithAReplayBadgeAndComesBack) {
   ASSERT_NE(watch, nullptr);
   EXPECT_FALSE(watch->GetGameObject().ActiveInHierarchy()) << "nothing kept yet";
   const reef::Replay recorded = PlayRun(1.0 / 60);
-  Game()->Runs().FlushKept();
+  Game().Runs().FlushKept();
   const int last = reef::FrameWork::gPlayer->LastScore();
   ASSERT_TRUE(watch->GetGameObject().ActiveSelf()) << "the kept run is offered";
   if (reef::UIMenu* menu = reef::UIMenu::Get()) menu->CloseResult();  // the run's card first
-  Seconds(0.5f);
+  GameSeconds(0.5f);
 
   watch->onClick.Raise();
   engine::GameObject* badge = Below("ReplayBadge");
   ASSERT_NE(badge, nullptr);
   EXPECT_TRUE(badge->ActiveSelf());
-  ASSERT_TRUE(Until([&] { return State() == reef::eGameState::Playing; }, 2));
-  ASSERT_TRUE(Until([&] { return State() == reef::eGameState::Prepare && !badge->ActiveSelf(); }, 90));
+  ASSERT_TRUE(StepUntil([&] { return State() == reef::eGameState::Playing; }, 2 * 60));
+  ASSERT_TRUE(StepUntil([&] { return State() == reef::eGameState::Prepare && !badge->ActiveSelf(); }, 90 * 60));
   EXPECT_TRUE(engine::Log::CapturedContains("Replay: matches"));
   EXPECT_EQ(reef::FrameWork::gPlayer->LastScore(), last) << "watching scores nothing";
 
   // Leave: the next one ends at once, without a verdict.
-  Seconds(0.6f);
+  GameSeconds(0.6f);
   watch->onClick.Raise();
-  ASSERT_TRUE(Until([&] { return State() == reef::eGameState::Playing; }, 2));
-  Seconds(1.0f);
+  ASSERT_TRUE(StepUntil([&] { return State() == reef::eGameState::Playing; }, 2 * 60));
+  GameSeconds(1.0f);
   Button("ReplayBadge/Leave")->onClick.Raise();
-  ASSERT_TRUE(Until([&] { return State() == reef::eGameState::Prepare && !badge->ActiveSelf(); }, 5));
+  ASSERT_TRUE(StepUntil([&] { return State() == reef::eGameState::Prepare && !badge->ActiveSelf(); }, 5 * 60));
   engine::Log::StopCapture();
 }
 

@@ -82,6 +82,9 @@ TEST_F(SteeringTest, DoublingTheSensitivityDoublesTheDistance) {
   steer->Translate({0, 20});
   Frames(60);
   const float single = At().y;
+  // 20 px at 0.016 units per px, glided in within the second: a drag that moved nothing would
+  // double nothing just as well.
+  ASSERT_NEAR(single, 20 * 0.016f, 1e-3f);
   steer->GetTransform().SetLocalPosition({});
   steer->SetMultiplier(0.32f);
   steer->Translate({0, 20});

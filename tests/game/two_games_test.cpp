@@ -9,7 +9,7 @@
 #include "engine/asset/DefaultAssets.h"
 #include "engine/asset/SceneLoader.h"
 #include "engine/core/Engine.h"
-#include "engine/platform/PlatformEvents.h"
+#include "engine/input/InputInjector.h"
 #include "framework/FrameWork.h"
 #include "game/CameraController.h"
 #include "game/GameSystem.h"
@@ -89,10 +89,7 @@ TEST_F(TwoGames, KeepTheirSystemsPanelsEventsAndKeysApart) {
   EXPECT_EQ(Look(*eng).game->GetGameState(), eGameState::Prepare);
 
   // Escape in the second game pauses its run; the first game hears nothing.
-  SDL_Event esc{};
-  esc.type = SDL_KEYDOWN;
-  esc.key.keysym.sym = SDLK_ESCAPE;
-  second->Events().Dispatch(esc);
+  engine::InputInjector(*second).Key(SDLK_ESCAPE);
   secondDriver->Step();
   EXPECT_EQ(other.game->GetTimeScale(), 0.0f) << "paused";
   EXPECT_GT(first.game->GetTimeScale(), 0.0f);

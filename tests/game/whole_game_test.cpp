@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <optional>
 
-#include "WholeGame.h"
+#include "tests/support/BootedGame.h"
 #include "engine/physics/SphereCollider.h"
 #include "engine/render/BlurEffect.h"
 #include "engine/render/Camera.h"
@@ -39,7 +39,12 @@ namespace {
 
 using engine::Vector3;
 using reef::eGameState;
-using gametest::WholeGame;
+
+// The game with the shipped settings and a profile in memory.
+class WholeGame : public reef::test::BootedGame {
+ protected:
+  WholeGame() : BootedGame({.savedPrefs = false, .appSettings = true}) {}
+};
 
 constexpr int kObstacleLayer = 3;
 // Each wait of the game clock may end a frame late (the clock sums frame times in floats).
@@ -56,17 +61,9 @@ engine::GameObject* ObstacleAtFish(engine::Engine& eng, engine::GameObject* fish
   return o;
 }
 
-SDL_Event Key(Uint32 type, SDL_Keycode key, SDL_Scancode code) {
-  SDL_Event e{};
-  e.type = type;
-  e.key.keysym.sym = key;
-  e.key.keysym.scancode = code;
-  return e;
-}
-
 TEST_F(WholeGame, BootsToTheMenuWithTheCourseTheFishAndTheLobbyCamera) {
   BootToMenu();
-  reef::GameSystem* game = Game();
+  reef::GameSystem* game = &Game();
   ASSERT_NE(game->Ground(), nullptr);
   ASSERT_NE(game->StartArea(), nullptr);
   EXPECT_EQ(game->AreaList().size(), 20u);
@@ -91,7 +88,7 @@ TEST_F(WholeGame, BootsToTheMenuWithTheCourseTheFishAndTheLobbyCamera) {
   EXPECT_FALSE(reef::CameraController::I()->Blur()->Enabled());
   EXPECT_EQ(reef::CameraController::I()->Player(), &Fish()->GetTransform()) << "the game camera follows the fish";
 
-  for (const std::string& e : Errors()) {
+  for (const std::string& e : Lines(engine::LogLevel::Error)) {
     EXPECT_EQ(e.find("LoadGround"), std::string::npos) << e;
     EXPECT_EQ(e.find("PlayerSystem"), std::string::npos) << e;
     EXPECT_EQ(e.find("template"), std::string::npos) << e;
@@ -100,7 +97,7 @@ TEST_F(WholeGame, BootsToTheMenuWithTheCourseTheFishAndTheLobbyCamera) {
 
 TEST_F(WholeGame, ARunPlaysToGameOverAndBackToTheMenu) {
   BootToMenu();
-  reef::GameSystem* game = Game();
+  reef::GameSystem* game = &Game();
   StartRun();
   EXPECT_FALSE(Touch()->Enabled());
   Frames(1);
@@ -118,7 +115,7 @@ TEST_F(WholeGame, ARunPlaysToGameOverAndBackToTheMenu) {
             1);
 
   FishOutOfHarm();
-  Seconds(7.2f);
+  GameSeconds(7.2f);
   const int played = game->GetPlayTime();
   EXPECT_EQ(played, 7);
   reef::UIMenu* menu = reef::UIMenu::Get();
@@ -131,7 +128,7 @@ TEST_F(WholeGame, ARunPlaysToGameOverAndBackToTheMenu) {
   EXPECT_FALSE(menu->_lbGood->GetGameObject().ActiveSelf()) << "the word goes at the contact";
   ASSERT_NE(menu->_spFlash, nullptr);
   EXPECT_TRUE(menu->_spFlash->GetGameObject().ActiveInHierarchy()) << "the flash";
-  Seconds(reef::CrashMoment::kHitStop);
+  GameSeconds(reef::CrashMoment::kHitStop);
   Frames(1);
   EXPECT_FALSE(Fish()->ActiveSelf());
   engine::GameObject* burst = eng->GetScene().Find("Fish_DieFX");
@@ -144,16 +141,16 @@ TEST_F(WholeGame, ARunPlaysToGameOverAndBackToTheMenu) {
   for (int i = 0; i < particles->ParticleCount(); ++i)
     EXPECT_LT(Vector3::Distance(particles->Particles()[i].position, crashedAt), 1.0f);
   const float frozenAt = game->StartArea()->GetTransform().Position().x;
-  Seconds(1.5f);
+  GameSeconds(1.5f);
   EXPECT_EQ(game->StartArea()->GetTransform().Position().x, frozenAt) << "the course is frozen";
-  Seconds(1.0f);
+  GameSeconds(1.0f);
   EXPECT_FALSE(game->StartArea()->GetGameObject().ActiveSelf()) << "and cleared";
   for (reef::Area* a : game->ActiveAreaList()) EXPECT_FALSE(a->GetGameObject().ActiveSelf());
 
   // The revive panel goes back to the menu (no revive).
   game->SetGameState(eGameState::Prepare);
-  Seconds(0.6f);
-  EXPECT_EQ(Player()->LastScore(), played);
+  GameSeconds(0.6f);
+  EXPECT_EQ(Player().LastScore(), played);
   EXPECT_TRUE(Fish()->ActiveSelf());
   EXPECT_EQ(Fish()->GetTransform().Position(), (Vector3{0, -0.2f, 0}));
   EXPECT_EQ(game->reviveCount, 1);
@@ -167,7 +164,7 @@ TEST_F(WholeGame, ARunPlaysToGameOverAndBackToTheMenu) {
 
 TEST_F(WholeGame, PickupsGrowTheFishAndCountPointsAndExperience) {
   BootToMenu();
-  reef::GameSystem* game = Game();
+  reef::GameSystem* game = &Game();
   StartRun();
   UntilClock();
   // Twelve pickups, each of a scallop on the course; the value follows the size.
@@ -184,7 +181,7 @@ TEST_F(WholeGame, PickupsGrowTheFishAndCountPointsAndExperience) {
     Frames(1);
     if (i == 3) {
       // 4 pickups: 12.5 s of play later the run's experience is 12 + 4.
-      Seconds(12.5f - game->PlayTime());
+      GameSeconds(12.5f - game->PlayTime());
       EXPECT_FLOAT_EQ(game->Exp, 16);
     }
   }
@@ -194,15 +191,15 @@ TEST_F(WholeGame, PickupsGrowTheFishAndCountPointsAndExperience) {
 
 TEST_F(WholeGame, ThePoolGrowsWithPlayTimeAndKeepsGrowingAfterARevive) {
   BootToMenu();
-  reef::GameSystem* game = Game();
+  reef::GameSystem* game = &Game();
   StartRun();
   UntilClock();
   FishOutOfHarm();
   Frames(1);
   EXPECT_EQ(game->ActiveAreaList().size(), 5u);
-  Seconds(29.5f - game->PlayTime(), kLongStep);
+  GameSeconds(29.5f - game->PlayTime(), kLongStep);
   EXPECT_EQ(game->ActiveAreaList().size(), 5u);
-  Seconds(45 - game->PlayTime(), kLongStep);
+  GameSeconds(45 - game->PlayTime(), kLongStep);
   EXPECT_EQ(game->ActiveAreaList().size(), 10u);
   // A crash at 45 s and a revive: the clock and the pool go on. The revive panel offers the
   // revive (a scripted video is ready); the player takes it and the video's result closes the
@@ -214,23 +211,23 @@ TEST_F(WholeGame, ThePoolGrowsWithPlayTimeAndKeepsGrowingAfterARevive) {
   Frames(1);
   ASSERT_EQ(State(), eGameState::GameOver);
   engine::Destroy(rock);
-  Seconds(2.5f);
+  GameSeconds(2.5f);
   auto* revive = reef::FrameWork::gUI->GetComponent<reef::UIRevive>("_Revive");
   ASSERT_TRUE(revive && revive->button && revive->button->ActiveInHierarchy()) << "no revive offer";
   revive->btnRevive->onClick.Raise();
   revive->isRevive = true;
   reef::FrameWork::gUI->Command(reef::UICommand("_Revive", reef::eUICmd::Hide, 0.2f, 0));
   provider.reset();
-  ASSERT_TRUE(Until([&] { return State() == eGameState::Playing; }, 2)) << "the panel resumes the run";
+  ASSERT_TRUE(StepUntil([&] { return State() == eGameState::Playing; }, 2 * 60)) << "the panel resumes the run";
   UntilClock();
   FishOutOfHarm();
   EXPECT_NEAR(game->PlayTime(), 45, 0.1f);
   EXPECT_EQ(game->reviveCount, 0);
-  Seconds(59.5f - game->PlayTime(), kLongStep);
+  GameSeconds(59.5f - game->PlayTime(), kLongStep);
   EXPECT_EQ(game->ActiveAreaList().size(), 10u);
-  Seconds(65 - game->PlayTime(), kLongStep);
+  GameSeconds(65 - game->PlayTime(), kLongStep);
   EXPECT_EQ(game->ActiveAreaList().size(), 15u);
-  Seconds(95 - game->PlayTime(), kLongStep);
+  GameSeconds(95 - game->PlayTime(), kLongStep);
   EXPECT_EQ(game->ActiveAreaList().size(), 20u);
   // Never more than three course areas on the course at once.
   EXPECT_LE(std::count_if(game->ActiveAreaList().begin(), game->ActiveAreaList().end(),
@@ -268,7 +265,7 @@ TEST_F(WholeGame, ObstaclesPassingTheRealFishAreNearMissesOfTheirClosestSensor) 
     ASSERT_TRUE(shown);
     EXPECT_EQ(fish->ShownColType(), c.kind);
     engine::Destroy(o);
-    Seconds(0.7f);
+    GameSeconds(0.7f);
   }
 }
 
@@ -281,55 +278,48 @@ TEST_F(WholeGame, ACrashCountsForTheChallengeOfItsObstaclesName) {
   const Case cases[] = {{"AiShark_A", 1}, {"AiShark_B", 0}, {"Jellyfish", 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.obstacle);
-    Player()->challengeType = static_cast<int>(reef::eChallengeType::HitSharkA);
+    Player().challengeType = static_cast<int>(reef::eChallengeType::HitSharkA);
     StartRun();
     UntilClock();
-    Player()->challengeCurValue = 0;
+    Player().challengeCurValue = 0;
     auto* o = ObstacleAtFish(*eng, Fish(), c.obstacle);
     Frames(1);
     ASSERT_EQ(State(), eGameState::GameOver);
-    EXPECT_EQ(Player()->challengeCurValue, c.added);
+    EXPECT_EQ(Player().challengeCurValue, c.added);
     engine::Destroy(o);
-    Seconds(2.5f);
-    Game()->SetGameState(eGameState::Prepare);
-    Seconds(0.6f);
+    GameSeconds(2.5f);
+    Game().SetGameState(eGameState::Prepare);
+    GameSeconds(0.6f);
   }
 }
 
 TEST_F(WholeGame, DragsAndKeysSteerTheFishOnlyOnceTheClockRuns) {
   BootToMenu();
   StartRun();
+  // A finger on the middle of the course, moved dy pixels and lifted within one frame.
   auto drag = [&](int dy) {
-    SDL_Event down{}, move{}, up{};
-    down.type = SDL_MOUSEBUTTONDOWN;
-    down.button.button = SDL_BUTTON_LEFT;
-    move.type = SDL_MOUSEMOTION;
-    move.motion.yrel = dy;
-    move.motion.state = SDL_BUTTON_LMASK;
-    up.type = SDL_MOUSEBUTTONUP;
-    up.button.button = SDL_BUTTON_LEFT;
-    eng->Events().Dispatch(down);
-    eng->Events().Dispatch(move);
-    eng->Events().Dispatch(up);
+    Hand().Press({160, 90});
+    Hand().MoveTo({160, 90 + dy});
+    Hand().Release();
     driver->Step();
   };
-  Seconds(0.4f);
+  GameSeconds(0.4f);
   drag(-62);
-  Seconds(0.5f);
+  GameSeconds(0.5f);
   EXPECT_NEAR(Fish()->GetTransform().Position().y, -0.2f, 1e-4f) << "no steering while the fish slides in";
   UntilClock();
   // 62 px up at the default sensitivity: 1 unit, glided in over half a second.
   drag(-62);
   const float first = Fish()->GetTransform().Position().y + 0.2f;
   EXPECT_NEAR(first, 0.992f * (1 - std::exp(-10.0f / 60)), 0.02f);
-  Seconds(0.6f);
+  GameSeconds(0.6f);
   EXPECT_NEAR(Fish()->GetTransform().Position().y + 0.2f, 0.992f, 0.02f);
   // Holding the right arrow for half a second: 400 px/s to the right, so towards -z.
   const float z0 = Fish()->GetTransform().Position().z;
-  eng->Events().Dispatch(Key(SDL_KEYDOWN, SDLK_RIGHT, SDL_SCANCODE_RIGHT));
-  Seconds(0.5f);
-  eng->Events().Dispatch(Key(SDL_KEYUP, SDLK_RIGHT, SDL_SCANCODE_RIGHT));
-  Seconds(0.6f);
+  Hand().KeyDown(SDLK_RIGHT);
+  GameSeconds(0.5f);
+  Hand().KeyUp(SDLK_RIGHT);
+  GameSeconds(0.6f);
   EXPECT_NEAR(Fish()->GetTransform().Position().z - z0, -400 * 0.5f * 0.016f, 0.1f);
 }
 
@@ -338,21 +328,13 @@ TEST_F(WholeGame, EscapeOrLosingFocusPausesARunAndOnlyResumeGoesOn) {
   auto* overlay = eng->GetScene().FindObjectOfType<reef::PauseOverlay>();
   ASSERT_NE(overlay, nullptr);
   reef::UIMenu* menu = reef::UIMenu::Get();
-  auto press = [&](SDL_Keycode k) { eng->Events().Dispatch(Key(SDL_KEYDOWN, k, SDL_GetScancodeFromKey(k))); };
+  auto press = [&](SDL_Keycode k) { Hand().Key(k); };
   auto click = [&](engine::GameObject* target, int dx = 0) {
     ASSERT_NE(target, nullptr);
     Frames(1);  // laid out
-    const engine::Rect& r = target->GetComponent<engine::UIWidget>()->WorldRect();
-    auto* root = menu->GetGameObject().GetComponentInParent<engine::UIRoot>();
-    const float s = root->Scale();
-    for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
-      SDL_Event e{};
-      e.type = type;
-      e.button.button = SDL_BUTTON_LEFT;
-      e.button.x = static_cast<int>((r.x + r.width / 2) * s) + dx;
-      e.button.y = static_cast<int>(root->ScreenSize().y - (r.y + r.height / 2) * s);
-      eng->Events().Dispatch(e);
-    }
+    if (dx == 0) return Click(*target->GetComponent<engine::UIWidget>());
+    const SDL_Point p = PixelOf(*target->GetComponent<engine::UIWidget>());
+    Hand().Click({p.x + dx, p.y});
     Frames(1);
   };
   auto button = [&](const char* name) {
@@ -364,14 +346,14 @@ TEST_F(WholeGame, EscapeOrLosingFocusPausesARunAndOnlyResumeGoesOn) {
   StartRun();
   UntilClock();
   FishOutOfHarm();
-  Seconds(2);
+  GameSeconds(2);
   press(SDLK_ESCAPE);
   EXPECT_TRUE(overlay->Shown());
   EXPECT_TRUE(menu->PauseShown()) << "the pause card over the dimmed run";
-  EXPECT_EQ(Game()->GetTimeScale(), 0);
-  const float t = Game()->PlayTime();
+  EXPECT_EQ(Game().GetTimeScale(), 0);
+  const float t = Game().PlayTime();
   Frames(30);
-  EXPECT_EQ(Game()->PlayTime(), t);
+  EXPECT_EQ(Game().PlayTime(), t);
   EXPECT_EQ(State(), eGameState::Playing);
   // Other keys (fullscreen among them) and clicks beside the buttons leave the run paused.
   for (SDL_Keycode k : {SDLK_F11, SDLK_a, SDLK_LEFT}) {
@@ -381,13 +363,13 @@ TEST_F(WholeGame, EscapeOrLosingFocusPausesARunAndOnlyResumeGoesOn) {
   }
   click(button("Resume"), 400);
   EXPECT_TRUE(overlay->Shown()) << "a click beside Resume";
-  EXPECT_EQ(Game()->PlayTime(), t);
+  EXPECT_EQ(Game().PlayTime(), t);
   press(SDLK_SPACE);
   EXPECT_FALSE(overlay->Shown());
   EXPECT_FALSE(menu->PauseShown());
-  EXPECT_EQ(Game()->GetTimeScale(), 1);
-  Seconds(1);
-  EXPECT_NEAR(Game()->PlayTime(), t + 1, 0.05f);
+  EXPECT_EQ(Game().GetTimeScale(), 1);
+  GameSeconds(1);
+  EXPECT_NEAR(Game().PlayTime(), t + 1, 0.05f);
 
   // The settings from the pause card: Escape closes them, and only then resumes.
   press(SDLK_ESCAPE);
@@ -412,14 +394,14 @@ TEST_F(WholeGame, EscapeOrLosingFocusPausesARunAndOnlyResumeGoesOn) {
   EXPECT_EQ(engine::Time::TimeScale(), 1);
 
   // Quit to menu ends the run as it stands: the menu, the course put away, the run's result.
-  Game()->Point = 4;
+  Game().Point = 4;
   press(SDLK_ESCAPE);
   Frames(1);
   click(button("Quit"));
   EXPECT_EQ(State(), eGameState::Prepare);
   EXPECT_FALSE(overlay->Shown());
   EXPECT_EQ(engine::Time::TimeScale(), 1);
-  EXPECT_FALSE(Game()->StartArea()->GetGameObject().ActiveSelf());
+  EXPECT_FALSE(Game().StartArea()->GetGameObject().ActiveSelf());
   ASSERT_TRUE(RunUntil([&] { return menu->ResultCard()->Shown(); }, 5));
   EXPECT_EQ(menu->ResultCard()->LastRun().points, 4);
 }

@@ -18,30 +18,13 @@
 #include "engine/prefs/SecurePrefs.h"
 #include "online/ClientNetManager.h"
 #include "online/GPGHelper.h"
+#include "tests/support/ScopedSetting.h"
 #include "tests/ui/ui_system_fixture.h"
 
 namespace onlinetest {
 
 // Sets settings for a test and restores what was there.
-class SettingsGuard {
- public:
-  ~SettingsGuard() {
-    for (auto& [key, old] : saved_) {
-      if (old) engine::Settings::Get().Set(key, *old);
-      else engine::Settings::Get().Set(key, nullptr);
-    }
-  }
-  void Set(const std::string& key, nlohmann::json value) {
-    if (!saved_.count(key)) {
-      const nlohmann::json* old = engine::Settings::Get().Find(key);
-      saved_[key] = old ? std::optional<nlohmann::json>(*old) : std::nullopt;
-    }
-    engine::Settings::Get().Set(key, std::move(value));
-  }
-
- private:
-  std::map<std::string, std::optional<nlohmann::json>> saved_;
-};
+using SettingsGuard = reef::test::ScopedSettings;
 
 class OnlineScene {
  public:

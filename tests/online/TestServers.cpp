@@ -142,6 +142,12 @@ void MisbehavingServer::Run() {
           case Mode::ResultZero: c.out += Response(200, "OK", R"({"result":0})"); break;
           case Mode::NotJson: c.out += Response(200, "OK", "<html><body>Service Unavailable</body></html>"); break;
           case Mode::Status500: c.out += Response(500, "Internal Server Error", R"({"result":0,"error":"boom"})"); break;
+          case Mode::Conflict:
+            c.out += Response(409, "Conflict", R"({"result":0,"error":"replay already uploaded"})");
+            break;
+          case Mode::Busy:
+            c.out += Response(409, "Conflict", R"({"result":0,"error":"another replay of this player is being verified"})");
+            break;
           case Mode::Reset: reset = true; break;
           case Mode::Silent: c.silent = true; break;
           case Mode::Huge:
@@ -182,20 +188,6 @@ void MisbehavingServer::Run() {
     }
   }
   while (!conns.empty()) drop(conns.size() - 1, false);
-}
-
-int ClosedPort() {
-  const int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t len = sizeof addr;
-  int port = 0;
-  if (bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
-      getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) == 0)
-    port = ntohs(addr.sin_port);
-  close(fd);
-  return port;
 }
 
 RankdServer::RankdServer(const std::vector<std::string>& extra) {

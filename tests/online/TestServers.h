@@ -22,6 +22,8 @@ class MisbehavingServer {
     ResultZero,  // 200 {"result":0}
     NotJson,     // 200 with an HTML page
     Status500,   // 500 with a JSON error body
+    Conflict,    // 409 {"error":"replay already uploaded"}: a refusal for good
+    Busy,        // 409 {"error":"another replay of this player is being verified"}: later
     Reset,       // reads the request, then resets the connection
     Silent,      // reads the request and never answers
     Huge,        // 200 with 5 MB of body, no length given (ends at close)
@@ -75,7 +77,5 @@ class RankdServer {
   int port_ = 0;
 };
 
-// A loopback port nothing listens on (bound once and released).
-int ClosedPort();
 
 }  // namespace onlinetest

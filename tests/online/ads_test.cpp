@@ -170,24 +170,9 @@ class HouseAdsTest : public AdsTest {
     scene.Frame();
   }
   engine::HouseAdService& House(engine::AdService& s) { return dynamic_cast<engine::HouseAdService&>(s); }
-  // A click at the centre of a laid-out widget, in output pixels of its root.
+  // A player's click on a laid-out widget (it must land there), then a frame.
   void Click(engine::UIWidget& w) {
-    engine::UIRoot* root = nullptr;
-    for (engine::Transform* t = &w.GetTransform(); t && !root; t = t->Parent())
-      root = t->GetGameObject().GetComponent<engine::UIRoot>();
-    ASSERT_NE(root, nullptr);
-    const engine::Rect r = w.WorldRect();
-    // Interface units from the bottom-left corner, y up; output pixels from the top-left.
-    const float s = root->Scale();
-    const engine::Vector2 px{(r.x + r.width / 2) * s, root->ScreenSize().y - (r.y + r.height / 2) * s};
-    for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
-      SDL_Event e{};
-      e.type = type;
-      e.button.button = SDL_BUTTON_LEFT;
-      e.button.x = static_cast<int>(px.x);
-      e.button.y = static_cast<int>(px.y);
-      scene.ui.engine.Events().Dispatch(e);
-    }
+    EXPECT_TRUE(reef::test::ClickOn(scene.ui.engine, scene.ui.hand, w));
     scene.Frame();
   }
 };
@@ -313,11 +298,7 @@ class HouseCardKeysTest : public HouseAdsTest {
     });
   }
   void Key(SDL_Keycode key, bool repeat = false) {
-    SDL_Event e{};
-    e.type = SDL_KEYDOWN;
-    e.key.keysym.sym = key;
-    e.key.repeat = repeat ? 1 : 0;
-    scene.ui.engine.Events().Dispatch(e);
+    scene.ui.hand.KeyDown(key, repeat);
     scene.Frame();
   }
   // The interstitial again (a launch shows one; the card itself can be shown any number of times).

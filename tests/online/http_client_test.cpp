@@ -9,6 +9,7 @@
 
 #include "TestServers.h"
 #include "engine/net/HttpClient.h"
+#include "tests/support/FreePort.h"
 
 namespace {
 
@@ -93,7 +94,7 @@ TEST(HttpClient, FailuresEndTheFetchWithAnError) {
   // Nothing listening.
   engine::HttpClient client;
   Outcome out;
-  Post(client, "http://127.0.0.1:" + std::to_string(onlinetest::ClosedPort()) + "/x", out);
+  Post(client, "http://127.0.0.1:" + std::to_string(reef::test::FreePort()) + "/x", out);
   ASSERT_TRUE(WaitFor(out.done));
   EXPECT_NE(out.error, "");
 }

@@ -12,6 +12,7 @@
 #include "game/GameSystem.h"
 #include "online/RankRes.h"
 #include "ranking/RequestSigning.h"
+#include "tests/support/FreePort.h"
 
 namespace {
 
@@ -109,7 +110,7 @@ TEST_F(RankedGame, TwoRankingRequestsInQuickSuccessionShareTheBusyPanel) {
 
 TEST_F(RankedGame, APendingBestIsSentAgainAtPrepareOnceTheServerIsBack) {
   const std::string up = rankd.Url();
-  scene.settings.Set("ranking.serverUrl", "http://127.0.0.1:" + std::to_string(onlinetest::ClosedPort()) + onlinetest::kRankPath);
+  scene.settings.Set("ranking.serverUrl", "http://127.0.0.1:" + std::to_string(reef::test::FreePort()) + onlinetest::kRankPath);
   ASSERT_TRUE(scene.SignIn());
   int called = 0;
   scene.net->Score(42, [&](const std::string&) { ++called; });

@@ -87,3 +87,47 @@ TEST_F(VerifiedGame, AKeptReplayOfAnotherRunIsNotSentAndTheBestIsNotRanked) {
 }
 
 }  // namespace
+
+namespace {
+
+// How often one replay goes out: once when the server answered it, taken or refused for good;
+// a few times at most when it did not (a failing or busy server), one try per Prepare.
+TEST(ReplayUpload, AnAnsweredUploadIsNeverSentAgainAndAnUnansweredOneAFewTimesAtMost) {
+  using Mode = onlinetest::MisbehavingServer::Mode;
+  struct Case {
+    const char* name;
+    Mode mode;
+    int sends;
+  };
+  const Case cases[] = {{"taken", Mode::Json, 1},
+                        {"refused for good", Mode::Conflict, 1},
+                        {"a failing server", Mode::Status500, reef::ClientNetManager::kReplayTries},
+                        {"busy verifying another", Mode::Busy, reef::ClientNetManager::kReplayTries}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    onlinetest::MisbehavingServer server(c.mode);
+    OnlineScene scene;
+    scene.settings.Set("ranking.serverUrl", server.Url());
+    scene.CountExchanges();
+    ASSERT_TRUE(scene.SignIn());
+    scene.net->SetBestReplaySource([]() -> std::optional<reef::ClientNetManager::BestReplay> {
+      rankd::test::ReplayFixture f;
+      return reef::ClientNetManager::BestReplay{f.Bytes(), f.HashHex(), 42, 62};
+    });
+    engine::SecurePrefs::Default().SetInt(reef::ClientNetManager::kPendingReplayKey, 42);
+    // Many more Prepares than tries; each sends what is still pending.
+    for (int i = 0; i < 2 * reef::ClientNetManager::kReplayTries; ++i) {
+      const bool pending = scene.net->PendingReplay() > 0;
+      scene.net->SendPendingBest();
+      if (pending) ++scene.started;
+      ASSERT_TRUE(scene.Settle());
+    }
+    EXPECT_EQ(OnlineScene::Count("Req {\"CMD\":\"102\""), c.sends);
+    EXPECT_EQ(scene.net->PendingReplay(), 0);
+    // The same best sent again (the ranking did not list it) brings no new upload.
+    scene.net->Score(42, {});
+    EXPECT_EQ(scene.net->PendingReplay(), 0);
+  }
+}
+
+}  // namespace

@@ -17,6 +17,7 @@
 #include <random>
 
 #include "server/StoreFactory.h"
+#include "tests/support/FreePort.h"
 
 extern char** environ;
 
@@ -83,22 +84,6 @@ bool ChildProcess::Running() {
   return true;
 }
 
-int FreePort() {
-  const int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  addr.sin_port = 0;
-  socklen_t len = sizeof addr;
-  int port = 0;
-  if (bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
-      getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) == 0) {
-    port = ntohs(addr.sin_port);
-  }
-  close(fd);
-  return port;
-}
-
 bool Eventually(const std::function<bool()>& pred, double timeoutSeconds) {
   const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeoutSeconds);
   while (std::chrono::steady_clock::now() < end) {
@@ -126,7 +111,7 @@ std::unique_ptr<RedisServer> RedisServer::Start() {
   if (!RedisInstalled()) return nullptr;
   for (int attempt = 0; attempt < 5; ++attempt) {
     std::unique_ptr<RedisServer> r(new RedisServer());
-    r->port_ = FreePort();
+    r->port_ = reef::test::FreePort();
     r->process_ = std::make_unique<ChildProcess>(
         std::vector<std::string>{"redis-server", "--port", std::to_string(r->port_), "--bind",
                                  "127.0.0.1", "--save", "", "--appendonly", "yes", "--appendfsync",

@@ -47,8 +47,6 @@ class ChildProcess {
   bool reaped_ = false;
 };
 
-// A free TCP port on 127.0.0.1 (bound and released; the caller binds it right away).
-int FreePort();
 // Waits (polling, up to timeoutSeconds) until pred holds. The bound is generous: it only ends a
 // wait for something that will not happen, and a loaded machine may take many seconds.
 bool Eventually(const std::function<bool()>& pred, double timeoutSeconds = 30);

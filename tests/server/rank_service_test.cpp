@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <thread>
 
 #include "RankdTestSupport.h"
 
@@ -24,6 +25,43 @@ class ThrowingStore final : public RankStore {
   std::optional<std::uint64_t> Rebuild() override { return 0; }
   bool Import(const std::vector<PlayerRecord>&) override { return false; }
 };
+
+// A store that answers submissions from a thread of its own, as the real stores' writers do.
+class ThreadedStore final : public RankStore {
+ public:
+  ~ThreadedStore() override {
+    for (std::thread& t : threads_) t.join();
+  }
+  void SubmitAsync(Submission, SubmitDone done) override {
+    threads_.emplace_back([done = std::move(done)] { done(SubmitOutcome::Improved, 0); });
+  }
+  std::optional<RankView> Rank(const std::string&) override { return RankView{}; }
+  bool RanksFromMemory() const override { return true; }
+  bool Healthy() override { return true; }
+  std::uint64_t KnownPlayerCount() override { return 0; }
+  std::uint64_t PlayerCount() override { return 0; }
+  bool SetHidden(const std::string&, bool) override { return false; }
+  bool Delete(const std::string&) override { return false; }
+  std::vector<PlayerRecord> Export() override { return {}; }
+  std::optional<std::uint64_t> Rebuild() override { return 0; }
+  bool Import(const std::vector<PlayerRecord>&) override { return false; }
+
+ private:
+  std::vector<std::thread> threads_;
+};
+
+// Handle's caller may destroy the service as soon as the reply is back: the store's thread
+// must be done with it by then (AddressSanitizer sees the freed service otherwise).
+TEST(RankService, AServiceMayGoAsSoonAsHandleHasReturned) {
+  InitCrypto();
+  ThreadedStore store;
+  const KeyPair k = GenerateKeyPair();
+  for (int i = 0; i < 300; ++i) {
+    auto service = std::make_unique<RankService>(store, ServiceOptions{});
+    ASSERT_EQ(service->Handle(SubmitBody(k, "n", 5, NowMillis() + i), "127.0.0.1").status, 200);
+    service.reset();
+  }
+}
 
 TEST(RankService, AFailureInsideAHandlerIsAnsweredAndCountedLikeARefusal) {
   InitCrypto();

@@ -65,13 +65,13 @@ void ExpectRankingMatches(RankStore& store, const std::vector<Expected>& sorted)
   ASSERT_TRUE(view);
   ASSERT_EQ(view->topTen.size(), std::min<std::size_t>(10, sorted.size()));
   for (std::size_t i = 0; i < view->topTen.size(); ++i) {
-    EXPECT_EQ(view->topTen[i], (RankEntry{sorted[i].nick, sorted[i].time, i + 1})) << i;
+    EXPECT_EQ(view->topTen[i], (RankEntry{sorted[i].nick, sorted[i].time, i + 1, sorted[i].id})) << i;
   }
   EXPECT_EQ(view->mine, RankEntry{});
   for (std::size_t i = 0; i < sorted.size(); ++i) {
     const auto mine = store.Rank(sorted[i].id);
     ASSERT_TRUE(mine);
-    ASSERT_EQ(mine->mine, (RankEntry{sorted[i].nick, sorted[i].time, i + 1})) << sorted[i].id;
+    ASSERT_EQ(mine->mine, (RankEntry{sorted[i].nick, sorted[i].time, i + 1, sorted[i].id})) << sorted[i].id;
   }
 }
 
@@ -97,12 +97,12 @@ TEST_P(RankingTest, EqualTimeKeepsWhoReachedItFirst) {
   EXPECT_EQ(Store().Submit({"b", "B2", 30, 0, 3}), SubmitOutcome::Unchanged);
   auto v = Store().Rank("a");
   ASSERT_TRUE(v);
-  EXPECT_EQ(v->topTen, (std::vector<RankEntry>{{"B", 30, 1}, {"A", 30, 2}}));
+  EXPECT_EQ(v->topTen, (std::vector<RankEntry>{{"B", 30, 1, "b"}, {"A", 30, 2, "a"}}));
   // Improving and then coming back to a tie is a new first reach.
   EXPECT_EQ(Store().Submit({"b", "B", 31, 0, 4}), SubmitOutcome::Improved);
   EXPECT_EQ(Store().Submit({"a", "A", 31, 0, 5}), SubmitOutcome::Improved);
   v = Store().Rank("a");
-  EXPECT_EQ(v->topTen, (std::vector<RankEntry>{{"B", 31, 1}, {"A", 31, 2}}));
+  EXPECT_EQ(v->topTen, (std::vector<RankEntry>{{"B", 31, 1, "b"}, {"A", 31, 2, "a"}}));
   // Zero is no entry.
   EXPECT_EQ(Store().Submit({"z", "Z", 0, 0, 6}), SubmitOutcome::Unchanged);
   EXPECT_EQ(Store().Rank("z")->mine, RankEntry{});
@@ -115,7 +115,7 @@ TEST_P(RankingTest, HiddenPlayersAreKeptButNeverListed) {
   ASSERT_TRUE(Store().SetHidden("p5", true));
   EXPECT_FALSE(Store().SetHidden("nobody", true));
   auto v = Store().Rank("p5");
-  EXPECT_EQ(v->topTen.front(), (RankEntry{"P4", 40, 1}));
+  EXPECT_EQ(v->topTen.front(), (RankEntry{"P4", 40, 1, "p4"}));
   EXPECT_EQ(v->topTen.size(), 4u);
   EXPECT_EQ(v->mine, RankEntry{});
   EXPECT_EQ(Store().Rank("p1")->mine.rank, 4u);
@@ -124,7 +124,7 @@ TEST_P(RankingTest, HiddenPlayersAreKeptButNeverListed) {
   EXPECT_EQ(Store().Submit({"p5", "P5", 99, 0, 10}), SubmitOutcome::Improved);
   EXPECT_EQ(Store().Rank("p1")->topTen.size(), 4u);
   ASSERT_TRUE(Store().SetHidden("p5", false));
-  EXPECT_EQ(Store().Rank("p5")->mine, (RankEntry{"P5", 99, 1}));
+  EXPECT_EQ(Store().Rank("p5")->mine, (RankEntry{"P5", 99, 1, "p5"}));
 
   ASSERT_TRUE(Store().Delete("p5"));
   EXPECT_FALSE(Store().Delete("p5"));
@@ -153,7 +153,7 @@ TEST_P(RankingTest, DeletingAPlayerKeepsItsLastTsAcrossRestarts) {
   ASSERT_TRUE(Store().Rebuild());
   EXPECT_EQ(Store().Submit({"d", "D", 90, 1500, 5}), SubmitOutcome::Replayed);
   EXPECT_EQ(Store().Submit({"d", "D", 7, 1501, 6}), SubmitOutcome::Improved);
-  EXPECT_EQ(Store().Rank("d")->mine, (RankEntry{"D", 7, 1}));
+  EXPECT_EQ(Store().Rank("d")->mine, (RankEntry{"D", 7, 1, "d"}));
   // Deleted again, the newest ts is the one kept.
   ASSERT_TRUE(Store().Delete("d"));
   EXPECT_EQ(Store().Submit({"d", "D", 8, 1501, 7}), SubmitOutcome::Replayed);
@@ -255,7 +255,7 @@ TEST(SqliteStoreTest, IndexAgreesWithDatabaseAndUsesWal) {
   sqlite3_close(raw);
   SqliteStore again(dir / "rank.db");
   EXPECT_TRUE(again.IndexAgreesWithDatabase());
-  EXPECT_EQ(again.Rank("u1")->mine, (RankEntry{"better", 50, 1}));
+  EXPECT_EQ(again.Rank("u1")->mine, (RankEntry{"better", 50, 1, "u1"}));
   EXPECT_EQ(again.PlayerCount(), 200u);
 }
 

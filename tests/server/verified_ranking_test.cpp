@@ -49,8 +49,6 @@ struct VerifiedSetup {
     service = std::make_unique<RankService>(*store->store, so, RankService::WallClock{},
                                             verification->ranking.get());
   }
-  // Handle returns once the reply is handed over, a moment before the service is done with it.
-  ~VerifiedSetup() { service->WaitIdle(std::chrono::seconds(30)); }
   Reply Send(const std::string& body) { return service->Handle(body, "127.0.0.1"); }
   std::string Top() { return Send(RankBodyFor(GenerateKeyPair().UserId())).body; }
   ReplayState StateOf(const KeyPair& k) { return verification->replays->Get(k.UserId())->state; }
@@ -96,7 +94,16 @@ TEST(VerifiedRanking, ABestIsRankedOnlyOnceItsReplayVerifiesAndItsRunCanBeWatche
   EXPECT_EQ(up.body, R"({"result":1,"state":"pending"})");
   s.Settle();
   EXPECT_EQ(s.StateOf(k), ReplayState::Verified);
-  EXPECT_NE(s.Top().find(R"({"nickName":"Nemo","clearTime":42,"rank":1})"), std::string::npos) << s.Top();
+  // The verified ranking's rows name their player and whether its run can be watched: a best
+  // ranked before verification was switched on has no replay to serve.
+  ASSERT_EQ(s.store->store->Submit({"old-player", "Old", 40, 0, t0}), SubmitOutcome::Improved);
+  const auto top = nlohmann::json::parse(s.Top());
+  ASSERT_EQ(top["topTen"].size(), 2u) << top;
+  EXPECT_EQ(top["topTen"][0], (nlohmann::json{{"nickName", "Nemo"}, {"clearTime", 42}, {"rank", 1},
+                                               {"userId", k.UserId()}, {"replay", true}}));
+  EXPECT_EQ(top["topTen"][1]["userId"], "old-player");
+  EXPECT_EQ(top["topTen"][1]["replay"], false);
+  EXPECT_EQ(top["myRank"], (nlohmann::json{{"nickName", ""}, {"clearTime", 0}, {"rank", 0}}));
 
   const Reply watch = s.Send(RequestBody({{"CMD", "103"}, {"userId", k.UserId()}}));
   ASSERT_EQ(watch.status, 200) << watch.body;
@@ -126,6 +133,19 @@ TEST(VerifiedRanking, ABestIsRankedOnlyOnceItsReplayVerifiesAndItsRunCanBeWatche
   EXPECT_EQ(Error(stolen.body), "replay of another player");
   s.Settle();
   EXPECT_EQ(s.Top().find("Thief"), std::string::npos);
+
+  // A new best's upload takes the place of the verified run (one replay a player): once it is
+  // refused, the row that stays has no run to watch.
+  ASSERT_EQ(s.Send(SubmitBody(k, "Nemo", 50, t0 + 6)).status, 200);
+  ReplayFixture higher;
+  higher.seed = 9;
+  higher.seconds = 50;
+  ASSERT_EQ(s.Send(Upload(k, higher, t0 + 7)).status, 200);  // the verifier's re-run gives 42 s
+  s.Settle();
+  EXPECT_EQ(s.StateOf(k), ReplayState::Refused);
+  EXPECT_EQ(nlohmann::json::parse(s.Top())["topTen"][0], (nlohmann::json{{"nickName", "Nemo"}, {"clearTime", 42}, {"rank", 1},
+                                                                        {"userId", k.UserId()}, {"replay", false}}));
+  EXPECT_EQ(s.Send(RequestBody({{"CMD", "103"}, {"userId", k.UserId()}})).status, 404);
 
   // A hidden player's run is not served.
   ASSERT_TRUE(s.store->store->SetHidden(k.UserId(), true));

@@ -1,9 +1,11 @@
 #pragma once
 // ScopedSetting: one process-wide setting changed for a test and put back as it was (or taken out
 // again when it was not set) when the test ends, so the next test in the same process starts
-// from the same settings.
+// from the same settings. ScopedSettings: any number of them, put back in reverse order.
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/core/Settings.h"
 
@@ -25,6 +27,22 @@ class ScopedSetting {
  private:
   std::string key_;
   std::optional<nlohmann::json> old_;
+};
+
+class ScopedSettings {
+ public:
+  ScopedSettings() = default;
+  ~ScopedSettings() {
+    while (!held_.empty()) held_.pop_back();
+  }
+  ScopedSettings(const ScopedSettings&) = delete;
+  ScopedSettings& operator=(const ScopedSettings&) = delete;
+  void Set(std::string key, nlohmann::json value) {
+    held_.push_back(std::make_unique<ScopedSetting>(std::move(key), std::move(value)));
+  }
+
+ private:
+  std::vector<std::unique_ptr<ScopedSetting>> held_;
 };
 
 }  // namespace reef::test

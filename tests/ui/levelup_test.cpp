@@ -11,7 +11,7 @@
 #include "engine/widgets/UIPanel.h"
 #include "framework/gmUtility.h"
 #include "player/eChallengeType.h"
-#include "tests/ui/GameBoot.h"
+#include "tests/support/BootedGame.h"
 #include "framework/UICommand.h"
 #include "ui/UILevelUp.h"
 #include "ui/UIMenu.h"
@@ -21,11 +21,12 @@ namespace {
 using reef::eUICmd;
 using reef::UICommand;
 
-class LevelUpTest : public uitest::GameBoot {
+class LevelUpTest : public reef::test::BootedGame {
  protected:
+  LevelUpTest() : BootedGame(reef::test::WindowBoot()) {}
   void SetUp() override {
-    GameBoot::SetUp();
-    Boot();
+    BootedGame::SetUp();
+    BootToMenu();
     levelUp = Panel<reef::UILevelUp>("_LevelUp");
     ASSERT_NE(levelUp, nullptr);
   }
@@ -104,12 +105,7 @@ TEST_F(LevelUpTest, DraggingTheFishViewTurnsThePrizeAndClosingSetsItStraight) {
   ASSERT_NE(area, nullptr);
   const engine::Quaternion before = fish->GetTransform().Rotation();
   SDL_Point p = PixelOf(*area);
-  Mouse(SDL_MOUSEMOTION, p);
-  Mouse(SDL_MOUSEBUTTONDOWN, p);
-  Mouse(SDL_MOUSEMOTION, {p.x + 60, p.y});
-  Frames(1);
-  Mouse(SDL_MOUSEBUTTONUP, {p.x + 60, p.y});
-  Frames(1);
+  Drag(p, {p.x + 60, p.y}, 1);
   const engine::Vector3 turned = fish->GetTransform().Rotation() * engine::Vector3{1, 0, 0};
   const engine::Vector3 was = before * engine::Vector3{1, 0, 0};
   EXPECT_NEAR(turned.y, was.y, 1e-4f) << "about the vertical axis only";

@@ -11,7 +11,8 @@
 #include "engine/render/Camera.h"
 #include "engine/widgets/UILabel.h"
 #include "engine/widgets/UISprite.h"
-#include "tests/ui/GameBoot.h"
+#include "tests/support/BootedGame.h"
+#include "tests/support/GoldenImage.h"
 #include "framework/UICommand.h"
 #include "ui/UILevelUp.h"
 #include "ui/UIMenu.h"
@@ -22,32 +23,12 @@ namespace {
 using reef::eUICmd;
 using reef::UICommand;
 
-// Share of pixels whose channels differ by more than `tolerance`.
-double DifferingShare(SDL_Surface* a, SDL_Surface* b, int tolerance) {
-  SDL_Surface* ca = SDL_ConvertSurfaceFormat(a, SDL_PIXELFORMAT_RGBA32, 0);
-  SDL_Surface* cb = SDL_ConvertSurfaceFormat(b, SDL_PIXELFORMAT_RGBA32, 0);
-  long differing = 0;
-  for (int y = 0; y < ca->h; ++y)
-    for (int x = 0; x < ca->w; ++x) {
-      auto* pa = static_cast<Uint8*>(ca->pixels) + y * ca->pitch + x * 4;
-      auto* pb = static_cast<Uint8*>(cb->pixels) + y * cb->pitch + x * 4;
-      for (int k = 0; k < 3; ++k)
-        if (std::abs(pa[k] - pb[k]) > tolerance) {
-          ++differing;
-          break;
-        }
-    }
-  double share = static_cast<double>(differing) / (ca->w * ca->h);
-  SDL_FreeSurface(ca);
-  SDL_FreeSurface(cb);
-  return share;
-}
-
-class PanelGolden : public uitest::GameBoot {
+class PanelGolden : public reef::test::BootedGame {
  protected:
+  PanelGolden() : BootedGame(reef::test::WindowBoot()) {}
   void SetUp() override {
-    GameBoot::SetUp();
-    Boot();
+    BootedGame::SetUp();
+    BootToMenu();
     for (const auto& o : eng->GetScene().Objects())
       if (o->GetComponent<engine::Camera>()) o->SetActive(false);
     menu = Panel<reef::UIMenu>("_Menu");
@@ -64,24 +45,10 @@ class PanelGolden : public uitest::GameBoot {
     Seconds(1.0f);
   }
 
-  void Compare(const char* name) {
+  void Compare(const std::string& name) {
     Frames(1);
     SDL_Surface* shot = device->ReadPixels();
-    ASSERT_TRUE(shot);
-    const char* src = std::getenv("REEF_SOURCE_DIR");
-    std::string golden = std::string(src ? src : ".") + "/tests/ui/golden/" + name + ".png";
-    if (std::getenv("REEF_UPDATE_GOLDEN")) {
-      std::filesystem::create_directories(std::filesystem::path(golden).parent_path());
-      ASSERT_EQ(IMG_SavePNG(shot, golden.c_str()), 0);
-    }
-    SDL_Surface* expected = IMG_Load(golden.c_str());
-    ASSERT_TRUE(expected) << "no golden image " << golden << "; run with REEF_UPDATE_GOLDEN=1 to make it";
-    EXPECT_EQ(expected->w, shot->w);
-    EXPECT_EQ(expected->h, shot->h);
-    if (expected->w == shot->w && expected->h == shot->h) {
-      EXPECT_LT(DifferingShare(shot, expected, 24), 0.002);
-    }
-    SDL_FreeSurface(expected);
+    reef::test::ExpectMatchesGolden(shot, "tests/ui/golden/" + name + ".png");
     SDL_FreeSurface(shot);
   }
   reef::UIMenu* menu = nullptr;

@@ -8,19 +8,25 @@
 #include "engine/widgets/UIButton.h"
 #include "engine/widgets/UILabel.h"
 #include "engine/widgets/UISprite.h"
+#include "game/GameSystem.h"
+#include "game/RunReplay.h"
 #include "online/ClientNetManager.h"
-#include "tests/ui/GameBoot.h"
+#include "ranking/RequestSigning.h"
+#include "replay/ReplayFile.h"
+#include "tests/support/BootedGame.h"
+#include "tests/support/ScopedSetting.h"
 #include "ui/UIMenu.h"
 #include "ui/UIRanking.h"
 #include "ui/UIRankingItem.h"
 
 namespace {
 
-class RankingTest : public uitest::GameBoot {
+class RankingTest : public reef::test::BootedGame {
  protected:
+  RankingTest() : BootedGame(reef::test::WindowBoot()) {}
   void SetUp() override {
-    GameBoot::SetUp();
-    Boot();
+    BootedGame::SetUp();
+    BootToMenu();
     ranking = Panel<reef::UIRanking>("_Ranking");
     ASSERT_NE(ranking, nullptr);
   }
@@ -100,6 +106,8 @@ TEST_F(RankingTest, RepliesFillAtMostTenRowsAndLeaveRankZeroRowsEmpty) {
 }
 
 TEST_F(RankingTest, AFailedOrUnreadableReplyLeavesTheRowsEmptyAndShowsTheLocalBest) {
+  ExpectError("UIRanking: the ranking reply cannot be read: [json.exception.parse_error.101]");
+  ExpectError("UIRanking: the ranking reply cannot be read: the reply is not a JSON object");
   Player().SetBestScore(42);
   Open();
   for (const std::string& reply : {Reply(3, Entry(1, "Fish1", 199), 0), std::string("not json"), std::string("[1,2]")}) {
@@ -131,6 +139,59 @@ TEST_F(RankingTest, TheServersBestIsTakenOnlyWhenHigherAndALowerOneIsSentAgain) 
   EXPECT_EQ(Player().BestScore(), 75) << "unknown to the server: kept";
   EXPECT_EQ(ranking->lbBest->Text(), "75") << "the better of the server's and ours";
   EXPECT_EQ(ranking->lbRank->Text(), reef::UIRanking::kNoRank);
+}
+
+// A "103" answer holding a run of this build: ten seconds of a fish left alone.
+std::string WatchAnswer() {
+  reef::Replay r;
+  r.contentHash = reef::BuildContentHash();
+  r.seed = 5;
+  r.sensitivity = reef::PlayerSystem::kDefaultControlValue;
+  r.frames.assign(600, reef::ReplayFrame{16667, 0, 0});
+  r.result.seconds = 10;
+  const std::vector<std::uint8_t> bytes = reef::EncodeReplay(r);
+  return R"({"result":1,"userId":"A","nickName":"Moray","clearTime":10,"points":0,"contentHash":")" +
+         reef::HashHex(r.contentHash) + R"(","replay":")" +
+         rankd::Base64UrlEncode(std::string(bytes.begin(), bytes.end())) + R"("})";
+}
+
+TEST_F(RankingTest, ARowWhoseRunIsServedHasAWatchButtonThatPlaysTheRunAndComesBack) {
+  // No server answers here: the fetch fails as a network would.
+  reef::test::ScopedSetting noServer("ranking.serverUrl", "http://127.0.0.1:9/reefDash/reefDash.php");
+
+  Open();
+  // A verifying server's rows (a served run, one not served) and a row as any server sends it.
+  ranking->OnCompleteRank(R"({"result":1,"topTen":[)"
+                          R"({"nickName":"Moray","clearTime":241,"rank":1,"userId":"A","replay":true},)"
+                          R"({"nickName":"Kelpie","clearTime":152,"rank":2,"userId":"B","replay":false},)" +
+                          Entry(3, "Pearl", 96) + R"(],"myRank":)" + Entry(0, "", 0) + "}");
+  auto watch = [&](int row) { return ranking->rankingItems[row]->btnWatch; };
+  ASSERT_NE(watch(0), nullptr) << "every row has its Watch button";
+  EXPECT_TRUE(watch(0)->GetGameObject().ActiveSelf());
+  EXPECT_FALSE(watch(1)->GetGameObject().ActiveSelf()) << "no run served for this best";
+  EXPECT_FALSE(watch(2)->GetGameObject().ActiveSelf()) << "a server that does not verify runs";
+  EXPECT_FALSE(watch(3)->GetGameObject().ActiveSelf()) << "an empty row";
+
+  // Pressed, it asks for that player's run; no answer leaves the ranking up and says so.
+  // The ranking's own request has failed and its busy panel, which takes every click, is gone.
+  ASSERT_TRUE(RunUntil([] { return !reef::FrameWork::gUI->Find("_Loading")->ActiveInHierarchy(); }, 20));
+  Click(*watch(0)->GetGameObject().GetComponent<engine::UIWidget>());
+  ASSERT_TRUE(RunUntil([&] { return ranking->lbStatus->Text() == "This run cannot be watched"; }, 20));
+  EXPECT_TRUE(ranking->GetGameObject().ActiveInHierarchy());
+  // A server with no run to serve (a refusal) says the same.
+  ranking->OnWatchReply(404, R"({"result":0,"error":"no replay for this player"})");
+  EXPECT_EQ(ranking->lbStatus->Text(), "This run cannot be watched");
+
+  // With the run, the ranking steps aside while the game plays it, and comes back once the
+  // viewer leaves.
+  ranking->OnWatchReply(200, WatchAnswer());
+  reef::GameSystem& game = *reef::FrameWork::gGame;
+  ASSERT_TRUE(RunUntil([&] { return game.Runs().PlayingBack() && !ranking->GetGameObject().ActiveInHierarchy(); }, 20));
+  Seconds(1.0f);
+  Panel<reef::UIMenu>("_Menu")->OnLeaveReplay();
+  ASSERT_TRUE(RunUntil([&] { return ranking->GetGameObject().ActiveInHierarchy(); }, 20)) << "back to the ranking";
+  EXPECT_EQ(game.GetGameState(), reef::eGameState::Prepare);
+  EXPECT_FALSE(game.Runs().Armed());
 }
 
 TEST_F(RankingTest, NotSignedInTheRankingSaysOfflineInThePlayersLanguage) {

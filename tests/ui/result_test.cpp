@@ -8,7 +8,7 @@
 #include "engine/widgets/UILabel.h"
 #include "engine/widgets/UISprite.h"
 #include "framework/gmUtility.h"
-#include "tests/ui/GameBoot.h"
+#include "tests/support/BootedGame.h"
 #include "ui/UIBase.h"
 #include "ui/UIMenu.h"
 #include "ui/UIResultCard.h"
@@ -17,11 +17,12 @@ namespace {
 
 using reef::eGameState;
 
-class ResultTest : public uitest::GameBoot {
+class ResultTest : public reef::test::BootedGame {
  protected:
+  ResultTest() : BootedGame(reef::test::WindowBoot()) {}
   void SetUp() override {
-    GameBoot::SetUp();
-    Boot();
+    BootedGame::SetUp();
+    BootToMenu();
     menu = Panel<reef::UIMenu>("_Menu");
     ASSERT_NE(menu, nullptr);
     card = menu->ResultCard();

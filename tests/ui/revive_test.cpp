@@ -16,6 +16,7 @@
 #include "online/GMAdsHelper.h"
 #include "online/VideoAdsHelper.h"
 #include "tests/support/ScopedSetting.h"
+#include "tests/support/StubGame.h"
 #include "tests/ui/ui_system_fixture.h"
 #include "framework/UICommand.h"
 #include "ui/UIRevive.h"
@@ -26,29 +27,12 @@ using reef::eGameState;
 using reef::eUICmd;
 using reef::UICommand;
 
-// The run's counters without the run: the state tasks do nothing.
-class RunClock : public reef::GameSystem {
-  ENGINE_COMPONENT(RunClock)
- public:
-  engine::Task LoadingState() override { co_return; }
-  engine::Task PrepareState() override { co_return; }
-  engine::Task PlayingState(bool revive) override {
-    lastRevive = revive;
-    co_return;
-  }
-  engine::Task GameOverState() override { co_return; }
-  void SetPlayTime(float seconds) { playTime = seconds; }
-  bool lastRevive = false;
-};
-
-ENGINE_REGISTER_COMPONENT(RunClock, t) {}
-
 class ReviveTest : public ::testing::Test {
  protected:
   void SetUp() override {
     provider = std::make_unique<reef::test::ScopedSetting>("ads.provider", "test");
     scene.Boot();
-    game = scene.systems->AddComponent<RunClock>();
+    game = scene.systems->AddComponent<reef::test::StubGame>();
     game->Init();
     reef::FrameWork::gGame = game;
     engine::GameObject* ads = scene.engine.GetScene().CreateObject("Ads");
@@ -75,31 +59,11 @@ class ReviveTest : public ::testing::Test {
   void Seconds(float s) { scene.Frames(static_cast<int>(s * 60 + 0.5f)); }
   bool Offering() const { return revive->button->ActiveInHierarchy(); }
   bool PanelShown() const { return revive->GetGameObject().ActiveInHierarchy(); }
-  void Click(engine::UIButton* button) {
-    engine::UIWidget* w = button->GetGameObject().GetComponent<engine::UIWidget>();
-    const engine::Rect& r = w->WorldRect();
-    float s = scene.root->Scale();
-    int x = static_cast<int>((r.x + r.width / 2) * s), y = static_cast<int>(scene.root->ScreenSize().y - (r.y + r.height / 2) * s);
-    for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
-      SDL_Event e{};
-      e.type = type;
-      e.button.button = SDL_BUTTON_LEFT;
-      e.button.x = x;
-      e.button.y = y;
-      scene.engine.Events().Dispatch(e);
-    }
-    scene.Frame();
-  }
-  void Key(SDL_Keycode key) {
-    SDL_Event e{};
-    e.type = SDL_KEYDOWN;
-    e.key.keysym.sym = key;
-    scene.engine.Events().Dispatch(e);
-    scene.Frame();
-  }
+  void Click(engine::UIButton* button) { scene.Click(*button); }
+  void Key(SDL_Keycode key) { scene.Key(key); }
 
   uitest::UISystemScene scene;
-  RunClock* game = nullptr;
+  reef::test::StubGame* game = nullptr;
   reef::VideoAdsHelper* video = nullptr;
   reef::GMAdsHelper* interstitials = nullptr;
   reef::UIRevive* revive = nullptr;

@@ -1,5 +1,6 @@
 // The settings panel in the whole game: the mute switches as a player clicks them (the music
-// that plays goes quiet at once, and the choice is saved), the slider saved only on release.
+// that plays goes quiet at once, and the choice is saved) and the name field with the sign-in.
+// The slider and the link buttons are tested on the menu scene (setting_panel_test.cpp).
 #include <gtest/gtest.h>
 
 #include "data/gmSoundPlayer.h"
@@ -10,7 +11,7 @@
 #include "engine/widgets/UIToggle.h"
 #include "framework/gmUtility.h"
 #include "engine/widgets/UIButton.h"
-#include "tests/ui/GameBoot.h"
+#include "tests/support/BootedGame.h"
 #include "ui/UIMenu.h"
 #include "ui/UISetting.h"
 #include "online/GPGHelper.h"
@@ -19,11 +20,12 @@
 
 namespace {
 
-class SettingTest : public uitest::GameBoot {
+class SettingTest : public reef::test::BootedGame {
  protected:
+  SettingTest() : BootedGame(reef::test::WindowBoot()) {}
   void SetUp() override {
-    GameBoot::SetUp();
-    Boot();
+    BootedGame::SetUp();
+    BootToMenu();
     setting = Panel<reef::UISetting>("_Setting");
     ASSERT_NE(setting, nullptr);
   }
@@ -69,36 +71,6 @@ TEST_F(SettingTest, TheMusicSwitchMutesWhatPlaysAtOnceAndIsSaved) {
   EXPECT_FALSE(engine::SecurePrefs::Default().GetBool("Opt_Mute_BGM", true));
 }
 
-TEST_F(SettingTest, TheSliderIsSavedWhenReleasedNotWhileMoving) {
-  Open();
-  const float before = engine::SecurePrefs::Default().GetFloat("ControlValue", -1);
-  const engine::UIWidget& bar = WidgetOf(*setting->controller);
-  const SDL_Point centre = PixelOf(bar);
-  const engine::UIRoot* root = bar.GetGameObject().GetComponentInParent<engine::UIRoot>();
-  const int right = centre.x + static_cast<int>(bar.WorldRect().width * 0.5f * root->Scale()) + 40;
-  Mouse(SDL_MOUSEMOTION, centre);
-  Mouse(SDL_MOUSEBUTTONDOWN, centre);
-  for (int i = 1; i <= 8; ++i) {
-    Mouse(SDL_MOUSEMOTION, {centre.x + (right - centre.x) * i / 8, centre.y});
-    driver->Step();
-  }
-  EXPECT_FLOAT_EQ(setting->controller->Value(), 1.0f);
-  EXPECT_FLOAT_EQ(engine::SecurePrefs::Default().GetFloat("ControlValue", -1), before) << "nothing saved while held";
-  Mouse(SDL_MOUSEBUTTONUP, {right, centre.y});
-  driver->Step();
-  EXPECT_FLOAT_EQ(engine::SecurePrefs::Default().GetFloat("ControlValue", -1), 0.3f) << "slider 1 is the multiplier 0.3";
-  EXPECT_FLOAT_EQ(Player().ControlValue(), 1.0f);
-}
-
-TEST_F(SettingTest, TheSecondSocialButtonOnlyClicks) {
-  Open();
-  auto* tweeter = reef::gmUtility::GetComponentInChildren<engine::UIButton>(&setting->GetGameObject(), "Tweeter");
-  ASSERT_NE(tweeter, nullptr);
-  Click(WidgetOf(*tweeter));
-  EXPECT_TRUE(reef::FrameWork::gSound->IsPlay("Ui_Btn001"));
-  EXPECT_TRUE(setting->GetGameObject().ActiveInHierarchy()) << "nothing else happens";
-}
-
 TEST_F(SettingTest, TheNameFieldKeepsANameTheServerWouldTakeAndPutsBackOneItWouldNot) {
   reef::GPGHelper* gpg = reef::GPGHelper::Instance;
   ASSERT_NE(gpg, nullptr);
@@ -108,10 +80,7 @@ TEST_F(SettingTest, TheNameFieldKeepsANameTheServerWouldTakeAndPutsBackOneItWoul
   ASSERT_NE(setting->nameField, nullptr);
   EXPECT_EQ(setting->nameField->Text(), before);
   auto type = [&](const char* text) {
-    SDL_Event e{};
-    e.type = SDL_TEXTINPUT;
-    SDL_strlcpy(e.text.text, text, sizeof e.text.text);
-    eng->Events().Dispatch(e);
+    Hand().Text(text);
     Frames(1);
   };
   auto retype = [&](const char* text) {

@@ -2,7 +2,7 @@
 // themselves; the house banner comes along the bottom once loading has ended, and only one.
 #include <gtest/gtest.h>
 
-#include "tests/ui/GameBoot.h"
+#include "tests/support/BootedGame.h"
 
 namespace {
 
@@ -14,7 +14,10 @@ int VisibleBanners(engine::Scene& scene) {
   return n;
 }
 
-class StartupTest : public uitest::GameBoot {};
+class StartupTest : public reef::test::BootedGame {
+ protected:
+  StartupTest() : BootedGame(reef::test::WindowBoot()) {}
+};
 
 TEST_F(StartupTest, TheBannerWaitsUntilLoadingHasEndedAndComesOnce) {
   ASSERT_TRUE(engine::LoadScene(engine::Assets(), "Scenes/Main", &eng->GetScene()));

@@ -14,7 +14,7 @@
 #include "engine/widgets/UISprite.h"
 #include "framework/gmUtility.h"
 #include "game/CameraMng.h"
-#include "tests/ui/GameBoot.h"
+#include "tests/support/BootedGame.h"
 #include "ui/FishDrag.h"
 #include "ui/FishItem.h"
 #include "ui/UIMenu.h"
@@ -23,11 +23,12 @@
 
 namespace {
 
-class StoreTest : public uitest::GameBoot {
+class StoreTest : public reef::test::BootedGame {
  protected:
+  StoreTest() : BootedGame(reef::test::WindowBoot()) {}
   void SetUp() override {
-    GameBoot::SetUp();
-    Boot();
+    BootedGame::SetUp();
+    BootToMenu();
     store = Panel<reef::UIStore>("_Store");
     ASSERT_NE(store, nullptr);
   }
@@ -130,15 +131,14 @@ TEST_F(StoreTest, ClosingOnALockedFishKeepsTheLastOwnedFishTheCarouselRestedOn) 
 TEST_F(StoreTest, ADragOnTheCarouselDisablesCloseUntilTheSnapEnds) {
   Open();
   const SDL_Point from = PixelOf(WidgetOf(*store->scrollView));
-  Mouse(SDL_MOUSEMOTION, from);
-  Mouse(SDL_MOUSEBUTTONDOWN, from);
+  Hand().Press(from);
   for (int i = 1; i <= 10; ++i) {
-    Mouse(SDL_MOUSEMOTION, {from.x - i * 30, from.y});
+    Hand().MoveTo({from.x - i * 30, from.y});
     driver->Step();
   }
   EXPECT_TRUE(store->scrollView->IsDragging());
   EXPECT_FALSE(store->btnClose->IsEnabled());
-  Mouse(SDL_MOUSEBUTTONUP, {from.x - 300, from.y});
+  Hand().Release();
   Rest();
   EXPECT_GT(Centred(), 1) << "dragged to the left, the carousel moved on";
   EXPECT_TRUE(store->btnClose->IsEnabled());
@@ -250,14 +250,7 @@ TEST_F(StoreTest, TheCentredFishIsLitWhenOwnedDarkWhenLockedAndTurnsBackOnClose)
   auto* drag = store->GetGameObject().GetComponentInChildren<reef::FishDrag>(true);
   ASSERT_NE(drag, nullptr);
   const SDL_Point p = PixelOf(*drag->GetGameObject().GetComponent<engine::UIWidget>());
-  Mouse(SDL_MOUSEMOTION, p);
-  Mouse(SDL_MOUSEBUTTONDOWN, p);
-  for (int i = 1; i <= 5; ++i) {
-    Mouse(SDL_MOUSEMOTION, {p.x + i * 20, p.y});
-    driver->Step();
-  }
-  Mouse(SDL_MOUSEBUTTONUP, {p.x + 100, p.y});
-  driver->Step();
+  Drag(p, {p.x + 100, p.y}, 5);
   EXPECT_FALSE(first->GetTransform().LocalRotation() == engine::Quaternion{}) << "dragging turned the fish";
   Key(SDLK_RIGHT);
   Rest();

@@ -7,6 +7,7 @@
 //   scene.Boot();
 //   scene.ui->Command(UICommand("_Menu", eUICmd::Show, 0.2f, 0));
 //   scene.Frames(20);
+//   scene.Click(*menu->btnStart);              // through the engine's input, as a player does
 // With a folder of its own, a test writes the panel templates it needs first:
 //   UISystemScene scene(UISystemScene::OwnAssets);
 //   scene.WriteAsset("UI/_Menu.json", R"({"name": "_Menu", ...})");
@@ -26,10 +27,13 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
+#include "engine/input/InputInjector.h"
 #include "engine/tween/TweenRunner.h"
 #include "engine/widgets/UIRoot.h"
+#include "engine/widgets/UIWidget.h"
 #include "engine/widgets/WidgetSystem.h"
 #include "framework/FrameWork.h"
+#include "tests/support/WidgetClick.h"
 #include "ui/UISystem.h"
 
 namespace uitest {
@@ -88,11 +92,27 @@ class UISystemScene {
   }
 
   void Frame(double realDelta = 1.0 / 60) { engine.Frame(realDelta); }
+  // What a player does, each followed by a frame: a click that must land on the widget (on c's
+  // object), a key pressed and let go.
+  void Click(const engine::UIWidget& w) {
+    EXPECT_TRUE(reef::test::ClickOn(engine, hand, w));
+    Frame();
+  }
+  void Click(const engine::Component& c) {
+    const auto* w = c.GetGameObject().GetComponent<engine::UIWidget>();
+    ASSERT_NE(w, nullptr) << c.GetGameObject().Name() << " has no widget to click";
+    Click(*w);
+  }
+  void Key(SDL_Keycode key) {
+    hand.Key(key);
+    Frame();
+  }
   void Frames(int n, double realDelta = 1.0 / 60) {
     for (int i = 0; i < n; ++i) Frame(realDelta);
   }
 
   engine::Engine engine;
+  engine::InputInjector hand{engine};
   engine::UIRoot* root = nullptr;
   engine::GameObject* systems = nullptr;
   reef::gmResourceSystem* resources = nullptr;

@@ -263,12 +263,7 @@ TEST_F(UISystemTest, KeysAreOfferedToTheShownPanelsTopFirstUntilOneTakesThem) {
   scene.Frames(2);
   auto press = [&](SDL_Keycode key) {
     ProbePanel::keyLog.clear();
-    SDL_Event e{};
-    e.type = SDL_KEYDOWN;
-    e.key.keysym.sym = key;
-    EXPECT_TRUE(scene.engine.Events().Dispatch(e)) << "taken";
-    e.type = SDL_KEYUP;
-    scene.engine.Events().Dispatch(e);
+    EXPECT_TRUE(scene.hand.Key(key)) << "taken";
     return ProbePanel::keyLog;
   };
   const std::string esc = std::to_string(SDLK_ESCAPE), ret = std::to_string(SDLK_RETURN);
@@ -286,10 +281,7 @@ TEST_F(UISystemTest, KeysAreOfferedToTheShownPanelsTopFirstUntilOneTakesThem) {
   // A key someone took before the panels is offered to none of them.
   engine::Subscription first = scene.engine.Events().WidgetStage().Connect([](engine::PlatformEvent& e) { e.handled = true; });
   ProbePanel::keyLog.clear();
-  SDL_Event e{};
-  e.type = SDL_KEYDOWN;
-  e.key.keysym.sym = SDLK_ESCAPE;
-  scene.engine.Events().Dispatch(e);
+  scene.hand.Key(SDLK_ESCAPE);
   EXPECT_TRUE(ProbePanel::keyLog.empty());
 }
 

@@ -219,7 +219,7 @@ void HttpRequest::Abort() {
 HttpResponse HttpAsyncResult::EndGetResponse() {
   if (!error_.empty()) throw HttpError(error_);
   if (response_.status >= 400)
-    throw HttpError(fmt::format("The remote server returned an error: ({}).", response_.status));
+    throw HttpError(fmt::format("The remote server returned an error: ({}).", response_.status), response_);
   return std::move(response_);
 }
 
