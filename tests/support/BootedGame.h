@@ -1,11 +1,8 @@
 #pragma once
-// BootedGame: the whole game booted headless for a test, the one fixture of every test that
-// needs it (ui, game, app): a fresh profile in a preference store of its own, the engine's
-// standard modules over an offscreen software surface, the real first scene from the real
-// assets, driven frame by frame; what a player does to it (clicks on widgets, keys, drags, all
-// through the engine's input injector); and the game's systems and panels. A test fails on any
-// error line the game logs unless it said it expects that line (ExpectError). Settings the test
-// or its options change are put back when it ends.
+// BootedGame: the whole game booted headless from the real first scene and assets with a fresh
+// profile, driven frame by frame, and a player's hand on it; the one fixture of the ui, game and
+// app tests that need the whole game. It fails a test on an unexpected error line and puts the
+// settings back.
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
