@@ -278,15 +278,16 @@ void Autopilot::EndRun() {
   inRun_ = false;
   runEnded_ = true;
   runSeconds_.push_back(runTime_);
-  engine::Log::Info("Autopilot run {}: {} s, {} points, near misses {}, hit {}, opening {}", runSeconds_.size(), runTime_,
-                    runPoints_, nearMisses_, hit_.empty() ? "nothing" : hit_, opening_.empty() ? "none" : opening_);
+  engine::Log::Info("Autopilot run {}: {} s, {} points, near misses {}, hit {}", runSeconds_.size(), runTime_,
+                    runPoints_, nearMisses_, hit_.empty() ? "nothing" : hit_);
+  engine::Log::Info("Autopilot opening {}: {}", runSeconds_.size(), opening_.empty() ? "none" : opening_);
   const RunSight::Totals& t = sight_.Sum();
   engine::Log::Info("Autopilot sight {}: passed obstacles cover {:.2f} % of the picture on average, {:.2f} % at most; "
-                    "the fish covered in {} of {} frames; the obstacle that hit was in sight {}; the lowest contrast "
-                    "of an obstacle ahead {:.2f}:1 ({})",
+                    "the fish covered in {} of {} frames; an obstacle at the fish's depth hidden by the fish in {} "
+                    "frames; the obstacle that hit was in sight {}; the lowest contrast of an obstacle ahead {:.2f}:1 ({})",
                     runSeconds_.size(), t.frames ? 100.0 * t.passedCover / static_cast<double>(t.frames) : 0.0,
-                    100.0 * t.worstCover, t.framesFishCovered, t.frames, hitSeen_.empty() ? "(none)" : hitSeen_,
-                    sight_.LowestContrast().lowest, sight_.LowestContrast().name);
+                    100.0 * t.worstCover, t.framesFishCovered, t.frames, t.framesHiddenByFish,
+                    hitSeen_.empty() ? "(none)" : hitSeen_, sight_.LowestContrast().lowest, sight_.LowestContrast().name);
   const RunSight::Contrast& c = sight_.LowestContrast();
   if (c.lowest > 0 && (lowestContrast_.lowest == 0 || c.lowest < lowestContrast_.lowest)) lowestContrast_ = c;
   RunSight::AddTally(contrast_, sight_.ContrastShares());
@@ -295,6 +296,8 @@ void Autopilot::EndRun() {
   sessionSight_.worstCover = std::max(sessionSight_.worstCover, t.worstCover);
   sessionSight_.fishCovered += t.fishCovered;
   sessionSight_.framesFishCovered += t.framesFishCovered;
+  sessionSight_.hiddenByFish += t.hiddenByFish;
+  sessionSight_.framesHiddenByFish += t.framesHiddenByFish;
 }
 
 void Autopilot::Look() {
@@ -307,10 +310,13 @@ void Autopilot::Look() {
   const engine::MeshRenderer* body = nullptr;
   for (engine::MeshRenderer* r : fish->GetComponentsInChildren<engine::MeshRenderer>(false))
     if (r->GetGameObject().Name() == "Model") body = r;
-  float tail = 0;
-  if (auto* volume = fish->GetComponent<engine::Collider>())
-    tail = std::max(0.0f, fish->GetTransform().Position().x - volume->ComputeWorldShape().min.x);
-  sight_.Look(engine_, *cameras->CameraGame, body, tail, obstacleLayer_, engine_.GetClock().GameTime());
+  float tail = 0, nose = 0;
+  if (auto* volume = fish->GetComponent<engine::Collider>()) {
+    const engine::WorldShape shape = volume->ComputeWorldShape();
+    tail = std::max(0.0f, fish->GetTransform().Position().x - shape.min.x);
+    nose = std::max(0.0f, shape.max.x - fish->GetTransform().Position().x);
+  }
+  sight_.Look(engine_, *cameras->CameraGame, body, tail, nose, obstacleLayer_, engine_.GetClock().GameTime());
   // The picture the look saw, where it can be read (the software renderer's): every few frames.
   if (frames_ % kContrastEvery != 0) return;
   if (engine::RenderDevice* device = engine_.Rendering().Device())
@@ -655,12 +661,19 @@ void Autopilot::Finish() {
   const RunSight::Totals& t = sessionSight_;
   engine::Log::Info("Autopilot: player {} (reaction {:.2f} s): median {} s, 10th percentile {} s, 90th percentile {} s; "
                     "unfair deaths {} of {}; passed obstacles cover {:.2f} % of the picture on average, {:.2f} % at "
-                    "most; the fish covered in {} of {} frames; the lowest contrast of an obstacle ahead {:.2f}:1 ({})",
+                    "most; the fish covered in {} of {} frames; the lowest contrast of an obstacle ahead {:.2f}:1 ({}); "
+                    "an obstacle at the fish's depth hidden by the fish in {} frames",
                     PlayerName(config_.player), config_.reaction, Median(runSeconds_), Percentile(runSeconds_, 10),
                     Percentile(runSeconds_, 90), unfairDeaths_, obstacleDeaths_,
                     t.frames ? 100.0 * t.passedCover / static_cast<double>(t.frames) : 0.0, 100.0 * t.worstCover,
-                    t.framesFishCovered, t.frames, lowestContrast_.lowest, lowestContrast_.name);
+                    t.framesFishCovered, t.frames, lowestContrast_.lowest, lowestContrast_.name, t.framesHiddenByFish);
   engine::Log::Info("Autopilot contrast of the obstacles ahead by fog mood: {}", RunSight::Describe(contrast_));
+  for (const auto& [mood, tally] : contrast_) {
+    std::string each;
+    for (const auto& [name, share] : tally.byName)
+      each += fmt::format("{}{} {:.1f} % of {}", each.empty() ? "" : ", ", name, share.Percent(), share.samples);
+    engine::Log::Info("Autopilot contrast in fog {}: {}", mood, each);
+  }
   if (SDL_WasInit(SDL_INIT_EVENTS)) {
     SDL_Event quit{};
     quit.type = SDL_QUIT;

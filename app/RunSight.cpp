@@ -23,7 +23,8 @@ bool RunSight::IsVolume(const engine::MeshRenderer& r) {
 }
 
 const RunSight::Frame& RunSight::Look(engine::Engine& engine, const engine::Camera& camera,
-                                      const engine::MeshRenderer* fish, float tail, int obstacleLayer, double now) {
+                                      const engine::MeshRenderer* fish, float tail, float nose, int obstacleLayer,
+                                      double now) {
   frame_ = {};
   engine::RenderPipeline* pipeline = engine.Rendering().Pipeline();
   if (!pipeline) return frame_;
@@ -32,13 +33,19 @@ const RunSight::Frame& RunSight::Look(engine::Engine& engine, const engine::Came
   pipeline->Probe(camera, fish, probe_);
   const engine::SceneLighting& lighting = engine.Rendering().Lighting();
   // Nearer the camera than the fish's tail: what has passed it.
-  const float fishDepth = fish ? camera.WorldToViewSpace(fish->GetTransform().Position()).z - tail : 0.0f;
+  const float fishCentre = fish ? camera.WorldToViewSpace(fish->GetTransform().Position()).z : 0.0f;
+  const float fishDepth = fishCentre - tail;
   int passed = 0;
   cells_.clear();
   for (size_t c = 0; c < probe_.top.size(); ++c) {
     const bool fishHere = probe_.subject[c] != 0;
     frame_.fishCells += fishHere;
     const engine::MeshRenderer* top = probe_.top[c];
+    // An obstacle the fish could meet, behind the fish's own body in the picture.
+    if (const engine::MeshRenderer* under = probe_.under[c];
+        fish && top == fish && under && under->GetGameObject().Layer() == obstacleLayer && IsVolume(*under) &&
+        probe_.underDepth[c] >= fishDepth && probe_.underDepth[c] <= fishCentre + nose)
+      ++frame_.hiddenByFish;
     if (!top || top->GetGameObject().Layer() != obstacleLayer || !IsVolume(*top)) continue;
     if (fish && probe_.depth[c] < fishDepth) {
       if (probe_.alpha[c] < kCoverAlpha) continue;  // faded to a veil: the fish shows through
@@ -78,6 +85,8 @@ const RunSight::Frame& RunSight::Look(engine::Engine& engine, const engine::Came
   totals_.worstCover = std::max(totals_.worstCover, frame_.passedCover);
   totals_.fishCovered += frame_.fishCovered;
   totals_.framesFishCovered += frame_.fishCovered > 0;
+  totals_.hiddenByFish += frame_.hiddenByFish;
+  totals_.framesHiddenByFish += frame_.hiddenByFish > 0;
   return frame_;
 }
 

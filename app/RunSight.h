@@ -34,6 +34,7 @@ class RunSight {
     float passedCover = 0;  // share of the picture on which a passed obstacle is on top (at least half opaque)
     int fishCells = 0;      // cells of the fish's silhouette
     int fishCovered = 0;    // of them, those a passed obstacle covers
+    int hiddenByFish = 0;   // cells where the fish's body is drawn over an obstacle at its own depth
   };
   struct Totals {
     long long frames = 0;
@@ -41,6 +42,8 @@ class RunSight {
     float worstCover = 0;       // the largest share of one frame
     long long fishCovered = 0;  // summed cells
     long long framesFishCovered = 0;
+    long long hiddenByFish = 0;  // summed cells
+    long long framesHiddenByFish = 0;
   };
   // An obstacle in sight now.
   struct Seen {
@@ -50,10 +53,11 @@ class RunSight {
   };
 
   // Looks through `camera` at the run at game time `now`; `fish` is the fish's renderer (its
-  // silhouette), `tail` how far its body reaches behind its centre (what lies nearer the camera
-  // than that has passed it), `obstacleLayer` the layer of the course's obstacles.
+  // silhouette), `tail` and `nose` how far its body reaches behind and in front of its centre
+  // (what lies nearer the camera than its tail has passed it; what lies between the two is at
+  // the depth where it can meet the fish), `obstacleLayer` the layer of the course's obstacles.
   const Frame& Look(engine::Engine& engine, const engine::Camera& camera, const engine::MeshRenderer* fish,
-                    float tail, int obstacleLayer, double now);
+                    float tail, float nose, int obstacleLayer, double now);
   const Frame& Last() const { return frame_; }
   const Totals& Sum() const { return totals_; }
   void ResetSum() {

@@ -77,13 +77,15 @@ done
 
 # How often two runs open with the same area: of all pairs of runs, the share that opened alike
 # (a uniform pick of five areas makes it 0.20; 50 runs measure it to about ±0.04).
-alike() { grep -o "Autopilot run [0-9]*: .*, opening [A-Za-z0-9_]*" "$1" | awk '{print $NF}' | sort | uniq -c |
-  awk '{n += $1; a += $1 * ($1 - 1)} END {print n > 1 ? a / (n * (n - 1)) : 0}'; }
+alike() { { grep -o "Autopilot opening [0-9]*: [A-Za-z0-9_]*" "$1" || true; } | awk '{print $NF}' | sort | uniq -c |
+  awk '{n += $1; a += $1 * ($1 - 1)} END {print (n > 1 ? a / (n * (n - 1)) : 0)}'; }
 declare -A openAlike
 for i in "${!players[@]}"; do
   read -r player reaction <<<"${players[$i]}"
   name=$player; [ "$player" = human ] && name="human $reaction"
   openAlike[$name]=$(alike "$work/$i/log")
+  hidden=$(grep -o "an obstacle at the fish's depth hidden by the fish in [0-9]* frames" "$work/$i/log" | tail -1 | grep -o "[0-9]*" || true)
+  printf '%-12s an obstacle at its depth hidden by the fish in %s frames\n' "$name" "${hidden:-?}"
   printf '%-12s two runs open alike %.0f %% of the time; contrast ≥ 3:1 ahead: %s\n' "$name" \
     "$(awk -v a="${openAlike[$name]}" 'BEGIN {print 100 * a}')" \
     "$(grep -o "Autopilot contrast of the obstacles ahead by fog mood: .*" "$work/$i/log" | tail -1 | sed 's/.*fog mood: //')"

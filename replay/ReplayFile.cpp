@@ -2,8 +2,6 @@
 
 #include <zstd.h>
 
-#include "engine/core/BoundedRead.h"
-
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -141,19 +139,24 @@ std::vector<std::uint8_t> EncodeReplay(const Replay& replay) {
   return std::move(w.bytes);
 }
 
-ReplayRead DecodeReplay(std::span<const std::uint8_t> bytes) {
+ReplayHeaderRead ReadReplayHeader(std::span<const std::uint8_t> bytes) {
+  ReplayHeaderRead out;
+  auto refuse = [&out](ReplayRefusal why, std::string reason) {
+    out.refusal = why;
+    out.reason = std::move(reason);
+    return std::move(out);
+  };
   if (bytes.size() > kMaxFileBytes)
-    return Refuse(ReplayRefusal::TooLarge, fmt::format("file of {} bytes (at most {})", bytes.size(), kMaxFileBytes));
+    return refuse(ReplayRefusal::TooLarge, fmt::format("file of {} bytes (at most {})", bytes.size(), kMaxFileBytes));
   Reader r(bytes);
-  if (!r.Has(4)) return Refuse(ReplayRefusal::TooShort, "no header");
+  if (!r.Has(4)) return refuse(ReplayRefusal::TooShort, "not a replay file (no header)");
   const auto magic = r.Take(4);
-  if (!std::equal(magic.begin(), magic.end(), kMagic.begin())) return Refuse(ReplayRefusal::BadMagic, "not a replay file");
-  if (!r.Has(kFixedHeader - 4)) return Refuse(ReplayRefusal::TooShort, "header cut short");
+  if (!std::equal(magic.begin(), magic.end(), kMagic.begin())) return refuse(ReplayRefusal::BadMagic, "not a replay file");
+  if (!r.Has(kFixedHeader - 4)) return refuse(ReplayRefusal::TooShort, "header cut short");
   const auto version = static_cast<std::uint16_t>(r.Le(2));
   if (version != kVersion)
-    return Refuse(ReplayRefusal::BadVersion, fmt::format("format version {} (this build reads {})", version, kVersion));
+    return refuse(ReplayRefusal::BadVersion, fmt::format("format version {} (this build reads {})", version, kVersion));
 
-  ReplayRead out;
   Replay& rp = out.replay;
   rp.flags = static_cast<std::uint8_t>(r.Le(1));
   rp.fishId = static_cast<std::uint8_t>(r.Le(1));
@@ -166,53 +169,71 @@ ReplayRead DecodeReplay(std::span<const std::uint8_t> bytes) {
   rp.result.points = static_cast<std::uint32_t>(r.Le(4));
   rp.result.nearMisses = static_cast<std::uint32_t>(r.Le(4));
 
-  if (rp.flags & ~Replay::kFlagTutorial) return Refuse(ReplayRefusal::BadField, fmt::format("unknown flags {:#x}", rp.flags));
-  if (rp.fishId < 1 || rp.fishId > 30) return Refuse(ReplayRefusal::BadField, fmt::format("fish id {} (1 to 30)", rp.fishId));
+  if (rp.flags & ~Replay::kFlagTutorial) return refuse(ReplayRefusal::BadField, fmt::format("unknown flags {:#x}", rp.flags));
+  if (rp.fishId < 1 || rp.fishId > 30) return refuse(ReplayRefusal::BadField, fmt::format("fish id {} (1 to 30)", rp.fishId));
   if (!std::isfinite(rp.sensitivity) || rp.sensitivity <= 0 || rp.sensitivity > kMaxSensitivity)
-    return Refuse(ReplayRefusal::BadField, fmt::format("sensitivity {} (above 0, at most {})", rp.sensitivity, kMaxSensitivity));
+    return refuse(ReplayRefusal::BadField, fmt::format("sensitivity {} (above 0, at most {})", rp.sensitivity, kMaxSensitivity));
   if (frameCount == 0 || frameCount > kMaxFrames)
-    return Refuse(ReplayRefusal::BadField, fmt::format("frame count {} (1 to {})", frameCount, kMaxFrames));
+    return refuse(ReplayRefusal::BadField, fmt::format("frame count {} (1 to {})", frameCount, kMaxFrames));
   // Not one second more than the frames can hold at the largest step.
   const std::uint64_t maxSeconds = static_cast<std::uint64_t>(frameCount) * 333334 / 1000000 + 1;
   if (rp.result.seconds > maxSeconds)
-    return Refuse(ReplayRefusal::BadField, fmt::format("result time {} s in {} frames", rp.result.seconds, frameCount));
+    return refuse(ReplayRefusal::BadField, fmt::format("result time {} s in {} frames", rp.result.seconds, frameCount));
   if (rp.result.points > frameCount * 3u || rp.result.nearMisses > frameCount)
-    return Refuse(ReplayRefusal::BadField, fmt::format("result of {} points and {} near misses in {} frames",
+    return refuse(ReplayRefusal::BadField, fmt::format("result of {} points and {} near misses in {} frames",
                                                        rp.result.points, rp.result.nearMisses, frameCount));
 
-  if (!r.Has(1)) return Refuse(ReplayRefusal::TooShort, "header cut short before the hit name");
+  if (!r.Has(1)) return refuse(ReplayRefusal::TooShort, "header cut short before the hit name");
   const auto hitLen = static_cast<std::size_t>(r.Le(1));
-  if (hitLen > kMaxHitName) return Refuse(ReplayRefusal::BadField, fmt::format("hit name of {} bytes (at most {})", hitLen, kMaxHitName));
-  if (!r.Has(hitLen)) return Refuse(ReplayRefusal::TooShort, "header cut short in the hit name");
+  if (hitLen > kMaxHitName) return refuse(ReplayRefusal::BadField, fmt::format("hit name of {} bytes (at most {})", hitLen, kMaxHitName));
+  if (!r.Has(hitLen)) return refuse(ReplayRefusal::TooShort, "header cut short in the hit name");
   const auto name = r.Take(hitLen);
-  if (!PrintableName(name)) return Refuse(ReplayRefusal::BadField, "hit name with unprintable bytes");
+  if (!PrintableName(name)) return refuse(ReplayRefusal::BadField, "hit name with unprintable bytes");
   rp.result.hit.assign(name.begin(), name.end());
 
-  if (!r.Has(1)) return Refuse(ReplayRefusal::TooShort, "header cut short before the revives");
+  if (!r.Has(1)) return refuse(ReplayRefusal::TooShort, "header cut short before the revives");
   const auto revives = static_cast<std::size_t>(r.Le(1));
-  if (revives > 1) return Refuse(ReplayRefusal::BadField, fmt::format("{} revives (a run has at most one)", revives));
-  if (!r.Has(revives * 4 + 8)) return Refuse(ReplayRefusal::TooShort, "header cut short in the revives");
+  if (revives > 1) return refuse(ReplayRefusal::BadField, fmt::format("{} revives (a run has at most one)", revives));
+  if (!r.Has(revives * 4 + 8)) return refuse(ReplayRefusal::TooShort, "header cut short in the revives");
   for (std::size_t i = 0; i < revives; ++i) {
     const auto frame = static_cast<std::uint32_t>(r.Le(4));
-    if (frame >= frameCount) return Refuse(ReplayRefusal::BadField, fmt::format("revive at frame {} of {}", frame, frameCount));
+    if (frame >= frameCount) return refuse(ReplayRefusal::BadField, fmt::format("revive at frame {} of {}", frame, frameCount));
     rp.revives.push_back(frame);
   }
 
-  const auto rawSize = static_cast<std::size_t>(r.Le(4));
+  const auto rawSize = static_cast<std::uint32_t>(r.Le(4));
   const auto packedSize = static_cast<std::size_t>(r.Le(4));
-  const std::size_t maxRaw = static_cast<std::size_t>(frameCount) * 3 * kMaxVarint;
-  if (rawSize < frameCount * 3u || rawSize > maxRaw)
-    return Refuse(ReplayRefusal::BadField, fmt::format("frame records of {} bytes for {} frames", rawSize, frameCount));
-  if (!r.Has(packedSize)) return Refuse(ReplayRefusal::TooShort, fmt::format("frames cut short ({} of {} bytes)", r.Left(), packedSize));
-  const auto packed = r.Take(packedSize);
-  if (r.Left() != 0) return Refuse(ReplayRefusal::TrailingBytes, fmt::format("{} bytes after the frames", r.Left()));
-
-  const unsigned long long declared = ZSTD_getFrameContentSize(packed.data(), packed.size());
+  const std::uint64_t maxRaw = static_cast<std::uint64_t>(frameCount) * 3 * kMaxVarint;
+  if (rawSize < frameCount * 3ull || rawSize > maxRaw)
+    return refuse(ReplayRefusal::BadField, fmt::format("frame records of {} bytes for {} frames", rawSize, frameCount));
+  if (r.Left() < packedSize)
+    return refuse(ReplayRefusal::TooShort,
+                  fmt::format("compressed frames of {} bytes, {} in the file (cut short)", packedSize, r.Left()));
+  if (r.Left() > packedSize)
+    return refuse(ReplayRefusal::TrailingBytes, fmt::format("compressed frames of {} bytes, {} in the file ({} bytes after the frames)",
+                                                            packedSize, r.Left(), r.Left() - packedSize));
+  out.payload = r.Take(packedSize);
+  // What the payload would inflate to is known before anything inflates it.
+  const unsigned long long declared = ZSTD_getFrameContentSize(out.payload.data(), out.payload.size());
+  if (declared == ZSTD_CONTENTSIZE_ERROR || declared == ZSTD_CONTENTSIZE_UNKNOWN)
+    return refuse(ReplayRefusal::BadPayload, "the compressed frames are damaged");
   if (declared != rawSize)
-    return Refuse(ReplayRefusal::BadPayload, "the compressed frames do not declare the size the header gives");
-  std::vector<std::uint8_t> raw(rawSize);
-  const std::size_t got = ZSTD_decompress(raw.data(), raw.size(), packed.data(), packed.size());
-  if (ZSTD_isError(got) || got != rawSize) return Refuse(ReplayRefusal::BadPayload, "the compressed frames are damaged");
+    return refuse(ReplayRefusal::BadPayload, fmt::format("compressed frames declare {} bytes, the header {}", declared, rawSize));
+  out.frameCount = frameCount;
+  out.rawFrameBytes = rawSize;
+  return out;
+}
+
+ReplayRead DecodeReplay(std::span<const std::uint8_t> bytes) {
+  ReplayHeaderRead header = ReadReplayHeader(bytes);
+  if (!header) return Refuse(header.refusal, std::move(header.reason));
+  ReplayRead out;
+  out.replay = std::move(header.replay);
+  Replay& rp = out.replay;
+  const std::uint32_t frameCount = header.frameCount;
+  std::vector<std::uint8_t> raw(header.rawFrameBytes);
+  const std::size_t got = ZSTD_decompress(raw.data(), raw.size(), header.payload.data(), header.payload.size());
+  if (ZSTD_isError(got) || got != raw.size()) return Refuse(ReplayRefusal::BadPayload, "the compressed frames are damaged");
 
   Reader fr(raw);
   rp.frames.resize(frameCount);
@@ -236,17 +257,6 @@ ReplayRead DecodeReplay(std::span<const std::uint8_t> bytes) {
   }
   if (fr.Left() != 0) return Refuse(ReplayRefusal::TrailingBytes, fmt::format("{} bytes after the last frame record", fr.Left()));
   return out;
-}
-
-ReplayRead ReadReplayFile(const std::filesystem::path& path) {
-  std::vector<std::uint8_t> bytes;
-  std::string error;
-  switch (engine::ReadBoundedFile(path, kMaxFileBytes, bytes, error)) {
-    case engine::ReadStatus::Ok: return DecodeReplay(bytes);
-    case engine::ReadStatus::Missing: return Refuse(ReplayRefusal::Unreadable, fmt::format("no replay at {}", path.string()));
-    case engine::ReadStatus::Failed: break;
-  }
-  return Refuse(ReplayRefusal::Unreadable, error);
 }
 
 std::string HashHex(const std::array<std::uint8_t, 32>& hash) {

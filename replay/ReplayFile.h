@@ -77,7 +77,23 @@ inline constexpr std::int32_t kMaxSteer = 1 << 24;          // 65,536 reference 
 inline constexpr float kMaxSensitivity = 16.0f;
 }  // namespace replayformat
 
+// The header alone, read and range-checked without inflating anything: what a replay holds
+// but its frames (replay.frames stays empty), how many frames it has, the size of their records
+// once inflated, and the compressed records, which fill the rest of the file and declare exactly
+// that size. The ranking server checks uploads with it before it inflates them.
+struct ReplayHeaderRead {
+  ReplayRefusal refusal = ReplayRefusal::None;
+  std::string reason;
+  Replay replay;
+  std::uint32_t frameCount = 0;
+  std::uint32_t rawFrameBytes = 0;
+  std::span<const std::uint8_t> payload;  // into the bytes read
+  explicit operator bool() const { return refusal == ReplayRefusal::None; }
+};
+ReplayHeaderRead ReadReplayHeader(std::span<const std::uint8_t> bytes);
+
 std::vector<std::uint8_t> EncodeReplay(const Replay& replay);
+// The header as ReadReplayHeader reads it, then the frames inflated and each record checked.
 ReplayRead DecodeReplay(std::span<const std::uint8_t> bytes);
 // The file at `path`, its size checked before a byte is read, then decoded.
 ReplayRead ReadReplayFile(const std::filesystem::path& path);

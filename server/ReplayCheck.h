@@ -1,8 +1,9 @@
 #pragma once
-// What the ranking server reads of an uploaded replay file before anything runs it: the header
-// (content hash, seed, claimed result, revives, frame sizes; docs/replay-format.md) checked on
-// the I/O thread without inflating anything, and the frame records' steps and revive timing,
-// checked by the verifier pool. Trusts nothing: every refusal names its reason.
+// What the ranking server reads of an uploaded replay file before anything runs it, with the
+// game's own replay reader: the header (content hash, seed, claimed result, revives, frame sizes;
+// docs/replay-format.md) checked on the I/O thread without inflating anything, within the
+// server's own sizes, and the frame records with the steps and revive timing a verified run
+// keeps, checked by the verifier pool. Trusts nothing: every refusal names its reason.
 #include <array>
 #include <cstdint>
 #include <optional>

@@ -103,6 +103,9 @@ class UIMenu : public UIBase, public MenuView {
   void OnEnable() override;
   void OnDisable() override;
   void Update() override;
+  // The run's time: after the frame's tasks, so the label shows the second the clock reached in
+  // this very frame.
+  void LateUpdate() override;
   void RemapReferences(const engine::ObjectMap& map) override;
 
   // Buttons, set in the template.

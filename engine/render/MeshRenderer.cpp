@@ -69,6 +69,9 @@ ENGINE_REGISTER_COMPONENT(MeshRenderer, t) {
       "fogAmount", [](const MeshRenderer& r) { return r.GetMaterial().fogAmount; },
       [](MeshRenderer& r, float f) { r.GetMaterial().fogAmount = f; });
   t.Property(
+      "depthOffset", [](const MeshRenderer& r) { return r.GetMaterial().depthOffset; },
+      [](MeshRenderer& r, float d) { r.GetMaterial().depthOffset = d; });
+  t.Property(
       "outlineWidth", [](const MeshRenderer& r) { return r.GetMaterial().outlineWidth; },
       [](MeshRenderer& r, float w) { r.GetMaterial().outlineWidth = w; });
   t.Property(

@@ -10,7 +10,6 @@
 #include "engine/core/Log.h"
 #include "engine/render/BlurEffect.h"
 #include "engine/render/Camera.h"
-#include "engine/render/Gui.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/RenderDevice.h"
@@ -67,8 +66,8 @@ RenderPipeline::RenderPipeline(RenderDevice& device, RenderRegistry& registry)
 }
 
 RenderPipeline::~RenderPipeline() {
+  text_.Close();
   if (deviceLifetime_.expired()) return;  // the renderer took its textures with it
-  Gui::Shutdown();
   if (blurSource_) SDL_DestroyTexture(blurSource_);
   for (SDL_Texture* t : blurSteps_)
     if (t) SDL_DestroyTexture(t);
@@ -90,11 +89,11 @@ void RenderPipeline::BeginGui() {
   if (deviceLifetime_.expired()) return;
   SDL_SetRenderTarget(renderer_, nullptr);
   SDL_RenderSetClipRect(renderer_, nullptr);
-  Gui::BeginFrame(device_);
+  text_.BeginFrame(device_);
 }
 
 void RenderPipeline::PresentStep() {
-  Gui::EndFrame();
+  text_.EndFrame();
   if (deviceLifetime_.expired()) return;
   device_.Present();
 }
@@ -243,6 +242,7 @@ void RenderPipeline::Prepare(const Camera& camera, int width, int height) {
   for (const MeshRenderer* r : registry_.MeshRenderers())
     if (r->IsRendering() && LayerVisible(cullingMask_, r->GetGameObject().Layer())) AddMesh(*r);
   adding_ = nullptr;
+  addingBias_ = 0;
   for (const ParticleSystem* p : registry_.ParticleSystems())
     if (!probing_ && p->ParticleCount() > 0 && p->IsActiveAndEnabled() &&
         LayerVisible(cullingMask_, p->GetGameObject().Layer()))
@@ -407,6 +407,7 @@ void RenderPipeline::AddMesh(const MeshRenderer& r) {
   const float shellOut = m.outlineWidth / std::max(1e-4f, maxScale);
   for (int pass = 0; pass < passes; ++pass) {
     const bool shell = pass == 1;
+    addingBias_ = m.depthOffset + (shell ? shellOut : 0.0f);
     // Every vertex once: view position, light, fog, and the projected point when it is inside.
     const size_t count = mesh.vertices.size();
     view_.resize(count);
@@ -456,7 +457,7 @@ void RenderPipeline::AddMesh(const MeshRenderer& r) {
       if (a.p.z > far_ && b.p.z > far_ && c.p.z > far_) continue;
       if (hideFogged && a.fog <= 0.0f && b.fog <= 0.0f && c.fog <= 0.0f) continue;
       if (fading && a.p.z <= meshNear_ && b.p.z <= meshNear_ && c.p.z <= meshNear_) continue;
-      float depth = (a.p.z + b.p.z + c.p.z) * (1.0f / 3.0f) + m.depthOffset + (shell ? shellOut : 0.0f);
+      float depth = (a.p.z + b.p.z + c.p.z) * (1.0f / 3.0f) + addingBias_;
       const ScreenVertex* sv[3] = {&screen_[ia], &screen_[ib], &screen_[ic]};
       // Within the fade's width a triangle goes the long way, so that its opacity follows depth.
       const bool inFade = fading && std::min({a.p.z, b.p.z, c.p.z}) < fadeDepth_ + fadeWidth_;
@@ -555,7 +556,7 @@ void RenderPipeline::Emit(const ScreenVertex* const* v, const Vector2* const* uv
   keys_.push_back({BackToFront(depth), index, batch});
   if (probing_) {
     triOwner_.push_back(adding_);
-    triDepth_.push_back(depth);
+    triDepth_.push_back(depth - addingBias_);
   }
   // SDL fills a triangle of one colour far faster than one whose corners differ (that costs
   // an interpolation of every channel at every pixel). Corners that differ by no more than the
@@ -592,6 +593,8 @@ void RenderPipeline::Probe(const Camera& camera, const MeshRenderer* subject, Vi
   out.depth.assign(cells, 0.0f);
   out.alpha.assign(cells, 0);
   out.subject.assign(cells, 0);
+  out.under.assign(cells, nullptr);
+  out.underDepth.assign(cells, 0.0f);
   if (cells == 0 || w <= 0 || h <= 0) return;
   const float sx = static_cast<float>(out.width) / static_cast<float>(w);
   const float sy = static_cast<float>(out.height) / static_cast<float>(h);
@@ -622,6 +625,10 @@ void RenderPipeline::Probe(const Camera& camera, const MeshRenderer* subject, Vi
         const size_t c = out.Cell(cx, cy);
         if (isSubject) out.subject[c] = 1;
         if (alpha < 8) continue;
+        if (isSubject && out.top[c] && out.top[c] != subject) {
+          out.under[c] = out.top[c];
+          out.underDepth[c] = out.depth[c];
+        }
         out.top[c] = triOwner_[tri];
         out.depth[c] = triDepth_[tri];
         out.alpha[c] = alpha;

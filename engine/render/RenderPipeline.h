@@ -16,6 +16,7 @@
 
 #include "engine/core/Event.h"
 #include "engine/core/Math.h"
+#include "engine/render/GuiText.h"
 
 namespace engine {
 
@@ -28,15 +29,19 @@ class RenderRegistry;
 class Texture;
 
 // What a camera shows, cell by cell of a coarse grid over the output: the mesh drawn on top
-// there as the painter's sort leaves it (nullptr: none), that triangle's view depth and
-// opacity (0..255), and whether the probe's subject mesh covers the cell at all, drawn over
-// or not. Set width and height (cells) before probing.
+// there as the painter's sort leaves it (nullptr: none), that triangle's view depth (without
+// the material's depth offset) and opacity (0..255), and whether the probe's subject mesh
+// covers the cell at all, drawn over or not. Where the subject is drawn over another mesh,
+// `under` is the mesh it covered last and `underDepth` that triangle's view depth (nullptr
+// where it covered nothing). Set width and height (cells) before probing.
 struct ViewProbe {
   int width = 0, height = 0;
   std::vector<const MeshRenderer*> top;
   std::vector<float> depth;
   std::vector<std::uint8_t> alpha;
   std::vector<std::uint8_t> subject;
+  std::vector<const MeshRenderer*> under;
+  std::vector<float> underDepth;
   size_t Cell(int x, int y) const { return static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x); }
 };
 
@@ -64,6 +69,8 @@ class RenderPipeline {
   // set up on the whole window; the text ended and the frame presented.
   void RenderStep();
   void BeginGui();
+  // The engine's immediate-mode text (Gui).
+  GuiText& Text() { return text_; }
   void PresentStep();
 
   // Every rendering camera by depth (creation order among equal depths); black when none.
@@ -152,9 +159,11 @@ class RenderPipeline {
   std::vector<SDL_Vertex> sorted_;
   std::vector<BatchKind> batchKinds_;
   std::shared_ptr<Texture> softDot_;
+  GuiText text_;
   // While probing: the mesh and view depth of every emitted triangle (by its first vertex / 3).
   bool probing_ = false;
   const MeshRenderer* adding_ = nullptr;
+  float addingBias_ = 0;  // what the pass being added adds to its triangles' sort depth
   std::vector<const MeshRenderer*> triOwner_;
   std::vector<float> triDepth_;
 

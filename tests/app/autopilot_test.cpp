@@ -85,6 +85,7 @@ TEST_F(AutopilotGame, TheHumanModelPlaysFromAPictureThePassedCourseKeepsClear) {
   EXPECT_GT(sight.frames, 300) << "every frame of the runs is looked at";
   EXPECT_EQ(sight.framesFishCovered, 0) << "something passed came between the camera and the fish";
   EXPECT_LE(sight.worstCover, 0.03f) << "passed obstacles covered much of the view";
+  EXPECT_LE(sight.framesHiddenByFish * 100, sight.frames) << "the fish's body hid obstacles at its own depth";
   EXPECT_EQ(pilot.UnfairDeaths(), 0);
   EXPECT_GT(pilot.LowestContrast().lowest, 1.0f) << "the obstacles' contrast is read from the picture";
   // Runs under 20 s see the first fog mood only, and each measurement is tallied under it.
@@ -94,8 +95,9 @@ TEST_F(AutopilotGame, TheHumanModelPlaysFromAPictureThePassedCourseKeepsClear) {
   EXPECT_LE(first.met, first.samples);
   EXPECT_EQ(Lines(engine::LogLevel::Info, "Autopilot contrast of the obstacles ahead by fog mood: fog 0: ").size(), 1u);
   // Each run names the area it opened with, and each death where it happened.
-  for (const std::string& r : Lines(engine::LogLevel::Info, "Autopilot run "))
-    EXPECT_NE(r.find(", opening Area"), std::string::npos) << r;
+  const auto openings = Lines(engine::LogLevel::Info, "Autopilot opening ");
+  EXPECT_EQ(openings.size(), 2u);
+  for (const std::string& o : openings) EXPECT_NE(o.find(": Area"), std::string::npos) << o;
   EXPECT_GE(Lines(engine::LogLevel::Info, "Autopilot death ").size(), static_cast<size_t>(pilot.ObstacleDeaths()));
   EXPECT_EQ(Lines(engine::LogLevel::Info, "Autopilot sight ").size(), 2u);
   EXPECT_EQ(Lines(engine::LogLevel::Info, "Autopilot: player human (reaction 0.25 s): median ").size(), 1u);

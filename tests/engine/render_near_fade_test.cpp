@@ -1,5 +1,5 @@
 // The camera's near fade (objects of chosen layers fade out and are cut as they come near), a
-// material's sort offset, and the probe of what is on top where.
+// material's sort offset, and the probe of what is on top where and what the subject covers.
 #include "tests/engine/RenderFixture.h"
 
 namespace {
@@ -99,6 +99,29 @@ TEST_F(NearFadeTest, TheProbeTellsWhatIsOnTopAndWhereTheSubjectIs) {
   pipeline->Probe(*cam, nullptr, probe);
   EXPECT_EQ(probe.top[centre], back);
   EXPECT_EQ(probe.subject[centre], 0);
+}
+
+TEST_F(NearFadeTest, TheProbeTellsWhatTheSubjectCoversAtItsTrueDepth) {
+  // The red quad is the subject now: at the centre it covers the green one, at the corner it is
+  // not there. A sort offset changes what is drawn over what, not the depth the probe reports.
+  FrontAt(5.0f);
+  front->GetMaterial().depthOffset = -2.0f;
+  engine::ViewProbe probe;
+  probe.width = 32;
+  probe.height = 18;
+  pipeline->Probe(*cam, front, probe);
+  const size_t centre = probe.Cell(16, 9), corner = probe.Cell(8, 2);
+  EXPECT_EQ(probe.top[centre], front);
+  EXPECT_NEAR(probe.depth[centre], 5.0f, 0.1f);
+  EXPECT_EQ(probe.under[centre], back);
+  EXPECT_NEAR(probe.underDepth[centre], 20.0f, 0.1f);
+  EXPECT_EQ(probe.under[corner], nullptr);
+  // Drawn over the subject instead, the green quad is on top and covered by nothing.
+  back->GetMaterial().depthOffset = -30.0f;
+  pipeline->Probe(*cam, front, probe);
+  EXPECT_EQ(probe.top[centre], back);
+  EXPECT_EQ(probe.under[centre], nullptr);
+  EXPECT_EQ(probe.subject[centre], 1);
 }
 
 }  // namespace

@@ -57,9 +57,11 @@ TEST_F(MenuTest, ClickingStartBeginsAFreshRunAndTurnsTheMenuIntoTheHud) {
   EXPECT_FLOAT_EQ(menu->_lbTime->Alpha(), 1);
   EXPECT_FALSE(menu->_rateUs->ActiveSelf());
   EXPECT_FALSE(menu->_ads->ActiveSelf());
-  // The time label follows the run's whole seconds (for as long as the untouched fish survives).
+  // The time label follows the run's whole seconds (for as long as the untouched fish survives),
+  // in the very frame the clock reaches one: the picture of that frame shows it.
+  StepUntil([&] { return Game().GetPlayTime() >= 1 || Game().GetGameState() != eGameState::Playing; }, 600);
+  EXPECT_EQ(menu->_lbTime->Text(), std::to_string(Game().GetPlayTime()));
   StepUntil([&] { return Game().GetPlayTime() >= 2 || Game().GetGameState() != eGameState::Playing; }, 600);
-  Frames(1);
   EXPECT_EQ(menu->_lbTime->Text(), std::to_string(Game().GetPlayTime()));
 }
 
