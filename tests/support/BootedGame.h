@@ -37,6 +37,7 @@
 #include "game/GameSystem.h"
 #include "game/PointItem.h"
 #include "player/PlayerSystem.h"
+#include "tests/support/ExpectedErrors.h"
 #include "ui/UISystem.h"
 
 namespace reef::test {
@@ -82,7 +83,7 @@ class BootedGame : public ::testing::Test {
 
   // An error line holding `text` is part of what the test does: it must be logged (at least
   // once) and fails nothing. Any other error line fails the test at its end.
-  void ExpectError(std::string text) { expectedErrors_.push_back(std::move(text)); }
+  void ExpectError(std::string text) { errors_.Expect(std::move(text)); }
   std::vector<std::string> Lines(engine::LogLevel level, std::string_view with = {}) const;
 
   // Frames until `done` holds; false after `seconds` of wall clock. Start-up reads assets on
@@ -135,11 +136,9 @@ class BootedGame : public ::testing::Test {
   std::unique_ptr<engine::HeadlessDriver> driver;
 
  private:
-  void CheckErrors();
-
   BootOptions options_;
   std::unique_ptr<engine::InputInjector> hand_;
-  std::vector<std::string> expectedErrors_;
+  ExpectedErrors errors_;
   nlohmann::json settingsBefore_;
 };
 

@@ -21,6 +21,7 @@
 #include "framework/FrameWork.h"
 #include "framework/UICommand.h"
 #include "player/PlayerSystem.h"
+#include "tests/support/ExpectedErrors.h"
 #include "tests/support/StubGame.h"
 #include "tests/support/WidgetClick.h"
 #include "ui/UIMenu.h"
@@ -98,6 +99,8 @@ class MenuScene {
   engine::UIRoot* root = nullptr;
   reef::test::StubGame* game = nullptr;
   reef::UIMenu* menu = nullptr;
+  // What the fixture's TearDown checks the log against.
+  reef::test::ExpectedErrors errors;
 };
 
 }  // namespace uitest
