@@ -118,6 +118,12 @@ std::vector<Run> Runs() {
   return runs;
 }
 
+// Verifier workers of the latency run: REEF_BENCH_WORKERS, else 4.
+int Workers() {
+  const char* n = std::getenv("REEF_BENCH_WORKERS");
+  return n && std::atoi(n) > 0 ? std::atoi(n) : 4;
+}
+
 // Uploads at 50 a second (500 of them, 10 s, or one for each real replay); the time from each
 // upload's answer until the best is in the ranking, p50 and p99.
 void BM_UploadToRankingLatency(benchmark::State& state) {
@@ -128,7 +134,7 @@ void BM_UploadToRankingLatency(benchmark::State& state) {
     rankd::SqliteStore store((dir / "rank.db").string());
     rankd::VerifierOptions vo;
     vo.binary = Verifier();
-    vo.workers = 4;
+    vo.workers = Workers();
     vo.memoryBytes = 0;
     rankd::Verification verification(store, rankd::StoreLocation{}, dir.string(), vo);
     rankd::RankService service(store, rankd::ServiceOptions{.perAddress = {1'000'000, 1}}, {},
@@ -186,7 +192,7 @@ void BM_UploadToRankingLatency(benchmark::State& state) {
     }
     service.WaitIdle(std::chrono::seconds(10));
   }
-  state.SetLabel("50 uploads/s, 4 verifier workers");
+  state.SetLabel("50 uploads/s, " + std::to_string(Workers()) + " verifier workers");
 }
 BENCHMARK(BM_UploadToRankingLatency)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
