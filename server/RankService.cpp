@@ -159,6 +159,7 @@ void RankService::Start(std::string_view body, std::string_view address, const s
 void RankService::Finish(Call& call, Reply reply) {
   if (call.finished.exchange(true)) return;
   metrics_.Record(call.cmd, reply.rejection, MonotonicSeconds() - call.start);
+  reply.command = call.cmd;
   call.done(std::move(reply));
   std::lock_guard lock(idleMu_);
   call.released = true;

@@ -39,6 +39,7 @@ struct Reply {
   std::string body;
   std::int64_t retryAfterSeconds = 0;  // for 429
   Rejection rejection = Rejection::None;
+  Command command = Command::Other;  // the request's, once the service parsed it
 };
 
 class RankService {
@@ -75,6 +76,8 @@ class RankService {
   bool Healthy() { return store_.Healthy(); }
   std::string RenderMetrics() { return metrics_.Render(store_.KnownPlayerCount()); }
   const Metrics& GetMetrics() const { return metrics_; }
+  // The transport wrote a reply, `seconds` after it read the request whole.
+  void RecordReply(Command cmd, double seconds) { metrics_.RecordReply(cmd, seconds); }
 
   static std::string ErrorBody(Rejection r);
   // With `replay` (one flag a row: whether "103" serves its run), the verified ranking's rows
