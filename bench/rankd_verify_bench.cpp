@@ -93,7 +93,7 @@ void BM_UploadToRankingLatency(benchmark::State& state) {
     vo.binary = Verifier();
     vo.workers = 4;
     vo.memoryBytes = 0;
-    rankd::Verification verification(store, dir.string(), vo);
+    rankd::Verification verification(store, rankd::StoreLocation{}, dir.string(), vo);
     rankd::RankService service(store, rankd::ServiceOptions{.perAddress = {1'000'000, 1}}, {},
                                verification.ranking.get());
     constexpr int kUploads = 500;

@@ -2,7 +2,11 @@
 
 #include <string>
 
+#include <fmt/format.h>
+
 #include "engine/asset/ComponentRegistry.h"
+#include "engine/core/GameObject.h"
+#include "engine/physics/Collider.h"
 #include "framework/FrameWork.h"
 #include "game/Fish.h"
 #include "game/GameSystem.h"
@@ -11,6 +15,14 @@ namespace reef {
 namespace {
 
 bool Playing() { return FrameWork::gGame && FrameWork::gGame->GetGameState() == eGameState::Playing; }
+
+// The contact in the run's trace: which sensor, what, and where it is.
+void TraceContact(const FishColTest& sensor, const char* what, engine::Collider& other) {
+  RunReplay& runs = FrameWork::gGame->Runs();
+  if (!runs.Tracing()) return;
+  const engine::Vector3 p = other.GetTransform().Position();
+  runs.Trace(fmt::format("{} {} {} at {:.6f} {:.6f} {:.6f}", ToString(sensor.colType), what, other.GetGameObject().Name(),
+                         p.x, p.y, p.z));}
 
 }  // namespace
 
@@ -25,15 +37,18 @@ const char* ToString(FishColTest::eColType type) {
 
 void FishColTest::Awake() { fish = GetGameObject().GetComponentInParent<Fish>(); }
 
-void FishColTest::OnTriggerEnter(engine::Collider&) {
+void FishColTest::OnTriggerEnter(engine::Collider& other) {
   if (!fish || !Playing()) return;
+  TraceContact(*this, "enter", other);
   fish->isTest = true;
   fish->AddColTest(colType);
   if (colType == eColType::Good) fish->isTestGood = true;
 }
 
-void FishColTest::OnTriggerExit(engine::Collider&) {
-  if (!fish || !Playing() || colType != eColType::Good) return;
+void FishColTest::OnTriggerExit(engine::Collider& other) {
+  if (!fish || !Playing()) return;
+  TraceContact(*this, "exit", other);
+  if (colType != eColType::Good) return;
   fish->isTestGood = false;
 }
 

@@ -103,9 +103,16 @@ int GameSystem::GetPlayTime() const { return static_cast<int>(std::floor(static_
 void GameSystem::SetGameState(eGameState state, std::any value) {
   if (state == gameState) return;
   engine::Log::Info("SetGameState {}", ToString(state));
+  // A crash left before its course was put away (a revive or a skip in its first two seconds, a
+  // viewer leaving) puts it away now: the next run or the menu never finds it standing frozen.
+  const bool courseLeft = gameState == eGameState::GameOver && !courseCleared_;
   gameState = state;
   settled_ = false;
-  if (state == eGameState::GameOver) runs_.OnGameOver();
+  if (courseLeft) ClearCourse();
+  if (state == eGameState::GameOver) {
+    courseCleared_ = false;
+    runs_.OnGameOver();
+  }
   if (preTask) StopTask(preTask);
   preTask = {};
   switch (state) {
@@ -321,6 +328,7 @@ engine::Task GameSystem::GameOverState() {
 }
 
 void GameSystem::ClearCourse() {
+  courseCleared_ = true;
   if (_startArea) {
     _startArea->Speed = 0;
     _startArea->GetGameObject().SetActive(false);
@@ -335,7 +343,7 @@ void GameSystem::ClearCourse() {
 }
 
 void GameSystem::QuitRun() {
-  if (gameState != eGameState::Playing) return;
+  if (gameState != eGameState::Playing && gameState != eGameState::GameOver) return;
   if (FrameWork::gSound) FrameWork::gSound->Stop(kRunMusic, 0.5f);
   if (engine::GameObject* fish = SelectedFish()) fish->SetActive(false);
   SetTouchInput(false);

@@ -34,6 +34,10 @@ class GameSystem : public gmISystem {
 
   // A revive is offered after a crash in a run longer than this (whole seconds).
   static constexpr int kReviveMinPlayTime = 20;
+  // The revive rule, the one place it is stated: the run that just crashed lasted longer than
+  // kReviveMinPlayTime and has a revive left. The revive panel offers one (with a video ready)
+  // and a played-back run takes its recorded revive only then.
+  bool ReviveEarned() const { return GetPlayTime() > kReviveMinPlayTime && reviveCount != 0; }
 
   // Also puts the game clock on whole-microsecond steps and the run recorder into the frame.
   void Init() override;
@@ -60,9 +64,12 @@ class GameSystem : public gmISystem {
   // Runs the game clock again and resumes the paused sounds.
   void GamePlay();
 
-  // Ends the run in play and goes back to the menu, as a crash without a revive would (the course
-  // is cleared; the run's points and experience are credited at Prepare). Nothing outside Playing.
+  // Ends the run in play (or the crash being shown) and goes back to the menu, as a crash without
+  // a revive would (the course is cleared; the run's points and experience are credited at
+  // Prepare). Nothing outside Playing and GameOver.
   void QuitRun();
+  // The revive the player took: the crashed run goes on from the start of the next frame.
+  void ContinueRun() { runs_.QueueRevive(); }
 
   virtual engine::Task LoadingState();
   virtual engine::Task PrepareState();
@@ -138,6 +145,7 @@ class GameSystem : public gmISystem {
   void MenuChallengeCompleted();
   RunReplay runs_;
   bool settled_ = false;
+  bool courseCleared_ = true;  // false from a crash until its course is put away
   std::vector<Area*> freeAreas_;  // scratch of CreateNextArea, kept to avoid allocating per area
   mutable std::vector<ScrollingUVs*> groundLayers_;  // scratch of SetGroundScroll
   std::vector<engine::Animator*> animators_;         // scratch of RewindCourse

@@ -57,6 +57,7 @@ void RunReplay::Attach(engine::Engine& engine, GameSystem& game) {
   engine_ = &engine;
   game_ = &game;
   tick_ = engine.Hooks().poll.Connect([this] { Tick(); });
+  trace_.Open();
   const auto seed = engine::Settings::Get().Value<std::uint64_t>("game.seed", 0);
   if (seed != 0) {
     seeds_.Seed(seed);
@@ -81,7 +82,15 @@ std::string RunReplay::EndLine(const ReplayResult& r) {
 }
 
 std::int64_t RunReplay::FrameIndex() const {
-  return static_cast<std::int64_t>(engine_->GetClock().FrameCount()) - static_cast<std::int64_t>(startFrame_) - 1;
+  return static_cast<std::int64_t>(engine_->GetClock().FrameCount()) - static_cast<std::int64_t>(startFrame_);
+}
+
+void RunReplay::RecordFrame(std::int64_t k) {
+  // One record a frame, made by whichever comes first in the frame: the input step or the start.
+  if (recording_.frames.size() != static_cast<std::size_t>(k) || recording_.frames.size() >= replayformat::kMaxFrames)
+    return;
+  recording_.frames.push_back({static_cast<std::uint32_t>(engine_->GetClock().GameDeltaMicros()), 0, 0});
+  trace_.Frame(k, engine_->GetClock().GameDeltaMicros());
 }
 
 ReplayResult RunReplay::CurrentResult() const {
@@ -95,16 +104,29 @@ ReplayResult RunReplay::CurrentResult() const {
 
 // ---- the game reports ----------------------------------------------------------------------
 
+void RunReplay::OnNearMiss() {
+  ++nearMisses_;
+  if (trace_.On()) trace_.Event(FrameIndex(), fmt::format("near miss {}", nearMisses_));
+}
+
+void RunReplay::OnHit(const std::string& name) {
+  hit_ = name;
+  if (trace_.On()) trace_.Event(FrameIndex(), "hit " + name);
+}
+
 void RunReplay::OnRunStart(bool revive) {
   if (!engine_) return;
   if (revive) {
     const std::int64_t k = FrameIndex();
     if (inRun_ && k >= 0) recording_.revives.push_back(static_cast<std::uint32_t>(k));
+    trace_.Event(k, "revive");
     return;
   }
   inRun_ = true;
+  // A run starts in the input step of a frame (a button, a key, a playback): its frame 0.
   startFrame_ = engine_->GetClock().FrameCount();
   nearMisses_ = 0;
+  reviveQueued_ = false;
   hit_.clear();
   recording_.frames.clear();
   recording_.revives.clear();
@@ -112,19 +134,21 @@ void RunReplay::OnRunStart(bool revive) {
   recording_.contentHash = BuildContentHash();
   lastRunWasPlayback_ = playback_.has_value();
   if (playback_) {
-    const Replay& rp = playback_->replay;
+    // This frame's step was the recording's first (Tick forced it before pressing start).
     playback_->running = true;
-    recording_.seed = rp.seed;
-    engine_->GetClock().ForceNextGameStep(rp.frames.front().stepMicros);
+    recording_.seed = playback_->replay.seed;
   } else {
     recording_.seed = seeds_.Next();
   }
   course_.Seed(recording_.seed);
+  trace_.RunStarted(recording_.seed, playback_.has_value());
   PlayerSystem* player = FrameWork::gPlayer;
   recording_.fishId = static_cast<std::uint8_t>(player ? player->CurrentFishId() : 1);
   MyManualTranslate2D* steer = Steering();
   recording_.sensitivity = steer ? steer->Multiplier() : PlayerSystem::kDefaultControlValue;
   recording_.flags = game_->Tutorial() ? 0 : Replay::kFlagTutorial;
+  // The frame the run starts in is its frame 0: the course already moves in it.
+  RecordFrame(0);
 }
 
 void RunReplay::OnGameOver() {
@@ -132,6 +156,7 @@ void RunReplay::OnGameOver() {
   const std::int64_t k = FrameIndex();
   if (k < 0) return;
   recording_.result = CurrentResult();
+  if (trace_.On()) trace_.Event(k, "game over: " + EndLine(recording_.result));
   if (playback_) {
     if (!playback_->running) return;
     const Replay& rp = playback_->replay;
@@ -172,6 +197,7 @@ engine::Vector2 RunReplay::Steer(engine::Vector2 live) {
     recording_.frames.back().steerX += qx;
     recording_.frames.back().steerY += qy;
   }
+  trace_.Steering(k, qx, qy);
   return {Dequantize(qx), Dequantize(qy)};
 }
 
@@ -233,17 +259,23 @@ void RunReplay::Keep() {
 
 bool RunReplay::OnPrepare() {
   inRun_ = false;
+  reviveQueued_ = false;
   if (!lastRunWasPlayback_) return true;
   lastRunWasPlayback_ = false;
+  RestoreSaved();
+  return false;
+}
+
+void RunReplay::RestoreSaved() {
   // What the played-back run changed of the player's state goes back as it was.
-  if (PlayerSystem* player = FrameWork::gPlayer; player && saved_) {
+  if (!saved_) return;
+  if (PlayerSystem* player = FrameWork::gPlayer) {
     if (player->CurrentFishId() != saved_->fishId) player->SetCurrentFishId(saved_->fishId);
     player->SetControlValue();
     player->challengeCurValue = saved_->challengeValue;
   }
-  if (saved_) game_->SetTutorial(saved_->tutorial);
+  game_->SetTutorial(saved_->tutorial);
   saved_.reset();
-  return false;
 }
 
 // ---- playback ------------------------------------------------------------------------------
@@ -264,11 +296,23 @@ bool RunReplay::Arm(Replay replay, std::function<void()> start, std::function<vo
 
 void RunReplay::Stop() {
   if (!playback_) return;
-  if (!playback_->running && !playback_->done) {
-    playback_.reset();  // not started yet
+  Playback& p = *playback_;
+  if (!p.running && !p.done) {
+    playback_.reset();  // not started yet (the recorded fish may be chosen already)
+    RestoreSaved();
     return;
   }
-  if (playback_->running) Finish(false, static_cast<std::uint32_t>(std::max<std::int64_t>(FrameIndex(), 0)), "stopped");
+  // The viewer leaves at once: the run (or its crash) is put away now, and its Prepare credits
+  // nothing.
+  if (p.running) {
+    p.running = false;
+    p.verdict = {false, static_cast<std::uint32_t>(std::max<std::int64_t>(FrameIndex(), 0)), "stopped", CurrentResult()};
+  }
+  auto ended = std::move(p.ended);
+  const ReplayVerdict verdict = p.verdict;
+  playback_.reset();
+  game_->QuitRun();
+  if (ended) ended(verdict);
 }
 
 void RunReplay::Finish(bool matches, std::uint32_t frame, std::string difference) {
@@ -280,8 +324,7 @@ void RunReplay::Finish(bool matches, std::uint32_t frame, std::string difference
   p.verdict.result = CurrentResult();
   p.verdict.difference = std::move(difference);
   if (matches) engine::Log::Info("Replay: matches");
-  else if (p.verdict.difference != "stopped")
-    engine::Log::Info("Replay: differs at frame {} ({})", frame, p.verdict.difference);
+  else engine::Log::Info("Replay: differs at frame {} ({})", frame, p.verdict.difference);
   p.endAt = engine_->GetClock().RealTime() + kEndShown;
   // A run that is still on ends here as a crash would end it (the course freezes and clears).
   if (game_->GetGameState() == eGameState::Playing) game_->SetGameState(eGameState::GameOver);
@@ -297,12 +340,11 @@ void RunReplay::PlaybackFrame(std::int64_t k) {
     return;
   }
   if (std::find(rp.revives.begin(), rp.revives.end(), static_cast<std::uint32_t>(k)) != rp.revives.end()) {
-    // The revive panel's rule: after a crash in a run of more than 20 seconds, once.
     if (game_->GetGameState() != eGameState::GameOver) {
       Finish(false, static_cast<std::uint32_t>(k), "expected a revive after a crash, got no crash");
       return;
     }
-    if (game_->GetPlayTime() <= GameSystem::kReviveMinPlayTime || game_->reviveCount == 0) {
+    if (!game_->ReviveEarned()) {
       Finish(false, static_cast<std::uint32_t>(k),
              fmt::format("expected a revive offer, got none (crash at {} s, {} revives left)", game_->GetPlayTime(),
                          static_cast<int>(game_->reviveCount)));
@@ -316,14 +358,23 @@ void RunReplay::PlaybackFrame(std::int64_t k) {
 void RunReplay::Tick() {
   if (playback_ && !playback_->running && !playback_->done && !inRun_ && game_->Settled() &&
       game_->GetGameState() == eGameState::Prepare) {
-    // The recorded run's fish, sensitivity and tutorial, then the start button.
     const Replay& rp = playback_->replay;
-    PlayerSystem* player = FrameWork::gPlayer;
-    saved_ = Saved{player ? player->CurrentFishId() : 1, game_->Tutorial(),
-                   player ? static_cast<int>(player->challengeCurValue) : 0};
-    if (player) player->SetCurrentFishId(rp.fishId);
-    if (MyManualTranslate2D* steer = Steering()) steer->SetMultiplier(rp.sensitivity);
-    game_->SetTutorial((rp.flags & Replay::kFlagTutorial) == 0);
+    const std::uint64_t frame = engine_->GetClock().FrameCount();
+    if (!playback_->primed || frame != playback_->primedFrame + 1) {
+      // The recorded run's fish, sensitivity and tutorial; the next frame steps as the run's first.
+      PlayerSystem* player = FrameWork::gPlayer;
+      if (!saved_)
+        saved_ = Saved{player ? player->CurrentFishId() : 1, game_->Tutorial(),
+                       player ? static_cast<int>(player->challengeCurValue) : 0};
+      if (player) player->SetCurrentFishId(rp.fishId);
+      if (MyManualTranslate2D* steer = Steering()) steer->SetMultiplier(rp.sensitivity);
+      game_->SetTutorial((rp.flags & Replay::kFlagTutorial) == 0);
+      engine_->GetClock().ForceNextGameStep(rp.frames.front().stepMicros);
+      playback_->primed = true;
+      playback_->primedFrame = frame;
+      return;
+    }
+    // Then the start button.
     if (playback_->start) playback_->start();
     if (!playback_->running) engine::Log::Warning("Replay: the run did not start");
   }
@@ -334,12 +385,15 @@ void RunReplay::Tick() {
     if (ended) ended(verdict);
     return;
   }
-  if (!inRun_) return;
-  const std::int64_t k = FrameIndex();
-  if (k < 0) return;
-  if (recording_.frames.size() < replayformat::kMaxFrames)
-    recording_.frames.push_back({static_cast<std::uint32_t>(engine_->GetClock().GameDeltaMicros()), 0, 0});
-  if (playback_ && playback_->running) PlaybackFrame(k);
+  const std::int64_t k = inRun_ ? FrameIndex() : -1;
+  if (k >= 0) RecordFrame(k);
+  if (playback_ && playback_->running) {
+    if (k >= 0) PlaybackFrame(k);
+  } else if (reviveQueued_) {
+    // The player's revive, at the point of the frame where a playback takes it.
+    reviveQueued_ = false;
+    if (game_->GetGameState() == eGameState::GameOver) game_->SetGameState(eGameState::Playing, true);
+  }
 }
 
 }  // namespace reef

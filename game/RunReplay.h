@@ -16,6 +16,7 @@
 #include "engine/core/Event.h"
 #include "engine/core/Math.h"
 #include "engine/core/RandomStream.h"
+#include "game/RunTrace.h"
 #include "replay/ReplayFile.h"
 
 namespace engine {
@@ -54,13 +55,19 @@ class RunReplay {
   // ---- the game reports ------------------------------------------------------------------
   // A new run starts (the course stream is seeded here) or the run just ended resumes.
   void OnRunStart(bool revive);
+  // The player revives the crashed run: it goes on at the start of the next frame (the frame
+  // the recording names, where a playback takes its revive).
+  void QueueRevive() { reviveQueued_ = true; }
   void OnGameOver();
   // Prepare begins: the run is over. False when it was a played-back run, whose Prepare settles
   // nothing (no score, no credit); the player's fish, sensitivity, tutorial and challenge
   // progress go back to what they were before it.
   bool OnPrepare();
-  void OnNearMiss() { ++nearMisses_; }
-  void OnHit(const std::string& name) { hit_ = name; }
+  void OnNearMiss();
+  // A line in the run's trace (setting "replay.trace") for this frame; nothing when it is off.
+  bool Tracing() const { return trace_.On(); }
+  void Trace(std::string_view what) { trace_.Event(inRun_ ? FrameIndex() : -1, what); }
+  void OnHit(const std::string& name);
   // The frame's steering: the delta the player's sources gathered goes in, the delta the fish
   // applies comes out (quantized while recording, the file's while playing back).
   engine::Vector2 Steer(engine::Vector2 live);
@@ -74,8 +81,9 @@ class RunReplay {
   // seconds of the crash have been shown. False (and a logged reason) when the replay belongs
   // to another build.
   bool Arm(Replay replay, std::function<void()> start, std::function<void(const ReplayVerdict&)> ended);
-  // The viewer leaves: a playback not yet started is dropped; a running one ends as if it
-  // differed (no verdict is logged) and `ended` follows once the course has cleared.
+  // The viewer leaves: a playback not yet started is dropped; a running one (or one whose crash
+  // is being shown) ends at once, the course put away and nothing credited, and `ended` follows
+  // with the verdict "stopped" (none is logged).
   void Stop();
   bool Armed() const { return playback_.has_value(); }
   bool PlayingBack() const { return playback_ && playback_->running; }
@@ -112,6 +120,8 @@ class RunReplay {
     std::function<void(const ReplayVerdict&)> ended;
     bool running = false;
     bool done = false;
+    bool primed = false;            // the start frame's step is forced
+    std::uint64_t primedFrame = 0;  // in the frame before this one
     double endAt = 0;
     ReplayVerdict verdict;
   };
@@ -121,11 +131,15 @@ class RunReplay {
     int challengeValue = 0;
   };
   void Tick();
-  // Index of the running frame in the run (-1 in the frame the run started).
+  // Index of the running frame in the run (0 in the frame the run started).
   std::int64_t FrameIndex() const;
+  // The record of frame k (its step), once.
+  void RecordFrame(std::int64_t k);
   ReplayResult CurrentResult() const;
   void PlaybackFrame(std::int64_t k);
   void Finish(bool matches, std::uint32_t frame, std::string difference);
+  // The player's fish, sensitivity, tutorial and challenge progress as before the playback.
+  void RestoreSaved();
   void Keep();
   ReplayKeeper* Keeper();
 
@@ -137,6 +151,7 @@ class RunReplay {
   bool inRun_ = false;
   std::uint64_t startFrame_ = 0;
   std::uint32_t nearMisses_ = 0;
+  bool reviveQueued_ = false;
   std::string hit_;
   Replay recording_;
   std::optional<Playback> playback_;
@@ -144,6 +159,7 @@ class RunReplay {
   std::optional<Saved> saved_;
   bool keepResolved_ = false;
   std::unique_ptr<ReplayKeeper> keeper_;
+  RunTrace trace_;
 };
 
 }  // namespace reef

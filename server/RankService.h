@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "server/Metrics.h"
 #include "server/RankStore.h"
@@ -79,9 +80,9 @@ class RankService {
   void RecordReply(Command cmd, double seconds) { metrics_.RecordReply(cmd, seconds); }
 
   static std::string ErrorBody(Rejection r);
-  // Whether a row's run is served by "103" (the verified ranking's rows carry userId and replay).
-  using Watchable = std::function<bool(const RankEntry&)>;
-  static std::string RankBody(const RankView& view, const Watchable* watchable = nullptr);
+  // With `replay` (one flag a row: whether "103" serves its run), the verified ranking's rows
+  // carry userId and replay.
+  static std::string RankBody(const RankView& view, const std::vector<bool>* replay = nullptr);
 
  private:
   struct Call;

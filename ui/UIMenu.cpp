@@ -203,21 +203,16 @@ bool UIMenu::WatchReplay(Replay replay, std::function<void()> after) {
 }
 
 bool UIMenu::Play(const Arming& arm, std::function<void()> after) {
-  const bool armed = arm([this] { OnStart(); },
-                         [this, after = std::move(after)](const ReplayVerdict&) {
-                           if (_replayBadge) _replayBadge->SetActive(false);
-                           runPlayed_ = false;  // a watched run has no result card
-                           if (FrameWork::gGame) FrameWork::gGame->SetGameState(eGameState::Prepare);
-                           if (after) after();
-                         });
-  if (armed && _replayBadge) _replayBadge->SetActive(true);
-  return armed;
+  return arm([this] { OnStart(); }, [this, after = std::move(after)](const ReplayVerdict&) {
+    runPlayed_ = false;  // a watched run has no result card
+    if (FrameWork::gGame) FrameWork::gGame->SetGameState(eGameState::Prepare);
+    if (after) after();
+  });
 }
 
 void UIMenu::OnLeaveReplay() {
   PlayClick();
   if (FrameWork::gGame) FrameWork::gGame->Runs().Stop();
-  if (FrameWork::gGame && !FrameWork::gGame->Runs().Armed() && _replayBadge) _replayBadge->SetActive(false);
 }
 
 // ---- buttons
@@ -348,6 +343,9 @@ void UIMenu::OnPlayingState() {
 
 void UIMenu::Update() {
   UpdateNotice();
+  // The badge stands while a recorded run plays, however it was started (Watch, --replay).
+  const bool replaying = FrameWork::gGame && FrameWork::gGame->Runs().Armed();
+  if (_replayBadge && _replayBadge->ActiveSelf() != replaying) _replayBadge->SetActive(replaying);
   if (PlayerSystem* player = FrameWork::gPlayer; player && player->CurrentFishId() != thumbFish_)
     ShowThumbFish(player->CurrentFishId());
 }

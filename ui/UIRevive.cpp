@@ -23,7 +23,7 @@ namespace reef {
 namespace {
 // The run's counters and the advertisements, each reached in one place.
 int PlayTime() { return FrameWork::gGame ? FrameWork::gGame->GetPlayTime() : 0; }
-int RevivesLeft() { return FrameWork::gGame ? static_cast<int>(FrameWork::gGame->reviveCount) : 0; }
+bool ReviveEarned() { return FrameWork::gGame && FrameWork::gGame->ReviveEarned(); }
 bool VideoReady() { return VideoAdsHelper::Instance && VideoAdsHelper::Instance->IsReady(); }
 void StartRewardedVideo() {
   if (VideoAdsHelper::Instance) VideoAdsHelper::Instance->ShowRewardedAd();
@@ -69,7 +69,7 @@ engine::Task UIRevive::Show(float delay) {
   co_await UIBase::Show(delay);
   co_await engine::WaitSeconds{1.0f};
   const int playTime = PlayTime();
-  if (playTime > kMinPlayTime && RevivesLeft() != 0 && VideoReady()) {
+  if (ReviveEarned() && VideoReady()) {
     if (button) button->SetActive(true);
     if (_lbTime) _lbTime->SetText(engine::FormatText("{0}", {std::int64_t{playTime}}));
     coRevive = StartTask(CoRevive(), "UIRevive.CoRevive");
@@ -119,7 +119,7 @@ engine::Task UIRevive::Hide(float delay) {
   co_await engine::WaitSeconds{kCloseWait};
   if (GameSystem* game = FrameWork::gGame) {
     if (isRevive) {
-      game->SetGameState(eGameState::Playing, true);
+      game->ContinueRun();
     } else {
       game->SetGameState(eGameState::Prepare);
       ShowInterstitial();

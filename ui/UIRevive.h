@@ -1,7 +1,7 @@
 #pragma once
 // UIRevive: the "_Revive" panel, shown one second into GameOver. It offers to continue the run
-// for a rewarded video (long enough run, a revive left, a video ready) with a five-second ring,
-// or closes by itself; closing continues the run or returns to the menu with an interstitial.
+// for a rewarded video (when GameSystem::ReviveEarned and a video is ready) with a five-second
+// ring, or closes by itself; closing continues the run or returns to the menu with an interstitial.
 #include "engine/core/Event.h"
 #include "engine/task/Task.h"
 #include "ui/UIBase.h"
@@ -17,7 +17,6 @@ namespace reef {
 class UIRevive : public UIBase {
   ENGINE_COMPONENT(UIRevive)
  public:
-  static constexpr int kMinPlayTime = 20;       // the offer needs a run longer than this (s)
   static constexpr float kCountDown = 5.0f;     // seconds of game clock to decide
   static constexpr float kBackFade = 0.7f;      // the backdrop's fade
   static constexpr float kCloseWait = 0.3f;     // the closing step's wait before it acts

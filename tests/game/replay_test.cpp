@@ -4,13 +4,18 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <map>
 #include <optional>
+#include <vector>
 
 #include "tests/support/BootedGame.h"
 #include "game/MyManualTranslate2D.h"
 #include "game/RunReplay.h"
 #include "ui/UIMenu.h"
 #include "engine/core/Log.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/widgets/UIButton.h"
 
 namespace {
@@ -20,9 +25,16 @@ class ReplayRunTest : public reef::test::BootedGame {
  protected:
   ReplayRunTest() : BootedGame({.savedPrefs = false, .appSettings = true}) {}
   explicit ReplayRunTest(reef::test::BootOptions options) : BootedGame(std::move(options)) {}
+  // The start button: pressed in the input step of the next frame, as a player presses it.
+  void PressStart(double dt) {
+    engine::Subscription press = eng->Hooks().poll.Connect([this] {
+      if (State() == reef::eGameState::Prepare) StartRun();
+    });
+    driver->Step(dt);
+  }
   // A run steered in a slow weave until the fish crashes (or a minute passes); its recording.
   reef::Replay PlayRun(double dt) {
-    StartRun();
+    PressStart(dt);
     int frame = 0;
     for (; State() != reef::eGameState::GameOver && frame < static_cast<int>(60 / dt); ++frame) {
       if (auto* steer = Fish() ? Fish()->GetComponent<reef::MyManualTranslate2D>() : nullptr)
@@ -69,6 +81,127 @@ TEST_F(ReplayRunTest, ARunRecordedAtAnyFrameRateIsReproducedByItsOwnRecording) {
     EXPECT_EQ(reef::FrameWork::gPlayer->Point(), points);
     EXPECT_EQ(reef::FrameWork::gPlayer->LastScore(), last);
     EXPECT_EQ(Game().Runs().Recording().seed, recorded.seed);
+  }
+}
+
+// What a frame of a run leaves behind: where every volume of the course on show is (the
+// animated ones included), the fish's place and size, and the points.
+std::vector<float> CourseAt(const reef::GameSystem& game, engine::GameObject* fish) {
+  std::vector<float> out;
+  std::vector<reef::Area*> areas = game.ActiveAreaList();
+  if (game.StartArea()) areas.push_back(game.StartArea());
+  for (reef::Area* area : areas) {
+    if (!area->GetGameObject().ActiveInHierarchy()) continue;
+    for (engine::Collider* c : area->GetGameObject().GetComponentsInChildren<engine::Collider>()) {
+      const engine::Vector3 p = c->GetTransform().Position();
+      out.insert(out.end(), {p.x, p.y, p.z});
+    }
+  }
+  if (fish && fish->ActiveInHierarchy()) {
+    const engine::Vector3 p = fish->GetTransform().Position(), s = fish->GetTransform().LocalScale();
+    out.insert(out.end(), {p.x, p.y, p.z, s.y, s.z});
+  }
+  out.push_back(static_cast<float>(int{game.Point}));
+  return out;
+}
+
+// A run with a revive whose course the test rules, frame by frame of the run, the same way live
+// and played back: the fish is held out of harm above the course for 21 s, put onto an obstacle,
+// revived as the panel revives (2.5 s after the crash), held up again and put onto an obstacle.
+class ScriptedRunTest : public ReplayRunTest {
+ protected:
+  static constexpr double kHoldSeconds = 21.2;
+  struct Script {
+    double dt;          // the driver's step (the played-back run's steps are the recording's)
+    bool live;
+    std::map<std::int64_t, std::vector<float>> course;  // by frame of the run
+    std::optional<reef::ReplayVerdict> verdict;
+  };
+  // Between frames: k is the frame of the run that has just run.
+  void Rule(Script& s, std::int64_t k) {
+    s.course[k] = CourseAt(Game(), Fish());
+    const reef::Replay& r = Game().Runs().Recording();
+    const double played = Game().PlayTime();
+    if (State() == reef::eGameState::Playing && Fish() && Fish()->ActiveInHierarchy()) {
+      const bool revived = !r.revives.empty();
+      if (played < kHoldSeconds + (revived ? 3 : 0)) {
+        FishOutOfHarm();
+      } else if (engine::Collider* obstacle = ObstacleOnCourse()) {
+        Fish()->GetTransform().SetPosition(obstacle->GetTransform().Position());
+      }
+    }
+    if (s.live && State() == reef::eGameState::GameOver && r.revives.empty() && !reviveAsked_ &&
+        engine::Time::GameTimeD() - crashAt_ >= 2.5) {
+      reviveAsked_ = true;
+      Game().ContinueRun();
+    }
+  }
+  engine::Collider* ObstacleOnCourse() const {
+    const int obstacleLayer = eng->Physics().Layers().IndexOf("Obstacle");
+    for (reef::Area* area : Game().ActiveAreaList()) {
+      if (!area->GetGameObject().ActiveInHierarchy()) continue;
+      for (engine::Collider* c : area->GetGameObject().GetComponentsInChildren<engine::Collider>())
+        if (c->GetGameObject().Layer() == obstacleLayer) return c;
+    }
+    return nullptr;
+  }
+  // The run as the crash kept it.
+  reef::Replay Live(Script& s) {
+    PressStart(s.dt);
+    std::int64_t k = 0;
+    for (int i = 0; i < static_cast<int>(80 / s.dt); ++i) {
+      const reef::eGameState before = State();
+      driver->Step(s.dt);
+      if (before == reef::eGameState::Playing && State() == reef::eGameState::GameOver) crashAt_ = engine::Time::GameTimeD();
+      k = static_cast<std::int64_t>(Game().Runs().Recording().frames.size()) - 1;
+      Rule(s, k);
+      if (reviveAsked_ && State() == reef::eGameState::GameOver && !Game().Runs().Recording().revives.empty()) break;
+    }
+    reef::Replay kept = Game().Runs().Recording();
+    BackToMenu(s.dt);
+    return kept;
+  }
+  void PlayBack(Script& s, reef::Replay r) {
+    // Its own steps from the start: as many frames as it has, a start-up and the crash shown.
+    const std::size_t frames = r.frames.size() + static_cast<std::size_t>(5 / s.dt);
+    ASSERT_TRUE(Game().Runs().Arm(std::move(r), [this] { StartRun(); }, [&](const reef::ReplayVerdict& v) { s.verdict = v; }));
+    for (std::size_t i = 0; i < frames && !s.verdict; ++i) {
+      driver->Step(s.dt);
+      if (Game().Runs().LastRunWasPlayback())
+        Rule(s, static_cast<std::int64_t>(Game().Runs().Recording().frames.size()) - 1);
+    }
+    BackToMenu(s.dt);
+  }
+  double crashAt_ = 0;
+  bool reviveAsked_ = false;
+};
+
+TEST_F(ScriptedRunTest, APlaybackIsTheSameRunFrameByFrameWhateverTheFrameRateItIsPlayedAt) {
+  BootToMenu();
+  ASSERT_FALSE(HasFatalFailure());
+  // Recorded at 30 frames a second, played back by a game stepping at 144 (and the other way):
+  // the start frame and the revive frame step as recorded, and act at the same point of a frame.
+  for (auto [liveDt, playDt] : {std::pair{1.0 / 30, 1.0 / 144}, std::pair{1.0 / 144, 1.0 / 30}}) {
+    SCOPED_TRACE(1 / liveDt);
+    crashAt_ = 0;
+    reviveAsked_ = false;
+    Script live{liveDt, true, {}, {}};
+    const reef::Replay recorded = Live(live);
+    ASSERT_EQ(recorded.revives.size(), 1u) << "the script revives once";
+    ASSERT_GT(recorded.result.seconds, 21u);
+
+    Script played{playDt, false, {}, {}};
+    PlayBack(played, recorded);
+    ASSERT_TRUE(played.verdict);
+    EXPECT_TRUE(played.verdict->matches) << played.verdict->frame << ": " << played.verdict->difference;
+    std::int64_t differs = -1;
+    for (const auto& [k, course] : live.course)
+      if (k < static_cast<std::int64_t>(recorded.frames.size()) && played.course[k] != course) {
+        differs = k;
+        break;
+      }
+    EXPECT_EQ(differs, -1) << "the course first differs in frame " << differs << " of " << recorded.frames.size()
+                           << " (revive at " << recorded.revives.front() << ")";
   }
 }
 
@@ -121,6 +254,7 @@ TEST_F(WatchFromMenuTest, TheMenuPlaysTheKeptRunWithAReplayBadgeAndComesBack) {
   watch->onClick.Raise();
   engine::GameObject* badge = Below("ReplayBadge");
   ASSERT_NE(badge, nullptr);
+  driver->Step();
   EXPECT_TRUE(badge->ActiveSelf());
   ASSERT_TRUE(StepUntil([&] { return State() == reef::eGameState::Playing; }, 2 * 60));
   ASSERT_TRUE(StepUntil([&] { return State() == reef::eGameState::Prepare && !badge->ActiveSelf(); }, 90 * 60));
