@@ -10,7 +10,6 @@
 #include <nlohmann/json.hpp>
 
 #include "app/Options.h"
-#include "engine/asset/DefaultAssets.h"
 #include "engine/asset/SceneLoader.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -18,7 +17,6 @@
 #include "engine/platform/HeadlessDriver.h"
 #include "engine/platform/StopSignals.h"
 #include "engine/platform/Window.h"
-#include "engine/prefs/SecurePrefs.h"
 #include "engine/render/RenderDevice.h"
 #include "framework/FrameWork.h"
 #include "game/GameSystem.h"
@@ -116,7 +114,7 @@ Outcome Play(const Options& options, Replay replay, bool simulationOnly) {
     }
     engine.InstallStandardModules(device.get(), true);
   }
-  if (!engine::LoadScene(engine::Assets(), "Scenes/Main", &engine.GetScene())) {
+  if (!engine::LoadScene(engine.Assets(), "Scenes/Main", &engine.GetScene())) {
     outcome.refusal = "the first scene 'Scenes/Main' is missing";
     return outcome;
   }
@@ -156,8 +154,8 @@ int RunReplayFile(const Options& options) {
   const std::string& path = verify ? options.verify : options.replay;
   if (!LoadSettings(options)) return 1;
   engine::Settings& s = engine::Settings::Get();
-  // The profile stays untouched: a playback keeps its own in memory, and shows no ads.
-  engine::SecurePrefs::SetDefault(std::make_unique<engine::SecurePrefs>(std::filesystem::path{}));
+  // The profile stays untouched: a playback's engine keeps the preference store it is made with
+  // (in memory only), and shows no ads.
   s.Set("ads.provider", "none");
   if (verify) engine::Log::SetConsole(false);
   if (options.headless || verify) SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");

@@ -8,7 +8,7 @@
 #include "app/Autopilot.h"
 #include "app/Tour.h"
 #include "app/Options.h"
-#include "engine/asset/DefaultAssets.h"
+#include "engine/asset/AssetStore.h"
 #include "engine/asset/SceneLoader.h"
 #include "engine/asset/Template.h"
 #include "engine/core/Engine.h"
@@ -19,7 +19,9 @@
 #include "engine/platform/Window.h"
 #include "engine/prefs/SecurePrefs.h"
 #include "engine/render/RenderDevice.h"
+#include "engine/widgets/UIAtlas.h"
 #include "framework/GameSettings.h"
+#include "player/FishIcons.h"
 
 namespace reef::app {
 namespace {
@@ -46,6 +48,7 @@ namespace {
 
 void LoadFirstScene(const Options& options, engine::Engine& engine, engine::AssetStore& store) {
   if (options.gallery) {
+    reef::PaintFishPictures(engine::UIAtlas::Default());  // the gallery shows the game's fish pictures
     if (!engine::Instantiate(store.Load<engine::Template>("UI/Gallery")))
       engine::Log::Error("the widget gallery 'UI/Gallery' is missing from {}", store.Root().string());
     return;
@@ -59,6 +62,19 @@ Autopilot::Config AutopilotConfig(const Options& options) {
   Autopilot::ParsePlayer(options.player, c.player);
   c.reaction = static_cast<float>(options.reaction);
   return c;
+}
+
+// The end of a session: the quit hooks, the scene (its renderers go before the window's
+// renderer), then everything the session changed reaches the disk; what cannot is logged as an
+// error, and the bot's session fails on it.
+int EndSession(const Options& options, engine::Engine& engine, int code) {
+  engine.Quit();
+  engine.GetScene().Clear();
+  if (!engine.ClosePrefs() && options.autopilot > 0) {
+    engine::Log::Error("Autopilot: the profile was not saved at the end of the session");
+    return 1;
+  }
+  return code;
 }
 
 using Clock = std::chrono::steady_clock;
@@ -122,8 +138,9 @@ int RunHeadless(const Options& options) {
   engine::InstallStopSignals();  // SIGTERM / Ctrl-C end the session cleanly
   {
     engine::Engine engine;
+    engine.SetPrefs(engine::SecurePrefs::OpenDefault());
     engine.InstallStandardModules(device.get(), true);
-    LoadFirstScene(options, engine, engine::Assets());
+    LoadFirstScene(options, engine, engine.Assets());
     engine::HeadlessDriver driver(engine, options.dt);
     if (!options.tour.empty()) {
       code = RunTour(options, engine, driver, *device);
@@ -134,7 +151,7 @@ int RunHeadless(const Options& options) {
       engine::Log::Info("headless: {} frames", ran);
     }
     if (!options.screenshot.empty() && !device->SaveScreenshot(options.screenshot)) code = 1;
-    engine.Quit();
+    code = EndSession(options, engine, code);
   }
   return code;
 }
@@ -159,8 +176,9 @@ int RunWindow(const Options& options) {
   session->window = engine::Window::Open(engine, engine::Window::ConfigFromSettings());
   if (!session->window) return kNoWindow;
   engine::Window& window = *session->window;
+  engine.SetPrefs(engine::SecurePrefs::OpenDefault());
   engine.InstallStandardModules(&window.Device(), false);
-  LoadFirstScene(options, engine, engine::Assets());
+  LoadFirstScene(options, engine, engine.Assets());
   WindowSession* s = session.get();
   if (options.autopilot > 0) {
     // The bot plays on the real clock; a frame is timed from its poll to its present.
@@ -168,9 +186,7 @@ int RunWindow(const Options& options) {
     s->pilot = std::make_unique<Autopilot>(engine, AutopilotConfig(options));
     s->end = engine.Hooks().present.Connect([s] { s->pilot->FrameTook(Seconds(Clock::now() - s->frameStart)); });
     window.Run(0);
-    engine.Quit();
-    engine.GetScene().Clear();
-    return s->pilot->Done() ? s->pilot->ExitCode() : 1;
+    return EndSession(options, engine, s->pilot->Done() ? s->pilot->ExitCode() : 1);
   }
   if (options.screenshot.empty() || options.frames <= 0) {
     if (!options.screenshot.empty()) engine::Log::Warning("a window screenshot needs --frames");
@@ -180,9 +196,7 @@ int RunWindow(const Options& options) {
     window.Device().RequestScreenshot(options.screenshot);
     window.Run(1);
   }
-  engine.Quit();
-  engine.GetScene().Clear();  // the scene's renderers go before the window's renderer
-  return 0;
+  return EndSession(options, engine, 0);
 }
 
 }  // namespace
@@ -202,12 +216,6 @@ int RunGame(const Options& options) {
   if (code == kNoWindow) {
     if (!options.headless) engine::Log::Warning("no window can be opened here: running headless instead");
     code = RunHeadless(options);
-  }
-  // Everything the session changed reaches the disk now; what cannot is logged as an error, and
-  // the bot's session fails on it.
-  if (!engine::SecurePrefs::CloseDefault() && options.autopilot > 0) {
-    engine::Log::Error("Autopilot: the profile was not saved at the end of the session");
-    code = 1;
   }
   engine::Engine::ShutdownStandardModules();
   SDL_Quit();  // everything made with SDL is gone by now

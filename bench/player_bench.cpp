@@ -43,9 +43,9 @@ struct PlayerBench {
     std::string pattern = (fs::current_path() / "player-bench-XXXXXX").string();
     if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
     dir = pattern;
-    engine::SecurePrefs::SetDefault(std::make_unique<engine::SecurePrefs>(dir / "prefs.bin", kKey));
-    engine::SecurePrefs::Default().SetBackgroundWrites(background);
     eng = std::make_unique<engine::Engine>();
+    eng->SetPrefs(std::make_unique<engine::SecurePrefs>(dir / "prefs.bin", kKey));
+    eng->Prefs().SetBackgroundWrites(background);
     engine::GameObject* go = eng->GetScene().CreateObject("FrameWork");
     auto* tables = go->AddComponent<reef::gmTableSystem>();
     auto* resources = go->AddComponent<reef::gmResourceSystem>();
@@ -65,7 +65,6 @@ struct PlayerBench {
     reef::FrameWork::gResource = nullptr;
     reef::FrameWork::gPlayer = nullptr;
     eng.reset();
-    engine::SecurePrefs::SetDefault(nullptr);
     std::error_code ec;
     fs::remove_all(dir, ec);
   }

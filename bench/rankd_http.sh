@@ -125,8 +125,28 @@ start_server --store "sqlite:$work/rank.db"
 reads=$(run_wrk "$work/none.txt")
 mixed=$(run_wrk "$work/submit.txt")
 wal_bytes=$(stat -c %s "$work/rank.db-wal" 2>/dev/null || echo 0)
-metrics=$(curl -s "http://127.0.0.1:$admin_port/metrics" |
+curl -s "http://127.0.0.1:$admin_port/metrics" >"$work/metrics.txt"
+metrics=$(<"$work/metrics.txt" \
   grep -E '^rankd_(requests_total\{cmd="10|players)|duration_seconds_(bucket\{cmd="10[01]",le="(0.001|0.005|0.025|0.1|\+Inf)"|sum\{cmd="10)' || true)
+
+# The mixed run's p99 as the server saw it, from the histogram of replies written (bucket bounds:
+# an upper bound): for all requests, and for each command. wrk's own percentiles are corrected for
+# the requests a stalled connection did not send (a reply late by S ms counts as about S divided
+# by the mean round trip late replies), so a few long stalls weigh far more there.
+server_p99=$(awk '
+  /^rankd_reply_duration_seconds_bucket\{cmd="10[01]"/ {
+    match($0, /cmd="[0-9]+"/); c = substr($0, RSTART + 5, 3)
+    match($0, /le="[^"]+"/); le = substr($0, RSTART + 4, RLENGTH - 5)
+    n[c, le] = $2; all[le] += $2; if (!(le in seen)) { seen[le] = 1; order[++k] = le }
+  }
+  function p99(get,   i, total) {
+    total = get["+Inf"]
+    for (i = 1; i <= k; i++) if (get[order[i]] >= 0.99 * total) return order[i] == "+Inf" ? "over 1 s" : order[i] * 1000 " ms"
+  }
+  END {
+    for (i = 1; i <= k; i++) { a[order[i]] = n["100", order[i]]; b[order[i]] = n["101", order[i]] }
+    printf "all <= %s, \"100\" <= %s, \"101\" <= %s", p99(all), p99(a), p99(b)
+  }' "$work/metrics.txt")
 
 # "101" while slow and idle connections are held; resident memory against the idle server's.
 rss_idle=$(rss_kib "$server_pid")
@@ -199,6 +219,7 @@ echo "ceiling   (fixed reply, before):       $ceiling_before"
 echo "ceiling   (fixed reply, after):        $ceiling_after"
 echo "reads     (\"101\" only, SQLite):        $reads"
 echo "mixed     (90/10, SQLite):             $mixed"
+echo "mixed     server-side reply p99:       $server_p99"
 echo "held      (\"101\", slow+idle held):     $held"
 echo "holder:   $hold_line"
 echo "probe     (\"101\", /healthz flood):    $probe_health"

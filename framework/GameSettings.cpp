@@ -1,5 +1,9 @@
 #include "framework/GameSettings.h"
 
+#include <string>
+#include <string_view>
+#include <utility>
+
 #include "engine/core/Settings.h"
 
 namespace reef {
@@ -26,8 +30,21 @@ constexpr engine::SettingDecl kGameSettings[] = {
     {"replay.trace", SettingType::Text},  // a file for a per-frame trace of every run (empty: none)
 };
 
+// The game's name where the engine shows or keeps one: the window's title, the house cards'
+// title and the profile's folder. A settings file, the environment or the command line may name
+// others.
+constexpr std::pair<std::string_view, std::string_view> kGameIdentity[] = {
+    {"window.title", "Reef Dash"},
+    {"ads.house.title", "Reef Dash"},
+    {"prefs.folder", "reefdash"},
+};
+
 }  // namespace
 
-void DeclareGameSettings(engine::Settings& settings) { settings.Declare(kGameSettings); }
+void DeclareGameSettings(engine::Settings& settings) {
+  settings.Declare(kGameSettings);
+  for (auto [key, value] : kGameIdentity)
+    if (settings.String(key).empty()) settings.Set(key, std::string(value));
+}
 
 }  // namespace reef

@@ -51,22 +51,21 @@ void GMAdsHelper::RequestInterstitial() {
   if (interstitial) interstitial->LoadAd();
 }
 
-void GMAdsHelper::RefreshPromotions() {
-  auto* house = dynamic_cast<engine::HouseAdService*>(&Ads());
+void GMAdsHelper::RefreshPromotions() { GiveHouseTexts(Ads()); }
+
+void GMAdsHelper::GiveHouseTexts(engine::AdService& ads) {
+  auto* house = dynamic_cast<engine::HouseAdService*>(&ads);
   if (!house) return;
-  const char* english[] = {"Reef Dash: thirty fish to collect. How long can you last?",
-                           "New best time? See where you stand on the ranking!",
-                           "Level up to unlock a new fish at every level."};
-  auto text = [](int mid, const char* fallback) {
-    return FrameWork::gString ? FrameWork::gString->TextOr(mid, fallback) : std::string(fallback);
-  };
+  // Every text from the string files (a missing one is left empty).
+  auto text = [](int mid) { return FrameWork::gString ? FrameWork::gString->TextOr(mid, "") : std::string(); };
   std::vector<engine::HouseAdService::Promotion> lines;
-  for (size_t i = 0; i < std::size(kPromotionMids); ++i) lines.push_back({text(kPromotionMids[i], english[i]), {}, {}});
-  lines[1].actionCaption = gmStringSystem::ToUpperAscii(text(kRankingMid, "Ranking"));
+  for (int mid : kPromotionMids) lines.push_back({text(mid), {}, {}});
+  lines[1].actionCaption = gmStringSystem::ToUpperAscii(text(kRankingMid));
   lines[1].action = [] {
     if (FrameWork::gPanels) FrameWork::gPanels->ShowPanel("_Ranking");
   };
-  house->SetPromotions(std::move(lines), gmStringSystem::ToUpperAscii(text(kCloseMid, "Close")));
+  house->SetPromotions(std::move(lines), {gmStringSystem::ToUpperAscii(text(kCloseMid)),
+                                          gmStringSystem::ToUpperAscii(text(kSkipMid)), text(kVideoHintMid)});
 }
 
 float GMAdsHelper::BannerShare() const {

@@ -55,9 +55,11 @@ class GMAdsHelper : public engine::Behaviour {
 
   // String ids of the promotion lines; the second speaks of the ranking.
   static constexpr int kPromotionMids[] = {140, 141, 142};
-  static constexpr int kCloseMid = 10, kRankingMid = 4;
+  static constexpr int kCloseMid = 10, kRankingMid = 4, kSkipMid = 24, kVideoHintMid = 143;
   // Hands the house provider its lines in the current language (nothing for other providers).
   void RefreshPromotions();
+  // The same for any ad service: the house provider's lines and card words from the string files.
+  static void GiveHouseTexts(engine::AdService& ads);
 
  private:
   std::unique_ptr<engine::AdService> ads_;

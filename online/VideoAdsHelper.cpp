@@ -4,6 +4,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Settings.h"
 #include "framework/FrameWork.h"
+#include "online/GMAdsHelper.h"
 #include "game/GameSystem.h"
 #include "player/PlayerSystem.h"
 
@@ -41,6 +42,7 @@ void VideoAdsHelper::Initialize() {
 bool VideoAdsHelper::IsReady() { return initialized_ && Ads().IsVideoReady(rewarded_video_id); }
 
 void VideoAdsHelper::ShowRewardedAd() {
+  GMAdsHelper::GiveHouseTexts(Ads());  // the card's words in the language of the moment
   Ads().ShowVideo(rewarded_video_id, [this](engine::AdShowResult result) { HandleShowResult(result); });
 }
 

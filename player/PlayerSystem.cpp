@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <exception>
 #include <memory>
+#include <optional>
 
 #include "data/gmResourceSystem.h"
 #include "data/gmTable.h"
@@ -16,6 +17,7 @@
 #include "engine/prefs/CollectionSerializer.h"
 #include "engine/prefs/SecurePrefs.h"
 #include "engine/render/ParticleSystem.h"
+#include "engine/widgets/UIAtlas.h"
 #include "framework/FrameWork.h"
 #include "framework/gmPlayerPrefs.h"
 #include "framework/MenuView.h"
@@ -23,6 +25,7 @@
 #include "game/GameSystem.h"
 #include "game/MyManualTranslate2D.h"
 #include "online/ClientNetManager.h"
+#include "player/FishIcons.h"
 
 namespace reef {
 namespace {
@@ -335,6 +338,9 @@ engine::Task PlayerSystem::LoadingState() {
           engine::GameObject* fish = engine::Instantiate(*tpl);
           fish->SetActive(false);
           _fishList[static_cast<size_t>(id - 1)] = fish;
+          // Its picture in the store and on the cards, in the colours of this model.
+          if (std::optional<FishIconColours> colours = FishIconColoursOf(*tpl))
+            PaintFishIcon(engine::UIAtlas::Default(), table->ItemID2Value<std::string>(id, "_Icon"), id - 1, *colours);
         } catch (const std::exception& e) {
           engine::Log::Error("PlayerSystem: fish {} cannot be built from \"{}\": {}", id, path, e.what());
         }

@@ -110,7 +110,7 @@ int Serve(const ServeArgs& a) {
       vo.deadline = std::chrono::seconds(a.verifyDeadlineSeconds);
       vo.memoryBytes = std::uint64_t(a.verifyMemoryMb) << 20;
       try {
-        verification = std::make_unique<Verification>(*store, a.dataDir, vo);
+        verification = std::make_unique<Verification>(*store, *location, a.dataDir, vo);
       } catch (const std::exception& e) {
         engine::Log::Error("rankd: {}", e.what());
         return 1;
@@ -361,7 +361,7 @@ int RunRankd(int argc, char** argv) {
                                     : "Re-derive the ranking structures from the stored players")
         ->callback([&action, name] { action = name; });
   }
-  auto* replays = admin->add_subcommand("replays", "Replays of the verified ranking (replays.db in --data-dir)");
+  auto* replays = admin->add_subcommand("replays", "Replays of the verified ranking (beside the bests of --store)");
   replays->require_subcommand(1);
   for (const char* name : {"refused", "unverifiable", "requeue"}) {
     replays->add_subcommand(name, std::string(name) == "refused"        ? "List refused replays with their reasons"
@@ -384,7 +384,7 @@ int RunRankd(int argc, char** argv) {
     return app.exit(e);
   }
   if (*sign) return Sign(keyFile, cmd, nick, time, ts);
-  if (*admin && action.rfind("replays ", 0) == 0) return ReplayAdmin(action.substr(8), adminDataDir);
+  if (*admin && action.rfind("replays ", 0) == 0) return ReplayAdmin(action.substr(8), adminStore, adminDataDir);
   if (*admin) return Admin(action, userId, adminStore, adminDataDir);
   return Serve(a);
 }

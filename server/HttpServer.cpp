@@ -20,6 +20,7 @@
 #include <sodium.h>
 
 #include "engine/core/Log.h"
+#include "server/ThreadTuning.h"
 
 namespace rankd {
 namespace {
@@ -310,6 +311,7 @@ class Session : public std::enable_shared_from_this<Session> {
 
   void Route() {
     EndRead();  // the reply's wait is the service's; writing gets its own deadline
+    readAt_ = std::chrono::steady_clock::now();
     const auto& req = parser_->get();
     const std::string_view path = Path();
     const bool post = req.method() == http::verb::post;
@@ -355,6 +357,14 @@ class Session : public std::enable_shared_from_this<Session> {
     Send(server_.Refusal(why), kJson, close, allow);
   }
 
+  // A reply to a request that was read whole: the time since then, for /metrics.
+  void RecordReply() {
+    if (!readAt_ || !server_.service) return;
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - *readAt_;
+    server_.service->RecordReply(replyCommand_, took.count());
+    readAt_.reset();
+  }
+
   void EndRead() {
     reading_ = false;
     deadline_.cancel();
@@ -381,12 +391,14 @@ class Session : public std::enable_shared_from_this<Session> {
       }
     }
     res_.body() = std::move(r.body);
+    replyCommand_ = r.command;
     const bool keep = !close && !server_.stopping && parser_->is_done() && req.keep_alive();
     res_.keep_alive(keep);
     res_.prepare_payload();
     stream_.expires_after(Millis(Options().requestSeconds));
     http::async_write(stream_, res_, [self = shared_from_this(), keep](error_code ec, std::size_t) {
       if (ec) return self->Close();
+      self->RecordReply();
       if (keep) {
         self->buffer_.consume(0);
         return self->WaitForRequest();
@@ -436,6 +448,8 @@ class Session : public std::enable_shared_from_this<Session> {
   std::string address_;
   bool idle_ = false;
   std::size_t drained_ = 0;
+  std::optional<std::chrono::steady_clock::time_point> readAt_;  // the request in hand, read whole
+  Command replyCommand_ = Command::Other;
 };
 
 void HttpServer::Impl::Accept(tcp::acceptor& from, bool admin) {
@@ -675,7 +689,12 @@ bool HttpServer::Run() {
     if (s.adminAcceptor.is_open()) s.Accept(s.adminAcceptor, true);
   });
   std::vector<std::thread> extra;
-  for (int i = 1; i < s.threads; ++i) extra.emplace_back([&s] { s.ioc.run(); });
+  for (int i = 1; i < s.threads; ++i) {
+    extra.emplace_back([&s] {
+      NameThisThread("rankd-io");
+      s.ioc.run();
+    });
+  }
   s.ioc.run();
   for (auto& t : extra) t.join();
   s.running = false;

@@ -38,15 +38,15 @@ void AppendJsonString(std::string& out, std::string_view s) {
   out.push_back('"');
 }
 
-void AppendEntry(std::string& out, const RankEntry& e, const RankService::Watchable* watchable = nullptr) {
+void AppendEntry(std::string& out, const RankEntry& e, const bool* replay = nullptr) {
   out += "{\"nickName\":";
   AppendJsonString(out, e.nickName);
   fmt::format_to(std::back_inserter(out), ",\"clearTime\":{},\"rank\":{}", e.clearTime, e.rank);
-  if (watchable) {
+  if (replay) {
     // The verified ranking's rows name their player, for "103", and say whether its run is served.
     out += ",\"userId\":";
     AppendJsonString(out, e.userId);
-    out += (*watchable)(e) ? ",\"replay\":true" : ",\"replay\":false";
+    out += *replay ? ",\"replay\":true" : ",\"replay\":false";
   }
   out.push_back('}');
 }
@@ -91,13 +91,14 @@ std::string RankService::ErrorBody(Rejection r) {
   return out;
 }
 
-std::string RankService::RankBody(const RankView& view, const Watchable* watchable) {
+std::string RankService::RankBody(const RankView& view, const std::vector<bool>* replay) {
   std::string out;
-  out.reserve(64 + (watchable ? 128 : 64) * view.topTen.size());
+  out.reserve(64 + (replay ? 128 : 64) * view.topTen.size());
   out += "{\"result\":1,\"topTen\":[";
   for (std::size_t i = 0; i < view.topTen.size(); ++i) {
     if (i) out.push_back(',');
-    AppendEntry(out, view.topTen[i], watchable);
+    const bool served = replay && i < replay->size() && (*replay)[i];
+    AppendEntry(out, view.topTen[i], replay ? &served : nullptr);
   }
   out += "],\"myRank\":";
   AppendEntry(out, view.mine);
@@ -158,6 +159,7 @@ void RankService::Start(std::string_view body, std::string_view address, const s
 void RankService::Finish(Call& call, Reply reply) {
   if (call.finished.exchange(true)) return;
   metrics_.Record(call.cmd, reply.rejection, MonotonicSeconds() - call.start);
+  reply.command = call.cmd;
   call.done(std::move(reply));
   std::lock_guard lock(idleMu_);
   call.released = true;
@@ -173,8 +175,8 @@ Reply RankService::RankReply(const std::string& userId) {
   auto view = store_.Rank(userId);
   if (!view) return Refusal(Rejection::StoreUnavailable);
   if (!verified_) return Reply{200, RankBody(*view), 0};
-  const Watchable watchable = [this](const RankEntry& e) { return verified_->Watchable(e.userId, e.clearTime); };
-  return Reply{200, RankBody(*view, &watchable), 0};
+  const std::vector<bool> replay = verified_->Watchable(view->topTen);
+  return Reply{200, RankBody(*view, &replay), 0};
 }
 
 Reply RankService::SubmitReply(SubmitOutcome outcome, std::int64_t retryAfterSeconds) {

@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "server/Metrics.h"
 #include "server/RankStore.h"
@@ -38,6 +39,7 @@ struct Reply {
   std::string body;
   std::int64_t retryAfterSeconds = 0;  // for 429
   Rejection rejection = Rejection::None;
+  Command command = Command::Other;  // the request's, once the service parsed it
 };
 
 class RankService {
@@ -74,11 +76,13 @@ class RankService {
   bool Healthy() { return store_.Healthy(); }
   std::string RenderMetrics() { return metrics_.Render(store_.KnownPlayerCount()); }
   const Metrics& GetMetrics() const { return metrics_; }
+  // The transport wrote a reply, `seconds` after it read the request whole.
+  void RecordReply(Command cmd, double seconds) { metrics_.RecordReply(cmd, seconds); }
 
   static std::string ErrorBody(Rejection r);
-  // Whether a row's run is served by "103" (the verified ranking's rows carry userId and replay).
-  using Watchable = std::function<bool(const RankEntry&)>;
-  static std::string RankBody(const RankView& view, const Watchable* watchable = nullptr);
+  // With `replay` (one flag a row: whether "103" serves its run), the verified ranking's rows
+  // carry userId and replay.
+  static std::string RankBody(const RankView& view, const std::vector<bool>* replay = nullptr);
 
  private:
   struct Call;

@@ -10,6 +10,7 @@
 #include <unordered_map>
 
 #include "engine/core/Log.h"
+#include "server/ThreadTuning.h"
 
 namespace rankd {
 namespace {
@@ -274,6 +275,7 @@ void RedisStore::SubmitAsync(Submission s, SubmitDone done) {
 }
 
 void RedisStore::WriterLoop() {
+  TuneWriterThread();
   for (;;) {
     std::deque<Pending> batch;
     {

@@ -1,18 +1,19 @@
 #pragma once
-// The verified ranking's own records, kept beside the bests in an SQLite file of their own:
-// claimed bests waiting for their replay, uploaded replays with their state (pending, verified,
-// refused with a reason, unverifiable by this verifier's build) and the seeds every replay used.
-// RankService and the verifier pool write it from their worker threads; admin commands read it.
+// The verified ranking's own records: claimed bests waiting for their replay, uploaded replays
+// with their state (pending, verified, refused with a reason, unverifiable by this verifier's
+// build) and the seeds every replay used. Kept where the bests are: an SQLite file of its own
+// beside an SQLite store (SqliteReplayStore), or keys beside the bests' in Redis, shared by every
+// instance (RedisReplayStore). VerifiedRanking writes it from its threads; admin commands read it.
+#include <chrono>
 #include <cstdint>
-#include <filesystem>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "server/RankTypes.h"
+#include "server/StoreFactory.h"
 
 namespace rankd {
 
@@ -45,30 +46,32 @@ enum class UploadOutcome {
 
 class ReplayStore {
  public:
-  // Opens (creating when missing) the file; throws std::runtime_error when it cannot.
-  explicit ReplayStore(const std::filesystem::path& file);
-  ~ReplayStore();
-  ReplayStore(const ReplayStore&) = delete;
-  ReplayStore& operator=(const ReplayStore&) = delete;
+  virtual ~ReplayStore() = default;
 
   // A "100" under verification: held as the player's claim when its ts is newer than the last
   // claim's. Improved when held, Unchanged when not above the player's verified best (nothing
-  // held), Replayed for an old ts, Failed when the file cannot be written.
-  SubmitOutcome HoldClaim(const Submission& s);
-  std::optional<Submission> Claim(const std::string& userId);
+  // held), Replayed for an old ts, Failed when the store cannot be written.
+  virtual SubmitOutcome HoldClaim(const Submission& s) = 0;
+  virtual std::optional<Submission> Claim(const std::string& userId) = 0;
   // A "102": stored as pending, its seed noted; the claim of its time must wait. With `busy`
   // (another of the player's replays is being verified) its ts is spent, but it is not stored.
-  UploadOutcome StoreUpload(const StoredReplay& r, bool busy = false);
+  virtual UploadOutcome StoreUpload(const StoredReplay& r, bool busy = false) = 0;
   // The verdict. Verified drops the claim (it has moved to the ranking).
-  bool SetState(const std::string& userId, ReplayState state, const std::string& reason);
-  std::optional<StoredReplay> Get(const std::string& userId);
+  virtual bool SetState(const std::string& userId, ReplayState state, const std::string& reason) = 0;
+  virtual std::optional<StoredReplay> Get(const std::string& userId) = 0;
   // Every replay in `state`, newest first, without their bytes unless asked.
-  std::vector<StoredReplay> List(ReplayState state, bool withBytes = false);
-
- private:
-  struct Db;
-  std::mutex mu_;
-  std::unique_ptr<Db> db_;
+  virtual std::vector<StoredReplay> List(ReplayState state, bool withBytes = false) = 0;
+  // Takes the player's pending replay for verification by this server for `lease`; false when
+  // another server on the same store has it (Redis; one server alone always takes it). The
+  // verdict (SetState) gives it back.
+  virtual bool TakeForVerification(const std::string& userId, std::chrono::milliseconds lease) = 0;
+  // For each player, the time of its verified replay (0: none verified). The "101" rows ask it
+  // on every read: SQLite answers from memory, Redis with one round trip.
+  virtual std::vector<std::uint32_t> VerifiedTimes(const std::vector<std::string>& userIds) = 0;
 };
+
+// The replay store beside the bests `location` names: replays.db in dataDir for SQLite, the
+// same Redis and key prefix for Redis. Throws std::runtime_error when it cannot be opened.
+std::unique_ptr<ReplayStore> OpenReplayStore(const StoreLocation& location, const std::string& dataDir);
 
 }  // namespace rankd

@@ -12,6 +12,7 @@
 #include <unordered_map>
 
 #include "engine/core/Log.h"
+#include "server/ThreadTuning.h"
 
 namespace rankd {
 namespace {
@@ -205,8 +206,13 @@ void SqliteStore::Open(const std::string& path) {
   }
   Exec(db_->write, "PRAGMA synchronous=FULL");
   Exec(db_->write, "PRAGMA wal_autocheckpoint=0");
-  // After a complete checkpoint the log file is cut back to this size (bytes).
-  Exec(db_->write, "PRAGMA journal_size_limit=4194304");
+  // When the log starts over from its beginning, SQLite cuts the file back to this size. Kept at
+  // the log's bound, so that the file keeps its blocks: a commit then overwrites blocks the file
+  // already has, and its fsync has no allocation to write to the file system's journal. (Cut
+  // back to a few MiB, the log grew again by appending, and every commit past that point waited
+  // for a journal commit of its own.) The writer's complete checkpoint still empties the file.
+  const std::int64_t logBound = std::int64_t{options_.truncateCheckpointPages} * 4096;
+  Exec(db_->write, ("PRAGMA journal_size_limit=" + std::to_string(logBound)).c_str());
   Exec(db_->write, kSchema);
   db_->read = OpenConnection(path);
   Exec(db_->read, "PRAGMA synchronous=FULL");
@@ -282,6 +288,7 @@ int SqliteStore::OnWalCommit(void* self, sqlite3*, const char*, int pages) {
 }
 
 void SqliteStore::CheckpointLoop() {
+  NameThisThread("rankd-checkpt");
   for (;;) {
     {
       std::unique_lock lock(checkpointMu_);
@@ -348,6 +355,7 @@ void SqliteStore::SubmitAsync(Submission s, SubmitDone done) {
 }
 
 void SqliteStore::WriterLoop() {
+  TuneWriterThread();
   auto nextPoll = std::chrono::steady_clock::now() + std::chrono::seconds(1);
   for (;;) {
     std::deque<Pending> batch;

@@ -12,16 +12,12 @@
 
 namespace rankd {
 
-std::string ReplayStorePath(const std::string& dataDir) {
-  return (std::filesystem::path(dataDir) / "replays.db").string();
-}
-
-Verification::Verification(RankStore& store, const std::string& dataDir, VerifierOptions options) {
+Verification::Verification(RankStore& store, const StoreLocation& location, const std::string& dataDir,
+                           VerifierOptions options) {
   if (access(options.binary.c_str(), X_OK) != 0) {
     throw std::runtime_error("--verify-runs: cannot run " + options.binary);
   }
-  std::filesystem::create_directories(dataDir);
-  replays = std::make_unique<ReplayStore>(ReplayStorePath(dataDir));
+  replays = OpenReplayStore(location, dataDir);
   const std::string binary = options.binary;
   verifier = std::make_unique<VerifierPool>(std::move(options));
   ranking = std::make_unique<VerifiedRanking>(store, *replays, *verifier);
@@ -29,9 +25,16 @@ Verification::Verification(RankStore& store, const std::string& dataDir, Verifie
   engine::Log::Info("rankd: bests are ranked once their replay verifies with {}", binary);
 }
 
-int ReplayAdmin(const std::string& action, const std::string& dataDir) {
+int ReplayAdmin(const std::string& action, const std::string& storeText, const std::string& dataDir) {
+  std::string error;
+  const auto location = ParseStoreLocation(storeText, dataDir, &error);
+  if (!location) {
+    std::cerr << "admin: " << error << "\n";
+    return 2;
+  }
   try {
-    ReplayStore store(ReplayStorePath(dataDir));
+    std::unique_ptr<ReplayStore> opened = OpenReplayStore(*location, dataDir);
+    ReplayStore& store = *opened;
     if (action == "requeue") {
       int n = 0;
       for (const StoredReplay& r : store.List(ReplayState::Unverifiable)) {

@@ -12,18 +12,20 @@
 namespace rankd {
 
 struct Verification {
-  // The replay store is `replays.db` in dataDir, beside the bests.
-  Verification(RankStore& ranking, const std::string& dataDir, VerifierOptions options);
+  // The replay store is where the bests are (OpenReplayStore): `replays.db` in dataDir beside an
+  // SQLite store, keys beside the bests' in Redis.
+  Verification(RankStore& ranking, const StoreLocation& location, const std::string& dataDir,
+               VerifierOptions options);
   std::unique_ptr<ReplayStore> replays;
   std::unique_ptr<VerifierPool> verifier;
   std::unique_ptr<VerifiedRanking> ranking;  // last: stops first
 };
 
-std::string ReplayStorePath(const std::string& dataDir);
-
-// admin replays refused | unverifiable | requeue: the first two print one JSON line per replay
-// (user id, time, points, content hash, reason); requeue marks every unverifiable replay pending
-// again (a running server picks them up within seconds). Exit status as for the other admins.
-int ReplayAdmin(const std::string& action, const std::string& dataDir);
+// admin replays refused | unverifiable | requeue, on the replay store beside the bests of
+// `storeText` (as --store takes it; empty: SQLite in dataDir): the first two print one JSON line
+// per replay (user id, time, points, content hash, reason); requeue marks every unverifiable
+// replay pending again (a running server picks them up within seconds). Exit status as for the
+// other admins.
+int ReplayAdmin(const std::string& action, const std::string& storeText, const std::string& dataDir);
 
 }  // namespace rankd

@@ -13,6 +13,9 @@ namespace rankd {
 namespace {
 
 constexpr std::size_t kWatchCacheEntries = 256;
+// How long a replay taken for verification stays this server's when its verdict does not come
+// (the server stopped or died): another server on the same store takes it after that.
+constexpr std::chrono::minutes kVerificationLease{10};
 
 std::string ErrorJson(Rejection r, std::string_view reason = {}) {
   nlohmann::ordered_json j{{"result", 0}, {"error", Info(r).reason}};
@@ -31,14 +34,16 @@ std::span<const std::uint8_t> Bytes(const std::string& s) {
 }  // namespace
 
 VerifiedRanking::VerifiedRanking(RankStore& ranking, ReplayStore& replays, VerifierPool& verifier)
-    : ranking_(ranking), replays_(replays), verifier_(verifier) {
-  for (const StoredReplay& r : replays_.List(ReplayState::Verified)) watchable_.emplace(r.userId, r.clearTime);
-}
+    : ranking_(ranking), replays_(replays), verifier_(verifier) {}
 
-bool VerifiedRanking::Watchable(const std::string& userId, std::uint32_t clearTime) {
-  std::lock_guard lock(watchMu_);
-  auto it = watchable_.find(userId);
-  return it != watchable_.end() && it->second == clearTime;
+std::vector<bool> VerifiedRanking::Watchable(const std::vector<RankEntry>& rows) {
+  std::vector<std::string> ids;
+  ids.reserve(rows.size());
+  for (const RankEntry& e : rows) ids.push_back(e.userId);
+  const std::vector<std::uint32_t> verified = replays_.VerifiedTimes(ids);
+  std::vector<bool> out(rows.size());
+  for (std::size_t i = 0; i < rows.size(); ++i) out[i] = verified[i] != 0 && verified[i] == rows[i].clearTime;
+  return out;
 }
 
 VerifiedRanking::~VerifiedRanking() {
@@ -127,11 +132,6 @@ void VerifiedRanking::Upload(ParsedRequest req, std::int64_t nowMs, Done done) {
     // One replay of a player at a time: the store keeps one per player.
     const UploadOutcome outcome = replays_.StoreUpload(r, !mine);
     if (outcome == UploadOutcome::Stored) {
-      {
-        // The new upload took the place of the player's verified one.
-        std::lock_guard lock(watchMu_);
-        watchable_.erase(r.userId);
-      }
       done(200, "{\"result\":1,\"state\":\"pending\"}", Rejection::None);
       engine::Log::Info("rankd: replay of {} s from {} queued for verification", r.clearTime, r.userId);
       return Verify(std::move(r));
@@ -156,6 +156,13 @@ void VerifiedRanking::Upload(ParsedRequest req, std::int64_t nowMs, Done done) {
 // Runs on io_ with one Begin() held, which Settle's end releases.
 void VerifiedRanking::Verify(StoredReplay r) {
   if (LeftForLater(r.userId)) return;
+  if (!replays_.TakeForVerification(r.userId, kVerificationLease)) {
+    // Another server on the same store verifies it.
+    std::lock_guard lock(mu_);
+    verifying_.erase(r.userId);
+    if (--busy_ == 0) idle_.notify_all();
+    return;
+  }
   const auto read = ReadReplayHeader(Bytes(r.bytes));
   std::string refusal = read.header ? CheckReplayFrames(Bytes(r.bytes), *read.header) : read.reason;
   if (!refusal.empty()) return Settle(r.userId, ReplayState::Refused, refusal);
@@ -180,10 +187,10 @@ void VerifiedRanking::Verify(StoredReplay r) {
       if (!claim || claim->clearTime != r.clearTime) {
         return Settle(r.userId, ReplayState::Refused, "its claimed best was replaced meanwhile");
       }
-      ranking_.SubmitAsync(*claim, [this, userId = r.userId, time = r.clearTime](SubmitOutcome outcome, std::int64_t) {
-        io_.Post([this, userId, outcome, time] {
+      ranking_.SubmitAsync(*claim, [this, userId = r.userId](SubmitOutcome outcome, std::int64_t) {
+        io_.Post([this, userId, outcome] {
           if (outcome == SubmitOutcome::Improved || outcome == SubmitOutcome::Unchanged) {
-            return Settle(userId, ReplayState::Verified, "", time);
+            return Settle(userId, ReplayState::Verified, "");
           }
           // The best could not reach the ranking (store down, budget spent): try again later.
           Settle(userId, ReplayState::Unverifiable, "verified, but the ranking store refused it");
@@ -202,14 +209,9 @@ bool VerifiedRanking::LeftForLater(const std::string& userId) {
   return true;
 }
 
-void VerifiedRanking::Settle(const std::string& userId, ReplayState state, const std::string& reason,
-                             std::uint32_t clearTime) {
+void VerifiedRanking::Settle(const std::string& userId, ReplayState state, const std::string& reason) {
   replays_.SetState(userId, state, reason);
   if (state == ReplayState::Verified) {
-    {
-      std::lock_guard lock(watchMu_);
-      watchable_[userId] = clearTime;
-    }
     engine::Log::Info("rankd: replay of {} verified", userId);
   } else {
     engine::Log::Warning("rankd: replay of {} {}: {}", userId, StateText(state), reason);

@@ -38,9 +38,9 @@ class VerifiedRanking {
   void Upload(ParsedRequest req, std::int64_t nowMs, Done done);
   // "103": the verified replay of a ranked player.
   void Watch(std::string userId, Done done);
-  // Whether "103" serves the run of this player's best of `clearTime` (from memory; the I/O
-  // threads ask it for every "101" row).
-  bool Watchable(const std::string& userId, std::uint32_t clearTime);
+  // For each row, whether "103" serves the run of that player's best of that time (the "101"
+  // answer asks it for its rows).
+  std::vector<bool> Watchable(const std::vector<RankEntry>& rows);
   // Queues every pending replay not being verified yet: those a stop left and those an operator
   // re-queued (admin replays requeue). A thread of its own does this every `poll`.
   int QueuePending();
@@ -50,8 +50,7 @@ class VerifiedRanking {
 
  private:
   void Verify(StoredReplay r);
-  void Settle(const std::string& userId, ReplayState state, const std::string& reason,
-              std::uint32_t clearTime = 0);
+  void Settle(const std::string& userId, ReplayState state, const std::string& reason);
   bool LeftForLater(const std::string& userId);
   void End();
   void Poll(std::chrono::milliseconds poll);
@@ -69,9 +68,6 @@ class VerifiedRanking {
   // Recent "103" answers by user id, dropped when that player's replay changes.
   std::unordered_map<std::string, std::string> cache_;  // mu_
   std::list<std::string> cacheOrder_;                    // mu_, oldest first
-  // The verified time of every player whose stored replay is verified.
-  std::mutex watchMu_;
-  std::unordered_map<std::string, std::uint32_t> watchable_;  // watchMu_
   WorkerPool io_{2};  // last: joined first
 };
 

@@ -7,7 +7,9 @@
 #include "engine/asset/Template.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
+#include "engine/widgets/UIAtlas.h"
 #include "framework/FrameWork.h"
+#include "player/FishIcons.h"
 #include "ui/UIBase.h"
 #include "ui/UILevelUp.h"
 #include "ui/UILoad.h"
@@ -23,6 +25,7 @@ void UISystem::Init() {
   isInit = true;
   FrameWork::gUI = this;  // the framework's handles to this system
   FrameWork::gPanels = this;
+  PaintFishPictures(engine::UIAtlas::Default());
 }
 
 void UISystem::OnDestroy() {

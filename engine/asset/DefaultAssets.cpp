@@ -1,19 +1,18 @@
 #include "engine/asset/DefaultAssets.h"
 
+#include <stdexcept>
+
 namespace engine {
-namespace {
-std::unique_ptr<AssetStore>& Slot() {
-  static std::unique_ptr<AssetStore> store;
-  return store;
-}
-}  // namespace
 
 AssetStore& Assets() {
-  auto& s = Slot();
-  if (!s) s = std::make_unique<AssetStore>();
-  return *s;
+  Engine* engine = Engine::Current();
+  if (!engine) throw std::logic_error("assets: there is no engine, so no asset store");
+  return engine->Assets();
 }
 
-void SetAssets(std::unique_ptr<AssetStore> store) { Slot() = std::move(store); }
+void SetAssets(std::unique_ptr<AssetStore> store) {
+  if (Engine* engine = Engine::Current()) engine->SetAssets(std::move(store));
+  else if (store) throw std::logic_error("assets: there is no engine to take the asset store");
+}
 
 }  // namespace engine

@@ -1,5 +1,6 @@
 #include "engine/audio/Audio.h"
 
+#include <stdexcept>
 #include <string>
 
 #include "engine/audio/SdlAudioDevice.h"
@@ -9,30 +10,31 @@
 #include "engine/core/Settings.h"
 
 namespace engine {
-namespace {
-std::unique_ptr<AudioDevice>& Slot() {
-  static std::unique_ptr<AudioDevice> device;
-  return device;
+
+Audio& Engine::Sound() { return Module<Audio>(Slot::Audio); }
+Audio* Engine::SoundIfMade() const { return IfMade<Audio>(Slot::Audio); }
+
+Audio::~Audio() = default;
+
+void Audio::SetOutput(std::unique_ptr<AudioDevice> device) {
+  device_.reset();  // the old device closes before a new one opens the sound card
+  device_ = std::move(device);
 }
-// The engine the device was last installed into: the one whose frame advances it.
-const Engine*& Stepper() {
-  static const Engine* engine = nullptr;
-  return engine;
+
+void Audio::Step() {
+  if (device_) device_->Update();
 }
-}  // namespace
 
 AudioDevice& Audio::Device() {
-  auto& slot = Slot();
-  if (!slot) slot = std::make_unique<SimulatedAudioDevice>();
-  return *slot;
+  AudioDevice* device = Current();
+  if (!device) throw std::logic_error("audio: no audio device is installed in the current engine");
+  return *device;
 }
 
-AudioDevice* Audio::Current() { return Slot().get(); }
-
-void Audio::SetDevice(std::unique_ptr<AudioDevice> device) {
-  auto& slot = Slot();
-  slot.reset();  // the old device closes before a new one opens the sound card
-  slot = std::move(device);
+AudioDevice* Audio::Current() {
+  Engine* engine = Engine::Current();
+  Audio* audio = engine ? engine->SoundIfMade() : nullptr;
+  return audio ? audio->Output() : nullptr;
 }
 
 std::unique_ptr<AudioDevice> Audio::Open(std::string_view choice) {
@@ -47,28 +49,19 @@ std::unique_ptr<AudioDevice> Audio::Open(std::string_view choice) {
 
 AudioDeviceKind Audio::Install(Engine& engine, bool headless) {
   const std::string choice = headless ? "simulated" : Settings::Get().String("audio.device", "auto");
-  SetDevice(nullptr);
-  SetDevice(Open(choice));
-  Log::Info("audio: {} device", Device().KindName());
+  Audio& audio = engine.Sound();
+  audio.SetOutput(nullptr);
+  audio.SetOutput(Open(choice));
+  Log::Info("audio: {} device", audio.Output()->KindName());
   // The step runs at the end of the frame (before present) so that the voices the game started, paused or stopped
   // this frame are settled. It only retires ended voices: positions are taken from the frame's
   // real clock whenever a source asks, so what the game polls does not depend on where it runs.
-  Stepper() = &engine;
-  return Device().Kind();
-}
-
-void Audio::Step(const Engine& engine) {
-  if (Stepper() != &engine) return;
-  if (AudioDevice* device = Audio::Current()) device->Update();
-}
-
-void Audio::Forget(const Engine& engine) {
-  if (Stepper() == &engine) Stepper() = nullptr;
+  return audio.Output()->Kind();
 }
 
 void Audio::Shutdown() {
-  Stepper() = nullptr;
-  SetDevice(nullptr);
+  Engine* engine = Engine::Current();
+  if (Audio* audio = engine ? engine->SoundIfMade() : nullptr) audio->SetOutput(nullptr);
 }
 
 }  // namespace engine

@@ -35,7 +35,10 @@ AudioClip::AudioClip(std::string path, std::vector<std::uint8_t> bytes)
 
 AudioClip::~AudioClip() = default;
 
-bool AudioClip::LoadAudioData() { return Valid() && Audio::Device().Load(*this); }
+bool AudioClip::LoadAudioData() {
+  AudioDevice* device = Audio::Current();
+  return Valid() && device && device->Load(*this);
+}
 
 void AudioClip::UnloadAudioData() {
   if (AudioDevice* device = Audio::Current()) device->StopClip(*this);

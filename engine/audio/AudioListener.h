@@ -1,8 +1,7 @@
 #pragma once
-// AudioListener: where the game hears from (its object's position). There is one: a second
-// active listener is reported and ignored. The sound system keeps it on its own object.
-#include <vector>
-
+// AudioListener: where the game hears from (its object's position). There is one per engine
+// (kept in its sound module): a second active listener is reported and ignored. The sound
+// system keeps it on its own object.
 #include "engine/core/Behaviour.h"
 #include "engine/core/Math.h"
 
@@ -16,15 +15,12 @@ class AudioListener : public Behaviour {
   AudioListener(const AudioListener& o) : Behaviour(o) {}
   ~AudioListener() override;
 
-  // The listener in use (the first one enabled), or nullptr.
+  // The current engine's listener in use (the first one enabled), or nullptr.
   static AudioListener* Current();
   Vector3 Position() const { return GetTransform().Position(); }
 
   void OnEnable() override;
   void OnDisable() override;
-
- private:
-  static std::vector<AudioListener*>& Enabled();
 };
 
 }  // namespace engine

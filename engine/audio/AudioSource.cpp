@@ -4,6 +4,7 @@
 
 #include "engine/asset/ComponentRegistry.h"
 #include "engine/audio/Audio.h"
+#include "engine/core/Engine.h"
 
 namespace engine {
 
@@ -11,9 +12,13 @@ AudioSource::AudioSource(const AudioSource& o)
     : Behaviour(o), clip_(o.clip_), settings_(o.settings_), playOnAwake_(o.playOnAwake_) {}
 
 AudioSource::~AudioSource() {
-  // The device may already be gone at the end of the program.
   if (voice_ != 0)
-    if (AudioDevice* device = Audio::Current()) device->Stop(voice_);
+    if (AudioDevice* device = Output()) device->Stop(voice_);
+}
+
+AudioDevice* AudioSource::Output() const {
+  Audio* audio = GetEngine().SoundIfMade();
+  return audio ? audio->Output() : nullptr;
 }
 
 void AudioSource::SetClip(std::shared_ptr<AudioClip> clip) {
@@ -24,31 +29,36 @@ void AudioSource::SetClip(std::shared_ptr<AudioClip> clip) {
 
 void AudioSource::SetLoop(bool loop) {
   settings_.loop = loop;
-  if (voice_) Audio::Device().Apply(voice_, settings_);
+  Apply();
 }
 
 void AudioSource::SetVolume(float volume) {
   settings_.volume = std::clamp(volume, 0.0f, 1.0f);
-  if (voice_) Audio::Device().Apply(voice_, settings_);
+  Apply();
 }
 
 void AudioSource::SetMute(bool mute) {
   settings_.mute = mute;
-  if (voice_) Audio::Device().Apply(voice_, settings_);
+  Apply();
 }
 
 void AudioSource::SetPitch(float pitch) {
   settings_.pitch = std::max(pitch, 0.0f);
-  if (voice_) Audio::Device().Apply(voice_, settings_);
+  Apply();
+}
+
+void AudioSource::Apply() {
+  if (AudioDevice* device = voice_ ? Output() : nullptr) device->Apply(voice_, settings_);
 }
 
 void AudioSource::Play() {
   Stop();
-  if (clip_) voice_ = Audio::Device().Play(clip_, settings_);
+  AudioDevice* device = Output();
+  if (clip_ && device) voice_ = device->Play(clip_, settings_);
 }
 
 void AudioSource::Stop() {
-  if (voice_) Audio::Device().Stop(voice_);
+  if (AudioDevice* device = voice_ ? Output() : nullptr) device->Stop(voice_);
   voice_ = 0;
   paused_ = false;
 }
@@ -56,22 +66,28 @@ void AudioSource::Stop() {
 void AudioSource::Pause() {
   if (paused_ || !VoiceActive()) return;
   paused_ = true;
-  Audio::Device().SetPaused(voice_, true);
+  Output()->SetPaused(voice_, true);
 }
 
 void AudioSource::UnPause() {
   if (!paused_) return;
   paused_ = false;
-  Audio::Device().SetPaused(voice_, false);
+  if (AudioDevice* device = voice_ ? Output() : nullptr) device->SetPaused(voice_, false);
 }
 
-bool AudioSource::VoiceActive() const { return voice_ != 0 && Audio::Device().IsActive(voice_); }
+bool AudioSource::VoiceActive() const {
+  AudioDevice* device = voice_ ? Output() : nullptr;
+  return device && device->IsActive(voice_);
+}
 
 bool AudioSource::IsPlaying() const { return !paused_ && VoiceActive(); }
 
 bool AudioSource::IsPaused() const { return paused_ && VoiceActive(); }
 
-float AudioSource::Time() const { return voice_ ? Audio::Device().Position(voice_) : 0.0f; }
+float AudioSource::Time() const {
+  AudioDevice* device = voice_ ? Output() : nullptr;
+  return device ? device->Position(voice_) : 0.0f;
+}
 
 void AudioSource::OnEnable() {
   if (playOnAwake_ && clip_) Play();

@@ -1,5 +1,5 @@
 #pragma once
-// AudioSource: plays one clip on the current audio device (loop, volume 0..1, mute, pitch, play
+// AudioSource: plays one clip on its engine's audio device (none installed: it stays silent) (loop, volume 0..1, mute, pitch, play
 // on awake; Play, Stop, Pause, UnPause). The sound system's pooled players each carry one.
 // Disabling the source or deactivating its object stops it.
 #include <memory>
@@ -51,6 +51,8 @@ class AudioSource : public Behaviour {
  private:
   friend struct AudioSourceFields;  // template registration
   bool VoiceActive() const;
+  AudioDevice* Output() const;  // the device of this source's engine, or nullptr
+  void Apply();                 // the settings to the playing voice
   std::shared_ptr<AudioClip> clip_;
   VoiceSettings settings_;
   bool playOnAwake_ = true;

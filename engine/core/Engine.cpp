@@ -2,10 +2,12 @@
 
 #include <algorithm>
 
+#include "engine/asset/AssetStore.h"
 #include "engine/audio/Audio.h"
 #include "engine/input/DragRecognizer.h"
 #include "engine/input/Input.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/prefs/SecurePrefs.h"
 #include "engine/render/RenderPipeline.h"
 #include "engine/render/RenderRegistry.h"
 #include "engine/services/Vibration.h"
@@ -31,7 +33,10 @@ Engine::CurrentScope::~CurrentScope() {
 }
 
 
-Engine::Engine() : scene_(std::make_unique<Scene>(*this, clock_)) {
+Engine::Engine()
+    : assets_(std::make_unique<AssetStore>()),
+      prefs_(std::make_unique<SecurePrefs>(std::filesystem::path{})),
+      scene_(std::make_unique<Scene>(*this, clock_)) {
   LiveEngines().push_back(this);
   current_ = this;
 }
@@ -46,10 +51,36 @@ Engine::~Engine() {
     made_.clear();
     contexts_.clear();
   }
-  Audio::Forget(*this);
   auto& live = LiveEngines();
   std::erase(live, this);
   if (current_ == this) current_ = live.empty() ? nullptr : live.back();
+}
+
+void Engine::SetAssets(std::unique_ptr<AssetStore> store) {
+  assets_ = store ? std::move(store) : std::make_unique<AssetStore>();
+}
+
+void Engine::SetPrefs(std::unique_ptr<SecurePrefs> store) {
+  prefs_.reset();  // the old store lets go of its profile before a new one takes it
+  prefs_ = store ? std::move(store) : std::make_unique<SecurePrefs>(std::filesystem::path{});
+}
+
+std::unique_ptr<AssetStore> Engine::TakeAssets() {
+  std::unique_ptr<AssetStore> taken = std::move(assets_);
+  SetAssets(nullptr);
+  return taken;
+}
+
+std::unique_ptr<SecurePrefs> Engine::TakePrefs() {
+  std::unique_ptr<SecurePrefs> taken = std::move(prefs_);
+  SetPrefs(nullptr);
+  return taken;
+}
+
+bool Engine::ClosePrefs() {
+  const bool saved = prefs_->Close();
+  SetPrefs(nullptr);
+  return saved;
 }
 
 void Engine::Frame(double realDelta) {
@@ -61,6 +92,7 @@ void Engine::Frame(double realDelta) {
   auto* widgets = IfMade<WidgetSystem>(Slot::Widgets);
   auto* drags = IfMade<DragRecognizer>(Slot::Drags);
   auto* rendering = IfMade<RenderRegistry>(Slot::Rendering);
+  auto* audio = IfMade<Audio>(Slot::Audio);
   clock_.BeginFrame(realDelta);       // 1. clock: real delta (clamped), game delta, game time
   hooks_.poll.Raise();                // 2. input: the platform's events, each to the widgets first,
                                       //    then to the drags when no widget took it (PlatformEvents)
@@ -79,7 +111,7 @@ void Engine::Frame(double realDelta) {
   hooks_.render.Raise();              //    outside listeners,
   if (pipeline) pipeline->BeginGui(); //    then immediate-mode text
   scene.GuiPass();
-  Audio::Step(*this);                 // 10. audio: voices that ended this frame retire;
+  if (audio) audio->Step();           // 10. audio: voices that ended this frame retire;
   if (pipeline) pipeline->PresentStep();  //     present (window) or nothing (headless)
   hooks_.present.Raise();
   scene.Tasks().ResumeEndOfFramePass();  // 11. tasks waiting for the end of the frame

@@ -1,9 +1,9 @@
 #pragma once
-// Engine: owns the scene, the clock and the modules (physics world, tweens, widgets, the
-// rendering registries, the platform events, drag input) and writes the order of one frame in
-// one place (Frame), calling each installed module's step itself. A component reaches its
-// engine's modules through its scene: GetEngine().Physics(), GetEngine().Tweens() … Two engines
-// share nothing.
+// Engine: owns the scene, the clock, the modules (physics world, tweens, widgets with the text
+// state, the rendering registries, the platform events, drag input, sound) and the asset and
+// preference stores, and writes the order of one frame in one place (Frame), calling each
+// installed module's step itself. A component reaches its engine's modules through its scene:
+// GetEngine().Physics(), GetEngine().Tweens() … Two engines share nothing.
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -17,7 +17,10 @@
 
 namespace engine {
 
+class AssetStore;
+class Audio;
 class DragRecognizer;
+class SecurePrefs;
 class PhysicsWorld;
 class PlatformEvents;
 class RenderDevice;
@@ -68,8 +71,28 @@ class Engine {
   TweenRunner& Tweens();        // engine/tween: running tweens
   WidgetSystem& Widgets();      // engine/widgets: UI roots, pointer routing, drawing panels
   RenderRegistry& Rendering();  // engine/render: cameras, meshes, particles, the render device
+  RenderRegistry* RenderingIfMade() const;  // nothing is made
   PlatformEvents& Events();     // engine/platform: the frame's SDL events
   DragRecognizer& Drags();      // engine/input: drag deltas, touch switches, translations
+  Audio& Sound();               // engine/audio: the audio device and the listeners
+  Audio* SoundIfMade() const;  // nothing is made
+
+  // The engine's stores, made with it: the asset store (engine/asset) rooted at
+  // AssetStore::DefaultRoot(), and a preference store (engine/prefs) kept in memory only until
+  // the program puts the player's profile in its place (SecurePrefs::OpenDefault). Engine::Current's
+  // are what Assets() and SecurePrefs::Default() answer. Setting nullptr puts a new store of the
+  // first kind back.
+  AssetStore& Assets() { return *assets_; }
+  void SetAssets(std::unique_ptr<AssetStore> store);
+  SecurePrefs& Prefs() { return *prefs_; }
+  void SetPrefs(std::unique_ptr<SecurePrefs> store);
+  // Hand the stores on (to the engine of the next launch), leaving new ones of the first kind.
+  std::unique_ptr<AssetStore> TakeAssets();
+  std::unique_ptr<SecurePrefs> TakePrefs();
+  // At the end of a session: flushes and closes the preference store, logging what was not
+  // saved (an empty store in memory takes its place). False when the file does not hold the
+  // session's last state although it was to be written.
+  bool ClosePrefs();
 
   // The per-engine state of code above the engine: one T per engine (the game's handles, its
   // single instances, its events), default-made by the first Context<T>() and destroyed with the
@@ -100,7 +123,8 @@ class Engine {
   // True when nothing is shown while a file is read, so frames turned meanwhile would be wasted
   // work: the asset store's asynchronous loads read at once (still calling back a frame later).
   bool ReadsOnMainThread() const { return readsOnMainThread_; }
-  // Closes what the modules opened outside the engine (audio device, vibration).
+  // Closes what the modules opened outside the engine (vibration) and the current engine's
+  // audio device.
   static void ShutdownStandardModules();
 
   // Focus lost or regained: OnApplicationPause(true / false).
@@ -113,7 +137,7 @@ class Engine {
   Event<>& OnQuit() { return onQuit_; }
 
  private:
-  enum class Slot : std::size_t { Physics, Tweens, Widgets, Rendering, Events, Drags, Count };
+  enum class Slot : std::size_t { Physics, Tweens, Widgets, Rendering, Events, Drags, Audio, Count };
   struct ModuleHolder {
     virtual ~ModuleHolder() = default;
   };
@@ -149,6 +173,8 @@ class Engine {
   };
 
   Clock clock_;
+  std::unique_ptr<AssetStore> assets_;  // go after the scene, the modules and the contexts
+  std::unique_ptr<SecurePrefs> prefs_;
   std::unique_ptr<Scene> scene_;
   FrameHooks hooks_;
   Event<> onQuit_;

@@ -27,6 +27,7 @@ constexpr SettingDecl kEngineSettings[] = {
     {"physics.ignore", SettingType::Structured},
     {"prefs.path", SettingType::Text},
     {"prefs.key", SettingType::Text},
+    {"prefs.folder", SettingType::Text},
     {"render.font", SettingType::Text},
     {"ui.font", SettingType::Text},
     {"ui.fontFallback", SettingType::Text},
@@ -37,10 +38,12 @@ constexpr SettingDecl kEngineSettings[] = {
     {"window.fullscreen", SettingType::Bool},
     {"window.vsync", SettingType::Bool},
     {"window.targetFrameRate", SettingType::Int, 0, 1000},
+    {"window.title", SettingType::Text},
     {"player.nickName", SettingType::Text},
     {"gameService.available", SettingType::Bool},
     {"ads.provider", SettingType::Text},
     {"ads.house.videoSeconds", SettingType::Number, 0, 600},
+    {"ads.house.title", SettingType::Text},
 };
 
 // Edits between two keys (insert, delete, replace: one each).

@@ -36,6 +36,7 @@ class HttpError : public std::runtime_error {
 
 namespace net_detail {
 struct ClientCore;
+struct Reply;
 }
 
 // One request: URL, method, content type and body. Made by HttpClient::CreateRequest, filled on
@@ -63,6 +64,7 @@ class HttpRequest {
  private:
   friend class HttpClient;
   friend struct net_detail::ClientCore;
+  friend struct net_detail::Reply;
   HttpRequest(std::string url, std::weak_ptr<net_detail::ClientCore> core)
       : url_(std::move(url)), core_(std::move(core)) {}
   std::string url_;
@@ -84,7 +86,7 @@ class HttpAsyncResult {
   HttpResponse EndGetResponse();
 
  private:
-  friend struct net_detail::ClientCore;
+  friend struct net_detail::Reply;
   std::shared_ptr<HttpRequest> request_;
   HttpResponse response_;
   std::string error_;

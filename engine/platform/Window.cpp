@@ -3,6 +3,7 @@
 #include "engine/core/DisplayConfig.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/core/Settings.h"
 #include "engine/platform/DisplaySettings.h"
 #include "engine/platform/PlatformEvents.h"
 
@@ -11,6 +12,7 @@ namespace engine {
 Window::Config Window::ConfigFromSettings() {
   const DisplayConfig d = DisplayConfig::Read();
   Config c;
+  c.title = Settings::Get().String("window.title");
   c.width = d.width;
   c.height = d.height;
   c.fullscreen = d.fullscreen;

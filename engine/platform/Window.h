@@ -21,7 +21,7 @@ class Engine;
 class Window {
  public:
   struct Config {  // defaults: DisplayConfig
-    std::string title = "Reef Dash";
+    std::string title;  // the setting "window.title"
     int width = 1280;
     int height = 720;
     bool fullscreen = false;

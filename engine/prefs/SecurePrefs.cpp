@@ -8,8 +8,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <stdexcept>
 
 #include "engine/core/BoundedRead.h"
+#include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Settings.h"
 #include "engine/prefs/BackgroundFileWriter.h"
@@ -19,9 +21,10 @@
 namespace engine {
 namespace {
 
-std::unique_ptr<SecurePrefs>& DefaultStore() {
-  static std::unique_ptr<SecurePrefs> store;
-  return store;
+Engine& CurrentEngine() {
+  Engine* engine = Engine::Current();
+  if (!engine) throw std::logic_error("prefs: there is no engine, so no default preference store");
+  return *engine;
 }
 
 std::filesystem::path WithSuffix(const std::filesystem::path& path, std::string_view suffix) {
@@ -130,9 +133,11 @@ std::unique_ptr<SecurePrefs> SecurePrefs::ReadBack() const {
 }
 
 bool SecurePrefs::CloseDefault() {
-  std::unique_ptr<SecurePrefs> store = std::move(DefaultStore());
-  return !store || store->FinalFlush();
+  Engine* engine = Engine::Current();
+  return !engine || engine->ClosePrefs();
 }
+
+bool SecurePrefs::Close() { return FinalFlush(); }
 
 void SecurePrefs::Load(bool mayWrite) {
   std::vector<std::uint8_t> file;
@@ -192,26 +197,36 @@ std::unique_ptr<SecurePrefs> SecurePrefs::FromSettings(const Settings& settings)
   // file untouched) instead of falling back to the key file, which would set the profile aside.
   const nlohmann::json* key = settings.Find(kKeySetting);
   const std::string keyText = !key ? std::string() : key->is_string() ? key->get<std::string>() : key->dump();
-  return std::make_unique<SecurePrefs>(path.empty() ? DefaultPath() : std::filesystem::path(path), keyText);
+  return std::make_unique<SecurePrefs>(path.empty() ? DefaultPath(settings) : std::filesystem::path(path), keyText);
 }
 
-SecurePrefs& SecurePrefs::Default() {
-  std::unique_ptr<SecurePrefs>& store = DefaultStore();
-  if (!store) {
-    store = FromSettings(Settings::Get());
-    store->SetBackgroundWrites(true);
-  }
-  return *store;
+std::unique_ptr<SecurePrefs> SecurePrefs::OpenDefault() {
+  std::unique_ptr<SecurePrefs> store = FromSettings(Settings::Get());
+  store->SetBackgroundWrites(true);
+  return store;
 }
 
-void SecurePrefs::SetDefault(std::unique_ptr<SecurePrefs> store) { DefaultStore() = std::move(store); }
+SecurePrefs& SecurePrefs::Default() { return CurrentEngine().Prefs(); }
 
-std::filesystem::path SecurePrefs::DefaultPath() {
+void SecurePrefs::SetDefault(std::unique_ptr<SecurePrefs> store) {
+  if (Engine* engine = Engine::Current()) engine->SetPrefs(std::move(store));
+  else if (store) throw std::logic_error("prefs: there is no engine to take the default preference store");
+}
+
+std::filesystem::path SecurePrefs::DefaultPath(const Settings& settings) {
   std::filesystem::path base;
   if (const char* data = std::getenv("XDG_DATA_HOME"); data && *data) base = data;
   else if (const char* home = std::getenv("HOME"); home && *home) base = std::filesystem::path(home) / ".local/share";
   else base = ".";
-  return base / "reefdash" / "prefs.bin";
+  std::string folder = settings.String(kFolderSetting);
+  // A folder name, never a way out of the data folder.
+  if (folder.empty() || folder == "." || folder == ".." || folder.find('/') != std::string::npos) {
+    if (!folder.empty()) Log::Warning("prefs: the setting {} is not a folder name; the program's name is used", kFolderSetting);
+    std::error_code ec;
+    folder = std::filesystem::read_symlink("/proc/self/exe", ec).filename().string();
+    if (ec || folder.empty()) folder = "game";
+  }
+  return base / folder / "prefs.bin";
 }
 
 const PrefValue* SecurePrefs::Find(std::string_view key) const {

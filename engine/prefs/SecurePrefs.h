@@ -1,8 +1,9 @@
 #pragma once
 // SecurePrefs: the game's preference store. Typed values (int, float, bool, string) under string
 // keys, kept in one file authenticated-encrypted under a 32-byte key, and written through on
-// every change. The game uses SecurePrefs::Default(); tests open stores at their own paths.
-// Main thread only.
+// every change. The game uses SecurePrefs::Default(), the current engine's store (the program
+// opens the player's with OpenDefault and gives it to its engine); tests open stores at their
+// own paths. Main thread only.
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -35,6 +36,7 @@ class SecurePrefs {
  public:
   static constexpr std::string_view kPathSetting = "prefs.path";
   static constexpr std::string_view kKeySetting = "prefs.key";
+  static constexpr std::string_view kFolderSetting = "prefs.folder";
 
   // Opens the store at `path` and reads what it holds. `keyText` is the key as 64 hex digits or
   // Base64; when empty, the key comes from the key file beside the store (`<path>.key`), created
@@ -53,14 +55,15 @@ class SecurePrefs {
   // write that failed; then releases the profile.
   ~SecurePrefs();
 
-  // A store opened from the settings "prefs.path" (default: the user's data folder) and
-  // "prefs.key".
+  // A store opened from the settings "prefs.path" (default: DefaultPath) and "prefs.key".
   static std::unique_ptr<SecurePrefs> FromSettings(const Settings& settings);
-  // The store the game uses, opened from the global settings on first use, with background
-  // writes on.
+  // The player's store: opened from the global settings, with background writes on.
+  static std::unique_ptr<SecurePrefs> OpenDefault();
+  // The store the game uses: the current engine's (Engine::Prefs); a program fault
+  // (std::logic_error) when there is no engine.
   static SecurePrefs& Default();
-  // Replaces the default store (tests: a store in a temporary folder); nothing re-opens it
-  // from the settings on the next Default().
+  // Replaces the current engine's store (tests: a store in a temporary folder; nullptr: an
+  // empty store in memory). Without an engine only nullptr is accepted (it does nothing).
   static void SetDefault(std::unique_ptr<SecurePrefs> store);
 
   // A key that is absent or holds another type answers the fallback.
@@ -91,9 +94,12 @@ class SecurePrefs {
   // memory only, or nullptr (error logged) when the file cannot be read or opened. The copy
   // takes no lock and writes nothing.
   std::unique_ptr<SecurePrefs> ReadBack() const;
-  // At quit: flushes and closes the default store, if one is open, logging what was not saved.
-  // False when the file does not hold the session's last state although it was to be written.
+  // At quit: flushes and closes the current engine's store (Engine::ClosePrefs), logging what
+  // was not saved. False when the file does not hold the session's last state although it was
+  // to be written; true without an engine.
   static bool CloseDefault();
+  // Flushes for the last time, logging once what was not saved; false as CloseDefault.
+  bool Close();
   // Times the file was put in place since the store was opened.
   std::uint64_t WriteCount() const;
 
@@ -112,8 +118,10 @@ class SecurePrefs {
   // else MovedAside when the store was set aside at opening, else None. Collects the background
   // writer's errors first.
   PrefsProblem Problem();
-  // The default location: $XDG_DATA_HOME/reefdash/prefs.bin, else ~/.local/share/reefdash/prefs.bin.
-  static std::filesystem::path DefaultPath();
+  // The default location: $XDG_DATA_HOME/<folder>/prefs.bin, else
+  // ~/.local/share/<folder>/prefs.bin, the folder named by the setting "prefs.folder" (the game
+  // declares its own; else the program's name).
+  static std::filesystem::path DefaultPath(const Settings& settings);
 
  private:
   struct ReadBackTag {};

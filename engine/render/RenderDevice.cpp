@@ -3,15 +3,13 @@
 #include <SDL2/SDL_image.h>
 
 #include "engine/core/Log.h"
-#include "engine/render/Gui.h"
 #include "engine/render/Texture.h"
 
 namespace engine {
 
 RenderDevice::~RenderDevice() {
   if (renderer_) {
-    // Everything made on this renderer goes first.
-    Gui::Shutdown();
+    // Everything made on this renderer goes first (an engine's text state sees the lifetime end).
     Texture::ReleaseAll(renderer_);
     SDL_DestroyRenderer(renderer_);
   }

@@ -10,7 +10,6 @@
 #include "engine/core/Log.h"
 #include "engine/render/BlurEffect.h"
 #include "engine/render/Camera.h"
-#include "engine/render/Gui.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/RenderDevice.h"
@@ -67,8 +66,8 @@ RenderPipeline::RenderPipeline(RenderDevice& device, RenderRegistry& registry)
 }
 
 RenderPipeline::~RenderPipeline() {
+  text_.Close();
   if (deviceLifetime_.expired()) return;  // the renderer took its textures with it
-  Gui::Shutdown();
   if (blurSource_) SDL_DestroyTexture(blurSource_);
   for (SDL_Texture* t : blurSteps_)
     if (t) SDL_DestroyTexture(t);
@@ -90,11 +89,11 @@ void RenderPipeline::BeginGui() {
   if (deviceLifetime_.expired()) return;
   SDL_SetRenderTarget(renderer_, nullptr);
   SDL_RenderSetClipRect(renderer_, nullptr);
-  Gui::BeginFrame(device_);
+  text_.BeginFrame(device_);
 }
 
 void RenderPipeline::PresentStep() {
-  Gui::EndFrame();
+  text_.EndFrame();
   if (deviceLifetime_.expired()) return;
   device_.Present();
 }

@@ -16,6 +16,7 @@
 
 #include "engine/core/Event.h"
 #include "engine/core/Math.h"
+#include "engine/render/GuiText.h"
 
 namespace engine {
 
@@ -68,6 +69,8 @@ class RenderPipeline {
   // set up on the whole window; the text ended and the frame presented.
   void RenderStep();
   void BeginGui();
+  // The engine's immediate-mode text (Gui).
+  GuiText& Text() { return text_; }
   void PresentStep();
 
   // Every rendering camera by depth (creation order among equal depths); black when none.
@@ -156,6 +159,7 @@ class RenderPipeline {
   std::vector<SDL_Vertex> sorted_;
   std::vector<BatchKind> batchKinds_;
   std::shared_ptr<Texture> softDot_;
+  GuiText text_;
   // While probing: the mesh and view depth of every emitted triangle (by its first vertex / 3).
   bool probing_ = false;
   const MeshRenderer* adding_ = nullptr;

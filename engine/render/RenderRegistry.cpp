@@ -8,6 +8,7 @@
 namespace engine {
 
 RenderRegistry& Engine::Rendering() { return Module<RenderRegistry>(Slot::Rendering); }
+RenderRegistry* Engine::RenderingIfMade() const { return IfMade<RenderRegistry>(Slot::Rendering); }
 
 RenderRegistry::RenderRegistry(Engine&) {}
 

@@ -35,8 +35,9 @@ struct HouseAdService::Shared : std::enable_shared_from_this<HouseAdService::Sha
   UIButton* interstitialAction = nullptr;
   UILabel* interstitialText = nullptr;
   std::function<void()> shownAction;  // the action of the promotion on the card
-  std::vector<HouseAdService::Promotion> promotions;
-  std::string closeCaption = "Close";
+  std::vector<HouseAdService::Promotion> promotions;  // none until the game gives its own
+  HouseAdService::Captions captions;
+  UILabel* videoText = nullptr;
   int bannerPromotion = 0;
   GameObject* video = nullptr;
   UIButton* videoSkip = nullptr;
@@ -49,17 +50,18 @@ struct HouseAdService::Shared : std::enable_shared_from_this<HouseAdService::Sha
   GameObject* Root();
   void EndVideo(AdShowResult result);
   const HouseAdService::Promotion& PromotionAt(int i) const {
-    return promotions[static_cast<size_t>(i) % promotions.size()];
+    static const HouseAdService::Promotion kNone;
+    return promotions.empty() ? kNone : promotions[static_cast<size_t>(i) % promotions.size()];
   }
   void TickVideo();
 };
 
 namespace {
 
-std::vector<HouseAdService::Promotion> BuiltInPromotions() {
-  return {{"Reef Dash: thirty fish to collect. How long can you last?", {}, {}},
-          {"New best time? See where you stand on the ranking!", {}, {}},
-          {"Level up to unlock a new fish at every level.", {}, {}}};
+// The cards' title: the setting "ads.house.title", else the window's title.
+std::string CardTitle() {
+  const Settings& settings = Settings::Get();
+  return settings.String("ads.house.title", settings.String("window.title"));
 }
 
 // Lives on the house root: tells the service when its objects are gone, runs the video's
@@ -262,9 +264,9 @@ class HouseInterstitial : public AdInterstitial {
       card->SetAnchorTarget(UIAnchor::Screen);
       card->SetAnchorMin({0.5f, 0.5f});
       card->SetAnchorMax({0.5f, 0.5f});
-      Label("Title", card->GetTransform(), "Reef Dash", {0, 130}, {640, 70}, 2, 56, Color(0.05f, 0.25f, 0.45f));
+      Label("Title", card->GetTransform(), CardTitle(), {0, 130}, {640, 70}, 2, 56, Color(0.05f, 0.25f, 0.45f));
       s_->interstitialText = Label("Text", card->GetTransform(), "", {0, 20}, {640, 90}, 2, 30, Color(0.1f, 0.15f, 0.25f));
-      s_->interstitialClose = Button("Close", card->GetTransform(), s_->closeCaption, {0, -135}, {220, 70}, 3);
+      s_->interstitialClose = Button("Close", card->GetTransform(), s_->captions.close, {0, -135}, {220, 70}, 3);
       s_->interstitialAction = Button("Action", card->GetTransform(), "", {130, -135}, {240, 70}, 3);
       std::weak_ptr<HouseAdService::Shared> weak = s_;
       s_->interstitialClose->onClick.Subscribe([weak] {
@@ -288,7 +290,7 @@ class HouseInterstitial : public AdInterstitial {
     s_->interstitialAction->GetGameObject().SetActive(action);
     s_->interstitialClose->GetGameObject().GetTransform().SetLocalPosition({action ? -130.0f : 0.0f, -135, 0});
     if (UILabel* caption = s_->interstitialClose->GetGameObject().GetComponentInChildren<UILabel>(true))
-      caption->SetText(s_->closeCaption);
+      caption->SetText(s_->captions.close);
     s_->interstitial->SetActive(true);
   }
   bool Showing() const override { return s_->interstitial && s_->interstitial->ActiveSelf(); }
@@ -302,13 +304,11 @@ class HouseInterstitial : public AdInterstitial {
 
 HouseAdService::HouseAdService(GameObject& host) : shared_(std::make_shared<Shared>()) {
   shared_->host = &host;
-  shared_->promotions = BuiltInPromotions();
 }
 
-void HouseAdService::SetPromotions(std::vector<Promotion> promotions, std::string closeCaption) {
-  if (promotions.empty()) promotions = BuiltInPromotions();
+void HouseAdService::SetPromotions(std::vector<Promotion> promotions, Captions captions) {
   shared_->promotions = std::move(promotions);
-  if (!closeCaption.empty()) shared_->closeCaption = std::move(closeCaption);
+  shared_->captions = std::move(captions);
   if (shared_->bannerText) shared_->bannerText->SetText(shared_->PromotionAt(shared_->bannerPromotion).text);
 }
 
@@ -348,18 +348,21 @@ void HouseAdService::ShowVideo(std::string_view placement, ShowCallback done) {
     card->SetAnchorTarget(UIAnchor::Screen);
     card->SetAnchorMin({0.5f, 0.5f});
     card->SetAnchorMax({0.5f, 0.5f});
-    Label("Title", card->GetTransform(), "Reef Dash", {0, 160}, {680, 70}, 2, 56, Color(0.05f, 0.25f, 0.45f));
-    Label("Text", card->GetTransform(), "Watch to the end for your reward", {0, 85}, {680, 50}, 2, 30,
-          Color(0.1f, 0.15f, 0.25f));
+    Label("Title", card->GetTransform(), CardTitle(), {0, 160}, {680, 70}, 2, 56, Color(0.05f, 0.25f, 0.45f));
+    s.videoText = Label("Text", card->GetTransform(), "", {0, 85}, {680, 50}, 2, 30, Color(0.1f, 0.15f, 0.25f));
     s.videoCountdown = Label("Countdown", card->GetTransform(), "", {0, -10}, {200, 110}, 2, 96,
                              Color(0.95f, 0.45f, 0.1f));
-    s.videoSkip = Button("Skip", card->GetTransform(), "Skip", {0, -160}, {220, 70}, 3);
+    s.videoSkip = Button("Skip", card->GetTransform(), "", {0, -160}, {220, 70}, 3);
     std::weak_ptr<Shared> weak = shared_;
     s.videoSkip->onClick.Subscribe([weak] {
       if (auto sh = weak.lock(); sh && sh->videoDone) sh->EndVideo(AdShowResult::Skipped);
     });
     s.video = o;
   }
+  // In the language of the moment.
+  s.videoText->SetText(s.captions.videoHint);
+  if (UILabel* caption = s.videoSkip->GetGameObject().GetComponentInChildren<UILabel>(true))
+    caption->SetText(s.captions.skip);
   s.videoLeft = VideoSeconds();
   s.videoCountdown->SetText(std::to_string(static_cast<int>(std::ceil(s.videoLeft))));
   s.videoDone = done ? std::move(done) : [](AdShowResult) {};

@@ -4,6 +4,8 @@
 // edge (never over the middle of the screen), an interstitial card with a close button, and a
 // rewarded "video" that counts down a few seconds of real time (setting "ads.house.videoSeconds",
 // 5) with a skip button that reports Skipped. Everything it draws is a child of its host object.
+// What it says comes from the game (SetPromotions) and the cards' title from the settings
+// ("ads.house.title", else "window.title").
 #include <functional>
 #include <memory>
 #include <string>
@@ -29,9 +31,16 @@ class HouseAdService : public AdService {
     std::string actionCaption;  // empty: no button
     std::function<void()> action;
   };
-  // The game's promotions in its player's language (and again whenever that changes); the banner
-  // on screen takes its new line at once. The built-in English lines serve until then.
-  void SetPromotions(std::vector<Promotion> promotions, std::string closeCaption);
+  // The words of the cards.
+  struct Captions {
+    std::string close = "Close";
+    std::string skip = "Skip";
+    std::string videoHint = "Watch to the end for your reward";
+  };
+  // The game's promotions and the cards' words in its player's language (and again whenever
+  // that changes); the banner on screen takes its new line at once. Until then the banner is
+  // empty.
+  void SetPromotions(std::vector<Promotion> promotions, Captions captions);
 
   explicit HouseAdService(GameObject& host);
   ~HouseAdService() override;

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <functional>
+#include <optional>
 
 #include "engine/core/Log.h"
 #include "engine/widgets/UIDraw.h"
@@ -15,193 +15,18 @@ namespace {
 constexpr int kAtlasSize = 1024;
 constexpr int kPad = 2;
 
-float Len(Vector2 v) { return std::sqrt(v.x * v.x + v.y * v.y); }
-
-// Signed distances in pixels (negative inside).
-float RoundBox(Vector2 p, Vector2 half, float r) {
-  Vector2 q{std::fabs(p.x) - half.x + r, std::fabs(p.y) - half.y + r};
-  Vector2 m{std::max(q.x, 0.0f), std::max(q.y, 0.0f)};
-  return Len(m) + std::min(std::max(q.x, q.y), 0.0f) - r;
-}
-float Circle(Vector2 p, float r) { return Len(p) - r; }
-float Segment(Vector2 p, Vector2 a, Vector2 b, float halfWidth) {
-  Vector2 pa = p - a, ba = b - a;
-  float h = Clamp01(Vector2::Dot(pa, ba) / Vector2::Dot(ba, ba));
-  return Len(pa - ba * h) - halfWidth;
-}
-float Ellipse(Vector2 p, Vector2 r) { return (Len({p.x / r.x, p.y / r.y}) - 1.0f) * std::min(r.x, r.y); }
-// A convex polygon (either winding): the largest signed distance to its edges' lines.
-float Convex(Vector2 p, std::initializer_list<Vector2> pts) {
-  const Vector2* v = pts.begin();
-  size_t n = pts.size();
-  Vector2 centre{};
-  for (size_t i = 0; i < n; ++i) centre += v[i];
-  centre = centre / static_cast<float>(n);
-  float d = -1e9f;
-  for (size_t i = 0; i < n; ++i) {
-    Vector2 a = v[i], e = v[(i + 1) % n] - a;
-    Vector2 nrm = Vector2{e.y, -e.x} / Len(e);
-    float side = Vector2::Dot(centre - a, nrm) > 0 ? -1.0f : 1.0f;  // outward normal
-    d = std::max(d, side * Vector2::Dot(p - a, nrm));
+// The atlas's own pieces, one after the other: Begin places a sprite, Fill and Layer draw it.
+struct Sketch {
+  UIAtlas& atlas;
+  std::optional<UIAtlasCanvas> canvas;
+  void Begin(std::string name, int w, int h, UIBorder border = {}) { canvas = atlas.Place(std::move(name), w, h, border); }
+  void Layer(const UIAtlasCanvas::Sdf& sdf, const UIAtlasCanvas::Shade& shade) {
+    if (canvas) canvas->Layer(sdf, shade);
   }
-  return d;
-}
-float Star5(Vector2 p, float r, float rf) {
-  p.y = -p.y;  // y up for the folding below
-  const Vector2 k1{0.809016994f, -0.587785252f}, k2{-k1.x, k1.y};
-  p.x = std::fabs(p.x);
-  p = p - k1 * (2.0f * std::max(Vector2::Dot(k1, p), 0.0f));
-  p = p - k2 * (2.0f * std::max(Vector2::Dot(k2, p), 0.0f));
-  p.x = std::fabs(p.x);
-  p.y -= r;
-  Vector2 ba = Vector2{-k1.y, k1.x} * rf - Vector2{0, 1};
-  float h = std::clamp(Vector2::Dot(p, ba) / Vector2::Dot(ba, ba), 0.0f, r);
-  float s = p.y * ba.x - p.x * ba.y;
-  return Len(p - ba * h) * (s > 0 ? 1.0f : -1.0f);
-}
-
-Color Hsv(float h, float s, float v) {
-  h = std::fmod(h, 1.0f) * 6.0f;
-  int i = static_cast<int>(h);
-  float f = h - static_cast<float>(i), p = v * (1 - s), q = v * (1 - s * f), t = v * (1 - s * (1 - f));
-  switch (i % 6) {
-    case 0: return {v, t, p};
-    case 1: return {q, v, p};
-    case 2: return {p, v, t};
-    case 3: return {p, q, v};
-    case 4: return {t, p, v};
-    default: return {v, p, q};
+  void Fill(const UIAtlasCanvas::Sdf& sdf, Color c) {
+    if (canvas) canvas->Fill(sdf, c);
   }
-}
-
-}  // namespace
-
-// Draws sprites into the atlas surface, packing them in rows.
-class AtlasPainter {
- public:
-  explicit AtlasPainter(UIAtlas& atlas) : atlas_(atlas), s_(atlas.surface_.get()) {}
-
-  using Sdf = std::function<float(Vector2)>;
-  using Shade = std::function<Color(Vector2)>;
-
-  // Places a w × h sprite; subsequent Layer calls draw into it (p: pixel centre, origin at the
-  // sprite's centre, y down).
-  void Begin(std::string name, int w, int h, UIBorder border = {}) {
-    if (x_ + w + kPad > kAtlasSize) {
-      x_ = kPad;
-      y_ += rowHeight_ + kPad;
-      rowHeight_ = 0;
-    }
-    if (y_ + h + kPad > kAtlasSize) {
-      Log::Error("widgets: the interface atlas is full at '{}'", name);
-      return;
-    }
-    cur_ = {x_, y_, w, h};
-    x_ += w + kPad;
-    rowHeight_ = std::max(rowHeight_, h);
-    atlas_.sprites_[name] = UISpriteData{name, cur_, border};
-  }
-  void Layer(const Sdf& sdf, const Shade& shade) {
-    auto* px = static_cast<Uint8*>(s_->pixels);
-    for (int y = 0; y < cur_.h; ++y)
-      for (int x = 0; x < cur_.w; ++x) {
-        Vector2 p{static_cast<float>(x) + 0.5f - cur_.w * 0.5f, static_cast<float>(y) + 0.5f - cur_.h * 0.5f};
-        float cover = Clamp01(0.5f - sdf(p));
-        if (cover <= 0) continue;
-        Color c = shade(p);
-        float a = c.a * cover;
-        Uint8* d = px + (cur_.y + y) * s_->pitch + (cur_.x + x) * 4;
-        float da = d[3] / 255.0f;
-        float oa = a + da * (1 - a);
-        auto mix = [&](int i, float src) {
-          float dst = d[i] / 255.0f;
-          float v = oa > 0 ? (src * a + dst * da * (1 - a)) / oa : 0;
-          d[i] = static_cast<Uint8>(Clamp01(v) * 255.0f + 0.5f);
-        };
-        mix(0, c.r);
-        mix(1, c.g);
-        mix(2, c.b);
-        d[3] = static_cast<Uint8>(Clamp01(oa) * 255.0f + 0.5f);
-      }
-  }
-  void Fill(const Sdf& sdf, Color c) {
-    Layer(sdf, [c](Vector2) { return c; });
-  }
-
- private:
-  UIAtlas& atlas_;
-  SDL_Surface* s_;
-  SDL_Rect cur_{};
-  int x_ = kPad, y_ = kPad, rowHeight_ = 0;
 };
-
-namespace {
-
-struct FishColours {
-  Color body, dark, belly, stripe, spot;
-};
-
-void PaintFish(AtlasPainter& a, int index, const FishColours& k) {
-  float bodyH = 17.0f + static_cast<float>(index % 4) * 2.5f;
-  float bodyW = 30.0f - static_cast<float>(index % 3) * 2.0f;
-  Vector2 c{6, 0};
-  // Tail, fins, body, belly, pattern, eye.
-  a.Fill([&](Vector2 p) { return Convex(p, {{-18, 0}, {-42, -20}, {-42, 20}}); }, k.dark);
-  a.Fill([&](Vector2 p) { return Convex(p, {{-4, -bodyH + 4}, {8, -bodyH - 10}, {16, -bodyH + 3}}); }, k.dark);
-  a.Fill([&](Vector2 p) { return Ellipse(p - c, {bodyW, bodyH}); }, k.body);
-  a.Layer([&](Vector2 p) { return std::max(Ellipse(p - c, {bodyW, bodyH}), -(p.y - bodyH * 0.25f)); },
-          [&](Vector2) { return Color{k.belly.r, k.belly.g, k.belly.b, 0.8f}; });
-  if (index % 3 == 1) {
-    for (float sx : {-10.0f, 2.0f})
-      a.Layer([&, sx](Vector2 p) { return std::max(Ellipse(p - c, {bodyW, bodyH}), std::fabs(p.x - sx) - 3.0f); },
-              [&](Vector2) { return k.stripe; });
-  } else if (index % 3 == 2) {
-    for (Vector2 sp : {Vector2{-8, -6}, Vector2{4, -9}, Vector2{-2, 2}})
-      a.Fill([&, sp](Vector2 p) { return Circle(p - sp, 3.2f); }, k.spot);
-  }
-  a.Fill([&](Vector2 p) { return Circle(p - Vector2{c.x + bodyW * 0.55f, -4}, 6.0f); }, Color::White());
-  a.Fill([&](Vector2 p) { return Circle(p - Vector2{c.x + bodyW * 0.55f + 1.5f, -4}, 3.0f); }, Color{0.05f, 0.05f, 0.1f});
-}
-
-// The generic fish pictures "fish_01".."fish_30": a hue wheel.
-FishColours HueFish(int index) {
-  float hue = static_cast<float>(index) / 30.0f;
-  Color dark = Hsv(hue, 0.75f, 0.6f);
-  return {Hsv(hue, 0.65f, 0.95f), dark, Hsv(hue, 0.25f, 1.0f), Color{dark.r, dark.g, dark.b, 0.85f},
-          Color{1, 1, 1, 0.75f}};
-}
-
-// The store's icons "icon_01".."icon_30" in the colours of the game's 30 fish models (body,
-// markings), so the picture in the carousel is the fish in the view.
-constexpr Color kModelColours[30][2] = {
-    {{1.00f, 0.45f, 0.08f}, {0.97f, 0.97f, 0.95f}}, {{0.12f, 0.30f, 0.95f}, {1.00f, 0.85f, 0.10f}},
-    {{1.00f, 0.90f, 0.10f}, {0.97f, 0.97f, 0.95f}}, {{0.92f, 0.95f, 0.82f}, {1.00f, 0.88f, 0.35f}},
-    {{0.05f, 0.35f, 1.00f}, {0.20f, 0.55f, 1.00f}}, {{0.45f, 0.95f, 0.70f}, {0.80f, 1.00f, 0.90f}},
-    {{1.00f, 0.95f, 0.80f}, {1.00f, 0.25f, 0.15f}}, {{0.62f, 0.20f, 0.90f}, {1.00f, 0.82f, 0.10f}},
-    {{0.10f, 0.55f, 0.75f}, {1.00f, 0.50f, 0.10f}}, {{1.00f, 0.22f, 0.08f}, {1.00f, 0.60f, 0.10f}},
-    {{0.98f, 0.97f, 0.92f}, {0.95f, 0.52f, 0.12f}}, {{0.98f, 0.98f, 0.95f}, {1.00f, 0.85f, 0.15f}},
-    {{0.85f, 0.75f, 0.50f}, {0.98f, 0.96f, 0.90f}}, {{0.12f, 0.14f, 0.40f}, {0.97f, 0.97f, 0.95f}},
-    {{1.00f, 0.92f, 0.85f}, {0.85f, 0.22f, 0.15f}}, {{1.00f, 0.75f, 0.15f}, {0.85f, 0.55f, 0.10f}},
-    {{0.15f, 0.80f, 0.40f}, {1.00f, 0.55f, 0.15f}}, {{0.10f, 0.20f, 0.75f}, {1.00f, 0.85f, 0.15f}},
-    {{0.20f, 0.60f, 0.55f}, {0.35f, 0.75f, 0.70f}}, {{0.90f, 0.75f, 0.30f}, {0.55f, 0.75f, 0.25f}},
-    {{0.72f, 0.75f, 0.80f}, {0.50f, 0.54f, 0.60f}}, {{0.12f, 0.14f, 0.20f}, {0.95f, 0.95f, 0.97f}},
-    {{0.10f, 0.25f, 0.60f}, {0.85f, 0.88f, 0.92f}}, {{0.32f, 0.25f, 0.40f}, {0.80f, 0.78f, 0.85f}},
-    {{1.00f, 0.62f, 0.10f}, {1.00f, 0.98f, 0.92f}}, {{0.85f, 0.85f, 0.90f}, {0.55f, 0.58f, 0.70f}},
-    {{0.12f, 0.15f, 0.28f}, {0.35f, 0.40f, 0.55f}}, {{0.14f, 0.24f, 0.55f}, {0.85f, 0.88f, 0.95f}},
-    {{0.85f, 0.88f, 0.90f}, {0.70f, 0.75f, 0.85f}}, {{0.10f, 0.06f, 0.14f}, {0.45f, 0.20f, 0.80f}},
-};
-
-Color Mix(Color a, Color b, float t) { return {Lerp(a.r, b.r, t), Lerp(a.g, b.g, t), Lerp(a.b, b.b, t), 1}; }
-
-FishColours ModelFish(int index) {
-  Color body = kModelColours[index][0];
-  const Color marks = kModelColours[index][1];
-  // A deep-sea fish stays visible on the store's dark slots.
-  if (std::max({body.r, body.g, body.b}) < 0.45f) body = Mix(body, marks, 0.3f);
-  const Color dark{body.r * 0.62f, body.g * 0.62f, body.b * 0.62f, 1};
-  return {body, dark, Mix(body, Color::White(), 0.45f), Color{marks.r, marks.g, marks.b, 0.9f},
-          Color{marks.r, marks.g, marks.b, 0.9f}};
-}
 
 }  // namespace
 
@@ -212,7 +37,8 @@ UIAtlas::UIAtlas() {
     return;
   }
   SDL_FillRect(surface_.get(), nullptr, 0);
-  AtlasPainter a(*this);
+  using namespace UIShape;
+  Sketch a{*this, std::nullopt};
   const Color white = Color::White();
   auto vgrad = [](float top, float bottom, float h) {
     return [=](Vector2 p) {
@@ -290,13 +116,6 @@ UIAtlas::UIAtlas() {
   a.Fill([](Vector2 p) { return std::min(Circle(p - Vector2{0, 7}, 3.5f), Segment(p, {0, 8}, {0, 14}, 1.8f)); },
          Color{0.2f, 0.22f, 0.28f});
 
-  for (int i = 0; i < 30; ++i) {
-    char name[24];
-    std::snprintf(name, sizeof name, "fish_%02d", i + 1);
-    a.Begin(name, 96, 96);
-    PaintFish(a, i, HueFish(i));
-  }
-
   // The large round pieces (emblems, the revive button and its ring) at the size they are shown:
   // the software renderer samples the nearest texel, so an enlarged small circle turns blocky.
   a.Begin("circle_large", 192, 192);
@@ -310,15 +129,41 @@ UIAtlas::UIAtlas() {
   a.Begin("solid", 64, 8);
   a.Fill([](Vector2 p) { return RoundBox(p, {32, 4}, 0) - 4.0f; }, white);
 
-  for (int i = 0; i < 30; ++i) {
-    char name[24];
-    std::snprintf(name, sizeof name, "icon_%02d", i + 1);
-    a.Begin(name, 96, 96);
-    PaintFish(a, i, ModelFish(i));
-  }
 }
 
 UIAtlas::~UIAtlas() = default;
+
+std::optional<UIAtlasCanvas> UIAtlas::Place(std::string name, int w, int h, UIBorder border) {
+  if (!surface_ || w <= 0 || h <= 0) return std::nullopt;
+  SDL_Rect rect;
+  if (auto it = sprites_.find(name); it != sprites_.end() && it->second.rect.w == w && it->second.rect.h == h) {
+    rect = it->second.rect;  // painted again in its place
+    SDL_FillRect(surface_.get(), &rect, 0);
+  } else {
+    if (x_ + w + kPad > kAtlasSize) {
+      x_ = kPad;
+      y_ += rowHeight_ + kPad;
+      rowHeight_ = 0;
+    }
+    if (y_ + h + kPad > kAtlasSize) {
+      Log::Error("widgets: the interface atlas is full at '{}'", name);
+      return std::nullopt;
+    }
+    rect = {x_, y_, w, h};
+    x_ += w + kPad;
+    rowHeight_ = std::max(rowHeight_, h);
+  }
+  sprites_[name] = UISpriteData{name, rect, border};
+  ++version_;
+  return UIAtlasCanvas(*surface_, rect);
+}
+
+bool UIAtlas::Paint(std::string name, int w, int h, const std::function<void(UIAtlasCanvas&)>& paint, UIBorder border) {
+  std::optional<UIAtlasCanvas> canvas = Place(std::move(name), w, h, border);
+  if (!canvas) return false;
+  paint(*canvas);
+  return true;
+}
 
 UIAtlas& UIAtlas::Default() {
   static UIAtlas atlas;
@@ -345,7 +190,7 @@ UVRect UIAtlas::UV(const UISpriteData& s) const {
 SDL_Texture* UIAtlas::Texture(const UIDrawTarget& target) {
   if (!surface_ || !target.renderer) return nullptr;
   bool alive = !lifetime_.expired();
-  if (texture_ && alive && renderer_ == target.renderer) return texture_;
+  if (texture_ && alive && renderer_ == target.renderer && uploaded_ == version_) return texture_;
   if (texture_ && alive) SDL_DestroyTexture(texture_);  // another renderer's, still alive
   // In the output's pixel order (as the glyph pages): the software renderer then blends the
   // sprites with its fast same-format blitters instead of converting every pixel.
@@ -359,11 +204,12 @@ SDL_Texture* UIAtlas::Texture(const UIDrawTarget& target) {
   SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_BLEND);
   renderer_ = target.renderer;
   lifetime_ = target.lifetime;
+  uploaded_ = version_;
   return texture_;
 }
 
 const SoftwareRaster::Image& UIAtlas::Image() {
-  if (image_.texels || !surface_) return image_;
+  if ((image_.texels && imaged_ == version_) || !surface_) return image_;
   SDL_Surface* argb = SDL_ConvertSurfaceFormat(surface_.get(), SDL_PIXELFORMAT_ARGB8888, 0);
   if (!argb) {
     Log::Error("widgets: cannot convert the atlas: {}", SDL_GetError());
@@ -376,6 +222,7 @@ const SoftwareRaster::Image& UIAtlas::Image() {
       premultiplied_[static_cast<size_t>(y * argb->w + x)] = SoftwareRaster::Premultiply(row[x]);
   }
   image_ = {premultiplied_.data(), argb->w, argb->h, argb->w};
+  imaged_ = version_;
   SDL_FreeSurface(argb);
   return image_;
 }

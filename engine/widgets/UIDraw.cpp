@@ -33,36 +33,9 @@ bool IsQuadList(std::span<const UIVertex> v, std::span<const int> idx) {
 
 }  // namespace
 
-void UIBatch::AddQuads(SDL_Texture* texture, const SDL_Rect* clip, std::span<const UIVertex> v, SDL_Color c) {
-  Flush();  // what came before is drawn first
-  int tw = 0, th = 0;
-  if (SDL_QueryTexture(texture, nullptr, nullptr, &tw, &th) != 0) return;
-  SDL_Renderer* r = target_->renderer;
-  SDL_RenderSetClipRect(r, clip);
-  SDL_SetTextureColorMod(texture, c.r, c.g, c.b);
-  SDL_SetTextureAlphaMod(texture, c.a);
+void UIBatch::PlaceQuads(std::span<const UIVertex> v, int textureWidth, int textureHeight) {
   const float s = target_->scale, h = target_->outputHeight;
-  const float fw = static_cast<float>(tw), fh = static_cast<float>(th);
-  for (size_t q = 0; q < v.size(); q += 4) {
-    const UIVertex &bl = v[q], &tr = v[q + 2];
-    SDL_FRect dst{bl.pos.x * s, h - tr.pos.y * s, (tr.pos.x - bl.pos.x) * s, (tr.pos.y - bl.pos.y) * s};
-    if (dst.w <= 0 || dst.h <= 0) continue;
-    const int sx = static_cast<int>(std::lround(bl.uv.x * fw)), sy = static_cast<int>(std::lround(tr.uv.y * fh));
-    SDL_Rect src{sx, sy, static_cast<int>(std::lround(tr.uv.x * fw)) - sx, static_cast<int>(std::lround(bl.uv.y * fh)) - sy};
-    if (src.w <= 0 || src.h <= 0) continue;
-    SDL_RenderCopyF(r, texture, &src, &dst);
-  }
-  SDL_SetTextureColorMod(texture, 255, 255, 255);
-  SDL_SetTextureAlphaMod(texture, 255);
-  SDL_RenderSetClipRect(r, nullptr);
-  ++drawCalls_;
-}
-
-void UIBatch::CopyQuads(const SoftwareRaster::Image& image, const SDL_Rect* clip, std::span<const UIVertex> v, SDL_Color c) {
-  Flush();  // what came before is drawn first
-  SDL_RenderFlush(target_->renderer);
-  const float s = target_->scale, h = target_->outputHeight;
-  const float fw = static_cast<float>(image.width), fh = static_cast<float>(image.height);
+  const float fw = static_cast<float>(textureWidth), fh = static_cast<float>(textureHeight);
   quads_.clear();
   for (size_t q = 0; q < v.size(); q += 4) {
     const UIVertex &bl = v[q], &tr = v[q + 2];
@@ -73,6 +46,28 @@ void UIBatch::CopyQuads(const SoftwareRaster::Image& image, const SDL_Rect* clip
     if (src.w <= 0 || src.h <= 0) continue;
     quads_.push_back({src, dst});
   }
+}
+
+void UIBatch::AddQuads(SDL_Texture* texture, const SDL_Rect* clip, std::span<const UIVertex> v, SDL_Color c) {
+  Flush();  // what came before is drawn first
+  int tw = 0, th = 0;
+  if (SDL_QueryTexture(texture, nullptr, nullptr, &tw, &th) != 0) return;
+  PlaceQuads(v, tw, th);
+  SDL_Renderer* r = target_->renderer;
+  SDL_RenderSetClipRect(r, clip);
+  SDL_SetTextureColorMod(texture, c.r, c.g, c.b);
+  SDL_SetTextureAlphaMod(texture, c.a);
+  for (const SoftwareRaster::Quad& q : quads_) SDL_RenderCopyF(r, texture, &q.src, &q.dst);
+  SDL_SetTextureColorMod(texture, 255, 255, 255);
+  SDL_SetTextureAlphaMod(texture, 255);
+  SDL_RenderSetClipRect(r, nullptr);
+  ++drawCalls_;
+}
+
+void UIBatch::CopyQuads(const SoftwareRaster::Image& image, const SDL_Rect* clip, std::span<const UIVertex> v, SDL_Color c) {
+  Flush();  // what came before is drawn first
+  SDL_RenderFlush(target_->renderer);
+  PlaceQuads(v, image.width, image.height);
   SDL_Surface* out = target_->pixels;
   const SDL_Rect all{0, 0, out->w, out->h};
   SoftwareRaster::Copy({out, clip ? *clip : all, {}}, image, quads_, c);

@@ -50,6 +50,8 @@ class UIBatch {
   void ResetStats() { drawCalls_ = 0; }
 
  private:
+  // The quads' source texels and output rectangles into quads_ (empty ones left out).
+  void PlaceQuads(std::span<const UIVertex> vertices, int textureWidth, int textureHeight);
   // Axis-aligned quads drawn as texture copies (after what is pending).
   void AddQuads(SDL_Texture* texture, const SDL_Rect* clip, std::span<const UIVertex> vertices, SDL_Color color);
   // The same into the software renderer's pixels.

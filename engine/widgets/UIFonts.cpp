@@ -34,11 +34,6 @@ UIFonts::~UIFonts() {
   if (ready_) TTF_Quit();
 }
 
-UIFonts& UIFonts::Get() {
-  static UIFonts fonts;
-  return fonts;
-}
-
 UIFonts::Faces UIFonts::At(int pixelSize, int outline) {
   pixelSize = std::clamp(pixelSize, 1, 512);
   outline = std::clamp(outline, 0, 16);

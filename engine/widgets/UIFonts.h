@@ -1,5 +1,6 @@
 #pragma once
-// UIFonts: the label fonts (SDL_ttf), opened per pixel size on first use and kept: the main font
+// UIFonts: an engine's label fonts (SDL_ttf; WidgetSystem::Fonts), opened per pixel size on
+// first use and kept while the engine lives: the main font
 // (setting "ui.font", DejaVu Sans) and the fallback for glyphs it lacks, such as Korean, Japanese
 // and Chinese (setting "ui.fontFallback", WenQuanYi Micro Hei). Labels draw their glyphs from the
 // glyph atlas (UIGlyphAtlas), laid out by UITextLayout.
@@ -17,7 +18,7 @@ enum class UITextAlign { Left, Center, Right };
 
 class UIFonts {
  public:
-  static UIFonts& Get();
+  UIFonts();
   UIFonts(const UIFonts&) = delete;
   UIFonts& operator=(const UIFonts&) = delete;
   ~UIFonts();
@@ -31,7 +32,6 @@ class UIFonts {
   Faces At(int pixelSize, int outline = 0);
 
  private:
-  UIFonts();
   bool ready_ = false;
   bool warned_ = false;
   std::string primaryPath_, fallbackPath_;

@@ -13,11 +13,6 @@ constexpr int kPadding = 1;  // transparent pixels around each cell, so scaled q
 constexpr Uint32 kFormat = SDL_PIXELFORMAT_ARGB8888;
 }
 
-UIGlyphAtlas& UIGlyphAtlas::Default() {
-  static UIGlyphAtlas atlas;
-  return atlas;
-}
-
 UIGlyphAtlas::~UIGlyphAtlas() {
   for (Page& p : pages_)
     if (p.texture && !p.lifetime.expired()) SDL_DestroyTexture(p.texture);

@@ -1,5 +1,5 @@
 #pragma once
-// UIGlyphAtlas: the glyphs of the label fonts, rasterised once per face, pixel size and code point
+// UIGlyphAtlas: an engine's glyphs of the label fonts (WidgetSystem::Glyphs), rasterised once per face, pixel size and code point
 // into shared pages (white with alpha) that labels draw from as quads. Each page becomes a texture
 // of the renderer that draws it, refreshed when glyphs were added. UITextLayout places glyphs
 // with it; once a text's glyphs are in, changing a label's text costs no rasterising and no
@@ -30,8 +30,7 @@ class UIGlyphAtlas {
     int advance = 0;    // pen movement in pixels
   };
 
-  // The process's label glyphs (kept for the life of the process, like the sprite atlas).
-  static UIGlyphAtlas& Default();
+  UIGlyphAtlas() = default;
 
   // The glyph of `cp` from `font` (opened at `pixelSize`); `faceId` (0 to 255) tells the faces,
   // outlined or not, apart.
@@ -52,7 +51,6 @@ class UIGlyphAtlas {
   ~UIGlyphAtlas();
 
  private:
-  UIGlyphAtlas() = default;
   struct SurfaceFree {
     void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
   };

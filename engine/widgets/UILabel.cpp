@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/Engine.h"
 #include "engine/widgets/SpriteGeometry.h"
 #include "engine/widgets/UIDraw.h"
 #include "engine/widgets/UIGlyphAtlas.h"
 #include "engine/widgets/WidgetFields.h"
+#include "engine/widgets/WidgetSystem.h"
 
 namespace engine {
 
@@ -50,7 +52,7 @@ void UILabel::PrepareLayout(const UIDrawTarget& target) {
     pixelSize_ = pixelSize;
     outline_ = outline;
     renderScale_ = target.scale > 0 ? target.scale : 1;
-    layout_.Build(text_, pixelSize, alignment_, outline);
+    layout_.Build(GetEngine().Widgets(), text_, pixelSize, alignment_, outline);
     ++renderCount_;
     printed_ = {static_cast<float>(layout_.Width()) / renderScale_, static_cast<float>(layout_.Height()) / renderScale_};
   }
@@ -111,7 +113,7 @@ void UILabel::Emit(UIBatch& batch, const UIDrawTarget& target, const SDL_Rect* c
       SpriteGeometry::Simple(mesh, g, uv);
     }
     if (mesh.indices.empty()) continue;
-    UIGlyphAtlas& glyphs = UIGlyphAtlas::Default();
+    UIGlyphAtlas& glyphs = GetEngine().Widgets().Glyphs();
     if (SDL_Texture* texture = glyphs.Texture(page, target)) {
       const SoftwareRaster::Image image = glyphs.Image(page);
       batch.Add(texture, target.pixels ? &image : nullptr, clip, mesh.vertices, mesh.indices, color);

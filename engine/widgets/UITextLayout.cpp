@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/widgets/UIGlyphAtlas.h"
+#include "engine/widgets/WidgetSystem.h"
 
 namespace engine {
 
@@ -33,7 +34,7 @@ bool Provides(TTF_Font* f, char32_t cp) { return f && TTF_GlyphIsProvided32(f, s
 
 }  // namespace
 
-void UITextLayout::Build(std::string_view text, int pixelSize, UITextAlign align, int outline) {
+void UITextLayout::Build(WidgetSystem& widgets, std::string_view text, int pixelSize, UITextAlign align, int outline) {
   quads_.clear();
   outlineQuads_.clear();
   lines_.clear();
@@ -41,10 +42,10 @@ void UITextLayout::Build(std::string_view text, int pixelSize, UITextAlign align
   firstPage_ = 0;
   lastPage_ = -1;
   if (text.empty()) return;
-  UIFonts::Faces f = UIFonts::Get().At(pixelSize);
+  UIFonts::Faces f = widgets.Fonts().At(pixelSize);
   if (!f.primary) return;
-  UIFonts::Faces fo = outline > 0 ? UIFonts::Get().At(pixelSize, outline) : UIFonts::Faces{};
-  UIGlyphAtlas& atlas = UIGlyphAtlas::Default();
+  UIFonts::Faces fo = outline > 0 ? widgets.Fonts().At(pixelSize, outline) : UIFonts::Faces{};
+  UIGlyphAtlas& atlas = widgets.Glyphs();
   int ascent = TTF_FontAscent(f.primary), descent = -TTF_FontDescent(f.primary);
   if (f.fallback) {
     ascent = std::max(ascent, TTF_FontAscent(f.fallback));

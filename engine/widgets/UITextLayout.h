@@ -13,6 +13,8 @@
 
 namespace engine {
 
+class WidgetSystem;
+
 struct UIGlyphQuad {
   int page;
   Rect rect;  // pixels from the text's top-left corner, y down
@@ -21,9 +23,10 @@ struct UIGlyphQuad {
 
 class UITextLayout {
  public:
-  // Lays out `text` at `pixelSize`; empty (0 × 0) for an empty text or without fonts. Invalid
-  // UTF-8 shows as U+FFFD. With `outline` pixels, the glyphs' outlines are laid out as well.
-  void Build(std::string_view text, int pixelSize, UITextAlign align, int outline = 0);
+  // Lays out `text` at `pixelSize` with the fonts and glyphs of `widgets` (an engine's); empty
+  // (0 × 0) for an empty text or without fonts. Invalid UTF-8 shows as U+FFFD. With `outline`
+  // pixels, the glyphs' outlines are laid out as well.
+  void Build(WidgetSystem& widgets, std::string_view text, int pixelSize, UITextAlign align, int outline = 0);
 
   const std::vector<UIGlyphQuad>& Quads() const { return quads_; }
   // The outline of each glyph (drawn below the glyphs), when built with an outline.

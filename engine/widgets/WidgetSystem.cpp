@@ -4,13 +4,16 @@
 #include "engine/platform/PlatformEvents.h"
 #include "engine/render/RenderDevice.h"
 #include "engine/render/RenderRegistry.h"
+#include "engine/widgets/UIFonts.h"
+#include "engine/widgets/UIGlyphAtlas.h"
 #include "engine/widgets/UIRoot.h"
 
 namespace engine {
 
 WidgetSystem& Engine::Widgets() { return Module<WidgetSystem>(Slot::Widgets); }
 
-WidgetSystem::WidgetSystem(Engine& engine) : input_(engine.Events(), roots_) {
+WidgetSystem::WidgetSystem(Engine& engine)
+    : input_(engine.Events(), roots_), fonts_(std::make_unique<UIFonts>()), glyphs_(std::make_unique<UIGlyphAtlas>()) {
   // Draws on the engine's render device (the window's, or the offscreen one headless).
   RenderRegistry& rendering = engine.Rendering();
   source_ = [&rendering](SDL_Renderer*& renderer, std::weak_ptr<void>& lifetime, SDL_Surface*& pixels) {

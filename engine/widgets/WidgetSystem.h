@@ -3,7 +3,7 @@
 // (UIInput, the widget stage of the engine's platform events, ahead of the drag recognizer), and
 // the render step that lays out and draws every root after the world cameras, on the render
 // target it is given (the engine's render device). Headless without a renderer it still lays
-// out, so hit tests work.
+// out, so hit tests work. It keeps the engine's text state: the label fonts and the glyph atlas.
 #include <SDL2/SDL.h>
 
 #include <functional>
@@ -16,6 +16,8 @@
 namespace engine {
 
 class Engine;
+class UIFonts;
+class UIGlyphAtlas;
 class UIRoot;
 
 class WidgetSystem {
@@ -46,6 +48,9 @@ class WidgetSystem {
   const std::vector<UIRoot*>& Roots() const { return roots_; }
   UIInput& Input() { return input_; }
   UIBatch& Batch() { return batch_; }
+  // The label fonts and their glyphs (UITextLayout, UILabel), kept while the engine lives.
+  UIFonts& Fonts() { return *fonts_; }
+  UIGlyphAtlas& Glyphs() { return *glyphs_; }
 
  private:
   friend class UIRoot;
@@ -54,6 +59,8 @@ class WidgetSystem {
   UIBatch batch_;
   UIDrawTarget target_;
   TargetSource source_;
+  std::unique_ptr<UIFonts> fonts_;        // before the glyphs, whose faces it owns
+  std::unique_ptr<UIGlyphAtlas> glyphs_;
   bool installed_ = false;  // drawn by the engine's frame
 };
 

@@ -10,6 +10,7 @@
 #include <mutex>
 
 #include "engine/prefs/DurableFile.h"
+#include "engine/core/Engine.h"
 #include "engine/prefs/SecurePrefs.h"
 #include "prefs_fixture.h"
 
@@ -129,6 +130,7 @@ TEST_F(PrefsSession, FoldersCreatedForANewProfileAreDurableBeforeTheFirstWrite) 
 // A write that fails and is never made good is an error at the end, whether the store writes in
 // the background or not; CloseDefault (the game's quit) answers false for it.
 TEST_F(PrefsSession, AWriteLostAtQuitIsLoggedAndReported) {
+  engine::Engine game;  // the default store is the current engine's
   for (bool background : {false, true}) {
     SCOPED_TRACE(background ? "background" : "synchronous");
     TempDir local;
@@ -150,7 +152,7 @@ TEST_F(PrefsSession, AWriteLostAtQuitIsLoggedAndReported) {
     EXPECT_TRUE(capture.Has(LogLevel::Error, "were not saved; they are lost")) << capture.All();
     EXPECT_EQ(SecurePrefs(folder / "prefs.bin", kHexKey).GetInt("Point"), 10);
   }
-  EXPECT_TRUE(SecurePrefs::CloseDefault()) << "no store open: nothing lost";
+  EXPECT_TRUE(SecurePrefs::CloseDefault()) << "a store in memory only: nothing lost";
 }
 
 TEST_F(PrefsSession, TheProblemSaysWhyTheProfileIsNotSavedAndClearsWhenAWriteSucceeds) {

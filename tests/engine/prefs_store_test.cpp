@@ -11,6 +11,7 @@
 
 #include "engine/core/Settings.h"
 #include "engine/prefs/PrefsFile.h"
+#include "engine/core/Engine.h"
 #include "engine/prefs/SecurePrefs.h"
 #include "prefs_fixture.h"
 
@@ -381,7 +382,29 @@ TEST_F(PrefsStore, AnEmptyPathIsAMemoryOnlyStore) {
   EXPECT_EQ(log.Count(LogLevel::Warning), 0);
 }
 
+// The profile's folder under the user's data folder is a setting: a plain name is taken, a
+// name that would lead elsewhere is refused for the program's own name.
+TEST_F(PrefsStore, TheDefaultLocationsFolderIsASettingThatCannotLeaveTheDataFolder) {
+  const char* saved = std::getenv("XDG_DATA_HOME");
+  const std::string savedHome = saved ? saved : "";
+  setenv("XDG_DATA_HOME", dir.Path().c_str(), 1);
+  const std::string program = std::filesystem::read_symlink("/proc/self/exe").filename().string();
+  struct Case {
+    const char* folder;
+    std::string want;
+  };
+  for (const Case& c : {Case{"mygame", "mygame"}, Case{"", program}, Case{"../elsewhere", program}, Case{"..", program}}) {
+    engine::Settings settings;
+    settings.Set("prefs.folder", c.folder);
+    EXPECT_EQ(SecurePrefs::DefaultPath(settings), dir / c.want / "prefs.bin") << c.folder;
+    EXPECT_EQ(SecurePrefs::FromSettings(settings)->Path().parent_path().filename(), c.want) << c.folder;
+  }
+  if (saved) setenv("XDG_DATA_HOME", savedHome.c_str(), 1);
+  else unsetenv("XDG_DATA_HOME");
+}
+
 TEST_F(PrefsStore, TheDefaultStoreOpensFromTheSettings) {
+  engine::Engine game;  // the default store is the current engine's
   engine::Settings settings;
   settings.Set("prefs.path", (dir / "nested/folder/prefs.bin").string());
   settings.Set("prefs.key", kHexKey);

@@ -11,9 +11,11 @@
 #include "engine/input/InputInjector.h"
 #include "engine/render/RenderDevice.h"
 #include "engine/render/RenderPipeline.h"
+#include "engine/widgets/UIAtlas.h"
 #include "engine/widgets/UIButton.h"
 #include "engine/widgets/UIToggle.h"
 #include "engine/widgets/WidgetSystem.h"
+#include "player/FishIcons.h"
 #include "tests/support/GoldenImage.h"
 
 namespace {
@@ -27,6 +29,7 @@ struct Gallery : testing::Test {
     ASSERT_TRUE(device);
     engine::RenderPipeline::Install(*engine, *device);
     engine::WidgetSystem::Install(*engine);
+    reef::PaintFishPictures(engine::UIAtlas::Default());  // the gallery shows the game's fish pictures
     root = engine::Instantiate(store.Load<engine::Template>("UI/Gallery"));
     ASSERT_TRUE(root);
   }

@@ -5,36 +5,45 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Engine.h"
 #include "engine/widgets/UIGlyphAtlas.h"
 #include "engine/widgets/UITextLayout.h"
+#include "engine/widgets/WidgetSystem.h"
 
 namespace {
 
 using engine::UITextAlign;
 using engine::UITextLayout;
 
-TEST(TextLayout, GlyphsAreRasterisedOnceAndANewTextOfSeenGlyphsAddsNone) {
+// Each test lays out with a fresh engine's fonts and glyphs.
+class TextLayout : public ::testing::Test {
+ protected:
+  engine::Engine engine_;
+  engine::WidgetSystem& widgets_ = engine_.Widgets();
+};
+
+TEST_F(TextLayout, GlyphsAreRasterisedOnceAndANewTextOfSeenGlyphsAddsNone) {
   UITextLayout layout;
-  layout.Build("0123456789:,", 31, UITextAlign::Left);
+  layout.Build(widgets_, "0123456789:,", 31, UITextAlign::Left);
   ASSERT_EQ(layout.Quads().size(), 12u);
-  const size_t glyphs = engine::UIGlyphAtlas::Default().GlyphCount();
+  const size_t glyphs = widgets_.Glyphs().GlyphCount();
   const auto* storage = layout.Quads().data();
   for (const char* text : {"12:34", "1,234,567", "98", "00:00"}) {
-    layout.Build(text, 31, UITextAlign::Left);
+    layout.Build(widgets_, text, 31, UITextAlign::Left);
     EXPECT_EQ(layout.Quads().size(), std::string(text).size()) << text;
   }
-  EXPECT_EQ(engine::UIGlyphAtlas::Default().GlyphCount(), glyphs);
+  EXPECT_EQ(widgets_.Glyphs().GlyphCount(), glyphs);
   EXPECT_EQ(layout.Quads().data(), storage) << "the quads' storage is kept";
   // Another size is another set of glyphs.
-  layout.Build("12", 32, UITextAlign::Left);
-  EXPECT_EQ(engine::UIGlyphAtlas::Default().GlyphCount(), glyphs + 2);
+  layout.Build(widgets_, "12", 32, UITextAlign::Left);
+  EXPECT_EQ(widgets_.Glyphs().GlyphCount(), glyphs + 2);
 }
 
-TEST(TextLayout, QuadsFollowThePenAndSpacesTakeRoomWithoutAQuad) {
+TEST_F(TextLayout, QuadsFollowThePenAndSpacesTakeRoomWithoutAQuad) {
   UITextLayout a, ab, spaced;
-  a.Build("A", 24, UITextAlign::Left);
-  ab.Build("AB", 24, UITextAlign::Left);
-  spaced.Build("A B", 24, UITextAlign::Left);
+  a.Build(widgets_, "A", 24, UITextAlign::Left);
+  ab.Build(widgets_, "AB", 24, UITextAlign::Left);
+  spaced.Build(widgets_, "A B", 24, UITextAlign::Left);
   ASSERT_EQ(ab.Quads().size(), 2u);
   ASSERT_EQ(spaced.Quads().size(), 2u);
   EXPECT_GT(ab.Width(), a.Width());
@@ -43,15 +52,15 @@ TEST(TextLayout, QuadsFollowThePenAndSpacesTakeRoomWithoutAQuad) {
   EXPECT_EQ(a.Height(), ab.Height());
 }
 
-TEST(TextLayout, LinesAreAlignedWithinTheWidestLine) {
+TEST_F(TextLayout, LinesAreAlignedWithinTheWidestLine) {
   struct Case {
     UITextAlign align;
     float shift;  // of the short line, as a share of the difference in width
   };
   for (Case c : {Case{UITextAlign::Left, 0}, Case{UITextAlign::Center, 0.5f}, Case{UITextAlign::Right, 1}}) {
     UITextLayout one, two;
-    one.Build("ab", 24, c.align);
-    two.Build("ab\nabcdef", 24, c.align);
+    one.Build(widgets_, "ab", 24, c.align);
+    two.Build(widgets_, "ab\nabcdef", 24, c.align);
     ASSERT_EQ(two.Quads().size(), 8u);
     EXPECT_EQ(two.Height(), 2 * one.Height());
     const float difference = static_cast<float>(two.Width() - one.Width());
@@ -61,10 +70,10 @@ TEST(TextLayout, LinesAreAlignedWithinTheWidestLine) {
   }
 }
 
-TEST(TextLayout, OutlinesAreGlyphsOfTheirOwnThatSurroundTheGlyphs) {
+TEST_F(TextLayout, OutlinesAreGlyphsOfTheirOwnThatSurroundTheGlyphs) {
   UITextLayout plain, outlined;
-  plain.Build("Ab 1", 40, UITextAlign::Center);
-  outlined.Build("Ab 1", 40, UITextAlign::Center, 3);
+  plain.Build(widgets_, "Ab 1", 40, UITextAlign::Center);
+  outlined.Build(widgets_, "Ab 1", 40, UITextAlign::Center, 3);
   EXPECT_TRUE(plain.OutlineQuads().empty());
   ASSERT_EQ(outlined.Quads().size(), 3u);
   ASSERT_EQ(outlined.OutlineQuads().size(), 3u);
@@ -80,19 +89,19 @@ TEST(TextLayout, OutlinesAreGlyphsOfTheirOwnThatSurroundTheGlyphs) {
   }
 }
 
-TEST(TextLayout, EmptyTextIsNothingAndBrokenUtf8ShowsReplacementGlyphs) {
+TEST_F(TextLayout, EmptyTextIsNothingAndBrokenUtf8ShowsReplacementGlyphs) {
   UITextLayout layout;
-  layout.Build("abc", 24, UITextAlign::Left);
-  layout.Build("", 24, UITextAlign::Left);
+  layout.Build(widgets_, "abc", 24, UITextAlign::Left);
+  layout.Build(widgets_, "", 24, UITextAlign::Left);
   EXPECT_TRUE(layout.Quads().empty());
   EXPECT_EQ(layout.Width(), 0);
   EXPECT_EQ(layout.Height(), 0);
   EXPECT_LT(layout.LastPage(), layout.FirstPage()) << "no pages in use";
 
-  layout.Build("a\xff\xfe" "b\xe2\x82", 24, UITextAlign::Left);  // two bad bytes, a cut sequence
+  layout.Build(widgets_, "a\xff\xfe" "b\xe2\x82", 24, UITextAlign::Left);  // two bad bytes, a cut sequence
   EXPECT_EQ(layout.Quads().size(), 6u);
   UITextLayout korean;
-  korean.Build("\xeb\xac\xbc\xea\xb3\xa0\xea\xb8\xb0", 24, UITextAlign::Left);  // three Hangul syllables
+  korean.Build(widgets_, "\xeb\xac\xbc\xea\xb3\xa0\xea\xb8\xb0", 24, UITextAlign::Left);  // three Hangul syllables
   EXPECT_EQ(korean.Quads().size(), 3u);
   EXPECT_GT(korean.Width(), 3 * 12);
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Engine.h"
 #include "engine/prefs/Obscured.h"
 #include "framework/gmPlayerPrefs.h"
 
@@ -15,6 +16,7 @@ class PlayerPrefsTest : public ::testing::Test {
   // An in-memory store stands in for the player's file.
   void SetUp() override { engine::SecurePrefs::SetDefault(std::make_unique<engine::SecurePrefs>("")); }
   void TearDown() override { engine::SecurePrefs::SetDefault(nullptr); }
+  engine::Engine engine_;  // whose store the default is
 };
 
 TEST_F(PlayerPrefsTest, ListsRoundTripInOrderAndMissingKeyIsEmptyWithoutWriting) {

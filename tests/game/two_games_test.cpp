@@ -1,5 +1,6 @@
 // Two whole games booted in one process keep their state apart: each engine has its own
-// systems behind the framework's handles, its own single instances, panels, events and keys.
+// systems behind the framework's handles, its own single instances, panels, events and keys, and
+// its own sound, text, preference and asset stores, which outlive the other game's teardown.
 #include <gtest/gtest.h>
 
 #include <SDL2/SDL.h>
@@ -8,8 +9,18 @@
 
 #include "engine/asset/DefaultAssets.h"
 #include "engine/asset/SceneLoader.h"
+#include "engine/asset/Template.h"
+#include "engine/audio/Audio.h"
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioListener.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/core/Engine.h"
 #include "engine/input/InputInjector.h"
+#include "engine/prefs/SecurePrefs.h"
+#include "engine/render/Gui.h"
+#include "engine/widgets/UIGlyphAtlas.h"
+#include "engine/widgets/UITextLayout.h"
+#include "engine/widgets/WidgetSystem.h"
 #include "framework/FrameWork.h"
 #include "game/CameraController.h"
 #include "game/GameSystem.h"
@@ -45,6 +56,19 @@ class TwoGames : public BootedGame {
     engine::Engine::CurrentScope scope(&e);
     return {FrameWork::gGame, FrameWork::gPlayer, FrameWork::gUI, CameraController::I(), UIBase::Panels().size()};
   }
+  // A second game, booted to its menu beside the first.
+  void BootSecond() {
+    secondDevice = engine::RenderDevice::CreateOffscreen(320, 180);
+    ASSERT_NE(secondDevice, nullptr);
+    second = std::make_unique<engine::Engine>();
+    second->InstallStandardModules(secondDevice.get(), true);
+    secondDriver = std::make_unique<engine::HeadlessDriver>(*second);
+    ASSERT_TRUE(engine::LoadScene(second->Assets(), "Scenes/Main", &second->GetScene()));
+    for (int i = 0; i < 3000 && !(Look(*second).game && Look(*second).game->GetGameState() == eGameState::Prepare); ++i)
+      secondDriver->Step();
+    ASSERT_NE(Look(*second).game, nullptr);
+    ASSERT_EQ(Look(*second).game->GetGameState(), eGameState::Prepare);
+  }
   std::unique_ptr<engine::RenderDevice> secondDevice;
   std::unique_ptr<engine::Engine> second;
   std::unique_ptr<engine::HeadlessDriver> secondDriver;
@@ -54,17 +78,8 @@ TEST_F(TwoGames, KeepTheirSystemsPanelsEventsAndKeysApart) {
   BootToMenu();
   const Seen first = Look(*eng);
 
-  secondDevice = engine::RenderDevice::CreateOffscreen(320, 180);
-  ASSERT_NE(secondDevice, nullptr);
-  second = std::make_unique<engine::Engine>();
-  second->InstallStandardModules(secondDevice.get(), true);
-  secondDriver = std::make_unique<engine::HeadlessDriver>(*second);
-  ASSERT_TRUE(engine::LoadScene(engine::Assets(), "Scenes/Main", &second->GetScene()));
-  for (int i = 0; i < 3000 && !(Look(*second).game && Look(*second).game->GetGameState() == eGameState::Prepare); ++i)
-    secondDriver->Step();
+  ASSERT_NO_FATAL_FAILURE(BootSecond());
   const Seen other = Look(*second);
-  ASSERT_NE(other.game, nullptr);
-  ASSERT_EQ(other.game->GetGameState(), eGameState::Prepare);
 
   for (auto [mine, theirs] : {std::pair<const void*, const void*>{first.game, other.game}, {first.player, other.player},
                               {first.ui, other.ui}, {first.camera, other.camera}}) {
@@ -93,6 +108,81 @@ TEST_F(TwoGames, KeepTheirSystemsPanelsEventsAndKeysApart) {
   secondDriver->Step();
   EXPECT_EQ(other.game->GetTimeScale(), 0.0f) << "paused";
   EXPECT_GT(first.game->GetTimeScale(), 0.0f);
+}
+
+// The engine's own stores: each game hears through its own device and listener, keeps its own
+// profile and asset cache and its own fonts and glyphs; when one game goes, the other's text,
+// sound, profile and assets go on working.
+TEST_F(TwoGames, KeepTheirSoundTextPrefsAndAssetsAndOutliveTheOthersTeardown) {
+  BootToMenu();
+  ASSERT_NO_FATAL_FAILURE(BootSecond());
+
+  ASSERT_NE(eng->SoundIfMade(), nullptr);
+  ASSERT_NE(second->SoundIfMade(), nullptr);
+  EXPECT_NE(eng->SoundIfMade()->Output(), second->SoundIfMade()->Output());
+  const engine::AudioListener* firstEars = nullptr;
+  const engine::AudioListener* secondEars = nullptr;
+  {
+    engine::Engine::CurrentScope scope(eng.get());
+    firstEars = engine::AudioListener::Current();
+  }
+  {
+    engine::Engine::CurrentScope scope(second.get());
+    secondEars = engine::AudioListener::Current();
+  }
+  EXPECT_NE(firstEars, nullptr);
+  EXPECT_NE(secondEars, nullptr);
+  EXPECT_NE(firstEars, secondEars) << "each game hears from its own listener";
+  EXPECT_EQ(&firstEars->GetEngine(), eng.get());
+
+  // Profiles: what one game saves the other does not see.
+  EXPECT_NE(&eng->Prefs(), &second->Prefs());
+  {
+    engine::Engine::CurrentScope scope(second.get());
+    engine::SecurePrefs::Default().SetInt("TwoGamesMark", 7);
+  }
+  EXPECT_FALSE(eng->Prefs().HasKey("TwoGamesMark"));
+  EXPECT_EQ(second->Prefs().GetInt("TwoGamesMark"), 7);
+
+  // Asset caches: each game loaded its own; clearing one leaves the other's.
+  EXPECT_NE(&eng->Assets(), &second->Assets());
+  const size_t firstCached = eng->Assets().CachedCount();
+  EXPECT_GT(firstCached, 0u);
+  second->Assets().ClearCache();
+  EXPECT_EQ(eng->Assets().CachedCount(), firstCached);
+
+  // Text: glyphs and fonts per game.
+  EXPECT_NE(&eng->Widgets().Glyphs(), &second->Widgets().Glyphs());
+  EXPECT_NE(&eng->Widgets().Fonts(), &second->Widgets().Fonts());
+
+  // The second game goes.
+  second->Quit();
+  secondDriver.reset();
+  second.reset();
+  secondDevice.reset();
+
+  Frames(5);
+  engine::Engine::CurrentScope scope(eng.get());
+  // Its text: labels lay out new glyphs (Korean from the fallback face too), and the
+  // immediate-mode text still measures.
+  engine::UITextLayout layout;
+  layout.Build(eng->Widgets(), "Reef \xeb\xac\xbc 42", 24, engine::UITextAlign::Left);
+  EXPECT_EQ(layout.Quads().size(), 7u);
+  EXPECT_GT(engine::Gui::MeasureText("Reef 42", 18).x, 30.0f) << "the font library is still open";
+  // Its sound: a clip from its own store plays on its own device.
+  std::shared_ptr<engine::AudioClip> clip = engine::Assets().Load<engine::AudioClip>("Sounds/Die_001");
+  ASSERT_NE(clip, nullptr);
+  auto* source = eng->GetScene().CreateObject("TwoGamesSound")->AddComponent<engine::AudioSource>();
+  source->SetClip(clip);
+  source->Play();
+  Frames(1);
+  EXPECT_TRUE(source->IsPlaying());
+  EXPECT_EQ(engine::AudioListener::Current(), firstEars);
+  // Its profile and its assets.
+  EXPECT_TRUE(engine::SecurePrefs::Default().SetInt("AfterTheOther", 3));
+  EXPECT_EQ(eng->Prefs().GetInt("AfterTheOther"), 3);
+  EXPECT_NE(engine::Assets().Load<engine::Template>("UI/_Menu"), nullptr);
+  EXPECT_EQ(FrameWork::gGame->GetGameState(), eGameState::Prepare);
 }
 
 }  // namespace

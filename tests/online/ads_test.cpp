@@ -15,6 +15,8 @@
 #include "engine/widgets/UIRoot.h"
 #include "framework/FrameWork.h"
 #include "game/GameSystem.h"
+#include "data/gmStringSystem.h"
+#include "engine/prefs/SecurePrefs.h"
 #include "online/GMAdsHelper.h"
 #include "online/VideoAdsHelper.h"
 #include "player/PlayerSystem.h"
@@ -226,25 +228,55 @@ TEST_F(HouseAdsTest, TheInterstitialCardClosesWithItsButtonAndComesOncePerLaunch
   EXPECT_FALSE(ads->interstitial->Showing());
 }
 
-TEST_F(HouseAdsTest, PromotionsComeInTurnAndOneWithAnActionOffersItOnTheCard) {
+// The game's own lines come from its string files, in the player's language (Korean here), and
+// the cards' title from the settings.
+class HouseAdsInKoreanTest : public HouseAdsTest {
+ protected:
+  void SetUp() override {
+    scene.ui.WriteAsset("Tables/UIString_kor.xml", R"(<messages><message mid="4">랭킹</message>
+      <message mid="10">닫기</message><message mid="24">건너뛰기</message>
+      <message mid="140">물고기 30마리</message><message mid="141">랭킹을 보세요</message>
+      <message mid="142">레벨 업</message><message mid="143">끝까지 보세요</message></messages>)");
+    engine::SecurePrefs::Default().SetInt("Opt_Lang", static_cast<int>(reef::gmStringSystem::eLANGUAGE::Korean));
+    strings = scene.ui.systems->AddComponent<reef::gmStringSystem>();
+    strings->Init();
+    strings->StartTask(strings->SysRestore(), "restore");
+    scene.Frame();
+    scene.settings.Set("ads.house.title", "Riff");
+    HouseAdsTest::SetUp();
+  }
+  void TearDown() override {
+    HouseAdsTest::TearDown();
+    reef::FrameWork::gString = nullptr;
+  }
+  reef::gmStringSystem* strings = nullptr;
+};
+
+TEST_F(HouseAdsInKoreanTest, PromotionsComeInTurnAndOneWithAnActionOffersItOnTheCard) {
   // The game's own lines: the card about the ranking offers to open it.
   ads->ShowBanner();
   scene.Frame();
   engine::UILabel* bannerText = House(ads->Ads()).BannerStrip()->GetGameObject().GetComponentInChildren<engine::UILabel>();
   ASSERT_NE(bannerText, nullptr);
-  EXPECT_EQ(bannerText->Text(), "Reef Dash: thirty fish to collect. How long can you last?");
+  EXPECT_EQ(bannerText->Text(), "물고기 30마리");
   ads->ShowInterstitial();
   scene.Frame();
   engine::UIButton* action = House(ads->Ads()).InterstitialActionButton();
   ASSERT_NE(action, nullptr) << "the second promotion speaks of the ranking";
-  EXPECT_EQ(action->GetGameObject().GetComponentInChildren<engine::UILabel>()->Text(), "RANKING");
+  EXPECT_EQ(action->GetGameObject().GetComponentInChildren<engine::UILabel>()->Text(), "랭킹");
+  EXPECT_EQ(House(ads->Ads()).InterstitialCloseButton()->GetGameObject().GetComponentInChildren<engine::UILabel>()->Text(), "닫기");
+  EXPECT_NE(House(ads->Ads()).InterstitialCloseButton()->GetGameObject().GetTransform().Parent()->Find("Title"), nullptr);
+  EXPECT_EQ(House(ads->Ads()).InterstitialCloseButton()->GetGameObject().GetTransform().Parent()->Find("Title")
+                ->GetGameObject().GetComponent<engine::UILabel>()->Text(),
+            "Riff");
   Click(*action->GetGameObject().GetComponent<engine::UIWidget>());
   EXPECT_FALSE(ads->interstitial->Showing()) << "the card closes first";
 
   // New lines (a language change) reach the banner on screen at once; the next card takes the
   // next line, and its action runs once the card has closed.
   int acted = 0;
-  House(ads->Ads()).SetPromotions({{"Eins", "", {}}, {"Zwei", "", {}}, {"Drei", "Los", [&] { ++acted; }}}, "Zu");
+  House(ads->Ads()).SetPromotions({{"Eins", "", {}}, {"Zwei", "", {}}, {"Drei", "Los", [&] { ++acted; }}},
+                                  {"Zu", "Weiter", "Bis zum Ende ansehen"});
   EXPECT_EQ(bannerText->Text(), "Eins");
   std::unique_ptr<engine::AdInterstitial> card = House(ads->Ads()).CreateInterstitial("");
   card->LoadAd();
@@ -257,6 +289,17 @@ TEST_F(HouseAdsTest, PromotionsComeInTurnAndOneWithAnActionOffersItOnTheCard) {
   Click(*action->GetGameObject().GetComponent<engine::UIWidget>());
   EXPECT_EQ(acted, 1);
   EXPECT_FALSE(card->Showing());
+}
+
+TEST_F(HouseAdsInKoreanTest, TheVideoCardSpeaksThePlayersLanguage) {
+  video->ShowRewardedAd();
+  scene.Frame();
+  engine::UIButton* skip = House(video->Ads()).VideoSkipButton();
+  ASSERT_NE(skip, nullptr);
+  EXPECT_EQ(skip->GetGameObject().GetComponentInChildren<engine::UILabel>()->Text(), "건너뛰기");
+  engine::Transform& card = *skip->GetGameObject().GetTransform().Parent();
+  EXPECT_EQ(card.Find("Text")->GetGameObject().GetComponent<engine::UILabel>()->Text(), "끝까지 보세요");
+  EXPECT_EQ(card.Find("Title")->GetGameObject().GetComponent<engine::UILabel>()->Text(), "Riff");
 }
 
 TEST_F(HouseAdsTest, TheVideoCountsDownToFinishedAndItsSkipButtonReportsSkipped) {

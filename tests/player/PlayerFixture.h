@@ -45,7 +45,8 @@ class PlayerFixture : public ::testing::Test {
     std::filesystem::create_directories(dir / "assets");
     std::filesystem::copy(std::filesystem::path(std::getenv("REEF_ASSETS")) / "Tables", dir / "assets" / "Tables",
                           std::filesystem::copy_options::recursive);
-    engine::SetAssets(std::make_unique<engine::AssetStore>(dir / "assets"));
+    eng = std::make_unique<engine::Engine>();
+    eng->SetAssets(std::make_unique<engine::AssetStore>(dir / "assets"));
     OpenStore();
     engine::Log::StartCapture();
   }
@@ -56,8 +57,6 @@ class PlayerFixture : public ::testing::Test {
     FrameWork::gPlayer = nullptr;
     FrameWork::gGame = nullptr;
     eng.reset();
-    engine::SetAssets(nullptr);
-    engine::SecurePrefs::SetDefault(nullptr);
     std::filesystem::remove_all(dir);
   }
 
@@ -86,9 +85,13 @@ class PlayerFixture : public ::testing::Test {
     WriteFish(ids);
   }
 
-  // A fresh engine with the table, resource and player systems; tables loaded, profile restored.
+  // A fresh engine (given the last one's asset and preference stores) with the table, resource
+  // and player systems; tables loaded, profile restored.
   PlayerSystem& Boot() {
-    eng = std::make_unique<engine::Engine>();
+    auto next = std::make_unique<engine::Engine>();
+    next->SetAssets(eng->TakeAssets());
+    next->SetPrefs(eng->TakePrefs());
+    eng = std::move(next);
     engine::GameObject* go = eng->GetScene().CreateObject("FrameWork");
     auto* tables = go->AddComponent<gmTableSystem>();
     auto* resources = go->AddComponent<gmResourceSystem>();

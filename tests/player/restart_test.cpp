@@ -37,9 +37,9 @@ class Restart : public ::testing::TestWithParam<bool> {
   // One launch: a new store object over the file, a new engine, the framework object of the
   // first scene; runs until the profile is restored.
   PlayerSystem& Launch() {
-    engine::SecurePrefs::SetDefault(std::make_unique<engine::SecurePrefs>(dir / "prefs.bin", kTestPrefsKey));
-    engine::SecurePrefs::Default().SetBackgroundWrites(GetParam());
     eng = std::make_unique<engine::Engine>();
+    eng->SetPrefs(std::make_unique<engine::SecurePrefs>(dir / "prefs.bin", kTestPrefsKey));
+    eng->Prefs().SetBackgroundWrites(GetParam());
     engine::GameObject* go = eng->GetScene().CreateObject("FrameWork", nullptr, false);
     go->AddComponent<FrameWork>();
     go->SetActive(true);
@@ -56,7 +56,6 @@ class Restart : public ::testing::TestWithParam<bool> {
   void Shutdown() {
     if (eng) eng->Quit();
     eng.reset();
-    engine::SecurePrefs::SetDefault(nullptr);
   }
   void Frames(int n) {
     for (int i = 0; i < n; ++i) eng->Frame(1.0 / 60);

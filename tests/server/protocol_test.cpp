@@ -280,7 +280,9 @@ TEST_P(ProtocolTest, HealthAndMetrics) {
   HttpResult m;
   EXPECT_TRUE(Eventually([&] {
     m = Post(server_->Http().AdminPort(), "", "/metrics", "GET");
-    return m.body.find("rankd_players 1\n") != std::string::npos;
+    // A reply is counted once its write has completed, a moment after the client has it.
+    return m.body.find("rankd_players 1\n") != std::string::npos &&
+           m.body.find(R"(rankd_reply_duration_seconds_count{cmd="101"} 1)") != std::string::npos;
   })) << m.body;
   EXPECT_EQ(m.status, 200);
   EXPECT_THAT(m.body, testing::HasSubstr(R"(rankd_requests_total{cmd="100",result="ok"} 1)"));
@@ -288,6 +290,10 @@ TEST_P(ProtocolTest, HealthAndMetrics) {
   EXPECT_THAT(m.body, testing::HasSubstr(R"(rankd_rejections_total{reason="malformed_json"} 1)"));
   EXPECT_THAT(m.body, testing::HasSubstr(R"(rankd_request_duration_seconds_count{cmd="100"} 1)"));
   EXPECT_THAT(m.body, testing::HasSubstr(R"(rankd_request_duration_seconds_count{cmd="101"} 1)"));
+  // The replies as the connections saw them: one of each command, the refusal among "other".
+  EXPECT_THAT(m.body, testing::HasSubstr(R"(rankd_reply_duration_seconds_count{cmd="100"} 1)"));
+  EXPECT_THAT(m.body, testing::HasSubstr(R"(rankd_reply_duration_seconds_bucket{cmd="101",le="+Inf"} 1)"));
+  EXPECT_THAT(m.body, testing::HasSubstr(R"(rankd_reply_duration_seconds_count{cmd="102"} 0)"));
   EXPECT_THAT(m.body, testing::HasSubstr("rankd_players 1\n"));
 }
 

@@ -12,6 +12,7 @@
 #include "RankdTestSupport.h"
 #include "ReplayFixture.h"
 #include "server/ReplayCheck.h"
+#include "server/StoreFactory.h"
 #include "server/Verification.h"
 
 namespace rankd::test {
@@ -37,13 +38,18 @@ class FakeVerifier {
 };
 
 struct VerifiedSetup {
-  explicit VerifiedSetup(std::chrono::milliseconds deadline = std::chrono::seconds(20)) {
+  // The bests (and so the replay store) on SQLite or on Redis.
+  explicit VerifiedSetup(const std::string& kind = "sqlite", std::chrono::milliseconds deadline = std::chrono::seconds(20))
+      : store(MakeStore(kind)) {
+    if (!store) return;  // no redis-server here
     InitCrypto();
     VerifierOptions vo;
     vo.binary = verifier.Binary();
     vo.deadline = deadline;
     vo.memoryBytes = 0;
-    verification = std::make_unique<Verification>(*store->store, data.Path().string(), vo);
+    std::string error;
+    location = *ParseStoreLocation(store->location, data.Path().string(), &error);
+    verification = std::make_unique<Verification>(*store->store, location, data.Path().string(), vo);
     ServiceOptions so;
     so.maxBodyBytes = 1024;
     service = std::make_unique<RankService>(*store->store, so, RankService::WallClock{},
@@ -54,9 +60,12 @@ struct VerifiedSetup {
   ReplayState StateOf(const KeyPair& k) { return verification->replays->Get(k.UserId())->state; }
   void Settle() { verification->ranking->WaitIdle(); }
 
+  int Admin(const std::string& action) { return ReplayAdmin(action, store->location, data.Path().string()); }
+
   FakeVerifier verifier;
   ScratchDir data;
-  std::unique_ptr<StoreUnderTest> store = MakeStore("sqlite");
+  std::unique_ptr<StoreUnderTest> store;
+  StoreLocation location;
   std::unique_ptr<Verification> verification;
   std::unique_ptr<RankService> service;
 };
@@ -80,8 +89,15 @@ std::string Error(const std::string& body) {
   return j.is_object() && j.contains("error") ? j["error"].get<std::string>() : body;
 }
 
-TEST(VerifiedRanking, ABestIsRankedOnlyOnceItsReplayVerifiesAndItsRunCanBeWatched) {
-  VerifiedSetup s;
+// The claims, replays and seeds live where the bests do: SQLite beside SQLite, Redis keys beside
+// Redis (shared by every instance).
+class VerifiedRankingOnEachStore : public testing::TestWithParam<std::string> {};
+INSTANTIATE_TEST_SUITE_P(Stores, VerifiedRankingOnEachStore, testing::Values("sqlite", "redis"),
+                         [](const testing::TestParamInfo<std::string>& p) { return p.param; });
+
+TEST_P(VerifiedRankingOnEachStore, ABestIsRankedOnlyOnceItsReplayVerifiesAndItsRunCanBeWatched) {
+  VerifiedSetup s(GetParam());
+  if (!s.store) GTEST_SKIP() << "redis-server is not installed";
   const KeyPair k = GenerateKeyPair();
   const std::int64_t t0 = NowMillis();
   ASSERT_EQ(s.Send(SubmitBody(k, "Nemo", 42, t0)).body, R"({"result":1})");
@@ -152,8 +168,9 @@ TEST(VerifiedRanking, ABestIsRankedOnlyOnceItsReplayVerifiesAndItsRunCanBeWatche
   EXPECT_EQ(Error(s.Send(RequestBody({{"CMD", "103"}, {"userId", k.UserId()}})).body), "no replay for this player");
 }
 
-TEST(VerifiedRanking, AClaimWithoutAReplayOrWithAnUntrueOneNeverReachesTheRanking) {
-  VerifiedSetup s;
+TEST_P(VerifiedRankingOnEachStore, AClaimWithoutAReplayOrWithAnUntrueOneNeverReachesTheRanking) {
+  VerifiedSetup s(GetParam());
+  if (!s.store) GTEST_SKIP() << "redis-server is not installed";
   const std::int64_t t0 = NowMillis();
   // 86,400 s with no replay at all.
   const KeyPair forger = GenerateKeyPair();
@@ -171,12 +188,60 @@ TEST(VerifiedRanking, AClaimWithoutAReplayOrWithAnUntrueOneNeverReachesTheRankin
   EXPECT_EQ(refused[0].reason, "the re-run differs: frame 2999: expected crash");
   // The operator's list says whose and why.
   testing::internal::CaptureStdout();
-  EXPECT_EQ(ReplayAdmin("refused", s.data.Path().string()), 0);
+  EXPECT_EQ(s.Admin("refused"), 0);
   const auto line = nlohmann::json::parse(testing::internal::GetCapturedStdout());
   EXPECT_EQ(line["userId"], liar.UserId());
   EXPECT_EQ(line["nickName"], "Liar");
   EXPECT_EQ(line["clearTime"], 42);
   EXPECT_EQ(line["reason"], "the re-run differs: frame 2999: expected crash");
+}
+
+// Two servers on one Redis: a claim held by one is verified through the other, its row and run
+// are served by both, and a seed taken through one is taken for both.
+TEST(VerifiedRanking, InstancesOnOneRedisShareClaimsReplaysAndSeeds) {
+  auto store = MakeStore("redis");
+  if (!store) GTEST_SKIP() << "redis-server is not installed";
+  InitCrypto();
+  FakeVerifier verifier;
+  struct Instance {
+    ScratchDir data;
+    std::unique_ptr<RankStore> bests;
+    std::unique_ptr<Verification> verification;
+    std::unique_ptr<RankService> service;
+    Reply Send(const std::string& body) { return service->Handle(body, "127.0.0.1"); }
+  };
+  std::vector<std::unique_ptr<Instance>> instances;
+  for (int i = 0; i < 2; ++i) {
+    auto in = std::make_unique<Instance>();
+    VerifierOptions vo;
+    vo.binary = verifier.Binary();
+    vo.memoryBytes = 0;
+    std::string error;
+    in->bests = store->Reopen();
+    in->verification = std::make_unique<Verification>(
+        *in->bests, *ParseStoreLocation(store->location, in->data.Path().string(), &error), in->data.Path().string(), vo);
+    in->service = std::make_unique<RankService>(*in->bests, ServiceOptions{}, RankService::WallClock{},
+                                                in->verification->ranking.get());
+    instances.push_back(std::move(in));
+  }
+  Instance& a = *instances[0];
+  Instance& b = *instances[1];
+  const KeyPair k = GenerateKeyPair();
+  const std::int64_t t0 = NowMillis();
+  ReplayFixture f;
+  ASSERT_EQ(a.Send(SubmitBody(k, "Nemo", 42, t0)).status, 200);
+  ASSERT_EQ(b.Send(Upload(k, f, t0 + 1)).status, 200);
+  b.verification->ranking->WaitIdle();
+  EXPECT_EQ(a.verification->replays->Get(k.UserId())->state, ReplayState::Verified);
+  for (Instance* in : {&a, &b}) {
+    const auto top = nlohmann::json::parse(in->Send(RankBodyFor(GenerateKeyPair().UserId())).body);
+    ASSERT_EQ(top["topTen"].size(), 1u) << top;
+    EXPECT_EQ(top["topTen"][0]["replay"], true) << top;
+    EXPECT_EQ(in->Send(RequestBody({{"CMD", "103"}, {"userId", k.UserId()}})).status, 200);
+  }
+  const KeyPair thief = GenerateKeyPair();
+  ASSERT_EQ(a.Send(SubmitBody(thief, "Thief", 42, t0)).status, 200);
+  EXPECT_EQ(Error(a.Send(Upload(thief, f, t0 + 1)).body), "replay of another player");
 }
 
 TEST(VerifiedRanking, WhatTheVerifierSaysOrFailsToSayDecidesTheReplayNeverTheServer) {
@@ -201,7 +266,7 @@ TEST(VerifiedRanking, WhatTheVerifierSaysOrFailsToSayDecidesTheReplayNeverTheSer
        "the verifier refused its command line"},
   };
   for (const Case& c : cases) {
-    VerifiedSetup s(std::chrono::milliseconds(1500));
+    VerifiedSetup s("sqlite", std::chrono::milliseconds(1500));
     s.verifier.Say(c.verdict);
     const KeyPair k = GenerateKeyPair();
     const std::int64_t t0 = NowMillis();
@@ -221,11 +286,12 @@ TEST(VerifiedRanking, AVerifierThatCannotRunStopsTheStartNotTheFirstReplay) {
   ScratchDir data;
   VerifierOptions vo;
   vo.binary = data / "no-such-game";
-  EXPECT_THROW(Verification(*store->store, data.Path().string(), vo), std::runtime_error);
+  EXPECT_THROW(Verification(*store->store, StoreLocation{}, data.Path().string(), vo), std::runtime_error);
 }
 
-TEST(VerifiedRanking, AnUnverifiableReplayIsRankedOnceTheOperatorRequeuesItForTheRightBuild) {
-  VerifiedSetup s;
+TEST_P(VerifiedRankingOnEachStore, AnUnverifiableReplayIsRankedOnceTheOperatorRequeuesItForTheRightBuild) {
+  VerifiedSetup s(GetParam());
+  if (!s.store) GTEST_SKIP() << "redis-server is not installed";
   s.verifier.Say(R"({"verdict":"refused","reason":"recorded by build 11, this is build 22"})");
   const KeyPair k = GenerateKeyPair();
   const std::int64_t t0 = NowMillis();
@@ -235,7 +301,7 @@ TEST(VerifiedRanking, AnUnverifiableReplayIsRankedOnceTheOperatorRequeuesItForTh
   ASSERT_EQ(s.StateOf(k), ReplayState::Unverifiable);
   s.verifier.Say(kMatches);  // the matching build is deployed
   testing::internal::CaptureStdout();
-  EXPECT_EQ(ReplayAdmin("requeue", s.data.Path().string()), 0);
+  EXPECT_EQ(s.Admin("requeue"), 0);
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "1 replay(s) queued again\n");
   EXPECT_TRUE(Eventually([&] { return s.Top().find("Nemo") != std::string::npos; }));
   s.Settle();

@@ -38,15 +38,13 @@ void BootedGame::SetUp() {
   dir = std::filesystem::temp_directory_path() /
         ("reef-boot-" + std::to_string(std::random_device{}()) + "-" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
-  engine::SecurePrefs::SetDefault(options_.savedPrefs
-                                      ? std::make_unique<engine::SecurePrefs>(dir / "prefs.bin", kPrefsKey)
-                                      : std::make_unique<engine::SecurePrefs>(""));
-  Profile(engine::SecurePrefs::Default());
   device = engine::RenderDevice::CreateOffscreen(options_.width, options_.height);
   ASSERT_NE(device, nullptr);
   // The runs' seeds too: a test's course is the same every time it runs.
   settings.Set("game.seed", options_.seed.value_or(1));
   eng = std::make_unique<engine::Engine>();
+  if (options_.savedPrefs) eng->SetPrefs(std::make_unique<engine::SecurePrefs>(dir / "prefs.bin", kPrefsKey));
+  Profile(eng->Prefs());
   eng->InstallStandardModules(device.get(), true);
   driver = std::make_unique<engine::HeadlessDriver>(*eng, options_.dt);
   hand_ = std::make_unique<engine::InputInjector>(*eng);
@@ -54,7 +52,7 @@ void BootedGame::SetUp() {
 }
 
 void BootedGame::TearDown() {
-  CheckErrors();
+  errors_.Check();
   if (eng) {
     eng->Quit();
     eng->GetScene().Clear();
@@ -64,26 +62,12 @@ void BootedGame::TearDown() {
   eng.reset();
   device.reset();
   engine::Engine::ShutdownStandardModules();
-  engine::SecurePrefs::SetDefault(nullptr);
   engine::Settings& settings = engine::Settings::Get();
   settings.Clear();
   for (const auto& [key, value] : settingsBefore_.items()) settings.Set(key, value);
   std::error_code ec;
   std::filesystem::remove_all(dir, ec);
   engine::Log::StopCapture();
-}
-
-void BootedGame::CheckErrors() {
-  std::vector<bool> seen(expectedErrors_.size(), false);
-  for (const engine::LogLine& line : engine::Log::Captured()) {
-    if (line.level != engine::LogLevel::Error) continue;
-    bool expected = false;
-    for (std::size_t i = 0; i < expectedErrors_.size(); ++i)
-      if (line.text.find(expectedErrors_[i]) != std::string::npos) expected = seen[i] = true;
-    if (!expected) ADD_FAILURE() << "error logged: " << line.text;
-  }
-  for (std::size_t i = 0; i < expectedErrors_.size(); ++i)
-    if (!seen[i]) ADD_FAILURE() << "the expected error line was not logged: " << expectedErrors_[i];
 }
 
 std::vector<std::string> BootedGame::Lines(engine::LogLevel level, std::string_view with) const {

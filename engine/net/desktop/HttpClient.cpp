@@ -1,9 +1,9 @@
 #include "engine/net/HttpClient.h"
+#include "engine/net/HttpReply.h"
 
 #include <curl/curl.h>
 
 #include <algorithm>
-#include <fmt/format.h>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -73,16 +73,12 @@ namespace {
 std::size_t WriteReply(char* data, std::size_t size, std::size_t count, void* user) {
   auto* t = static_cast<Transfer*>(user);
   const std::size_t n = size * count;
-  if (t->reply.size() + n > t->cap) {
+  if (OverCap(t->reply.size(), n, t->cap)) {
     t->tooLarge = true;
     return 0;  // ends the transfer with CURLE_WRITE_ERROR
   }
   t->reply.append(data, n);
   return n;
-}
-
-std::string TooLargeMessage(std::size_t cap) {
-  return fmt::format("The reply is larger than {} bytes.", cap);
 }
 
 }  // namespace
@@ -136,18 +132,7 @@ void ClientCore::Complete(std::unique_ptr<Transfer> t, std::string error, long s
   }
   curl_slist_free_all(t->headers);
   t->headers = nullptr;
-  HttpAsyncResult result;
-  result.request_ = t->request;
-  result.response_.status = status;
-  result.response_.body = std::move(t->reply);
-  result.error_ = std::move(error);
-  t->request->finished_ = true;
-  inFlight.fetch_sub(1, std::memory_order_relaxed);
-  try {
-    if (t->completion) t->completion(result);
-  } catch (...) {
-    // The completion's own failure; the worker goes on with the others.
-  }
+  Reply::Finish(t->request, t->completion, inFlight, std::move(error), status, std::move(t->reply));
   FireWatches(t->request.get());
 }
 
@@ -278,13 +263,6 @@ void ClientCore::Run() {
 void HttpRequest::Abort() {
   abort_.store(true, std::memory_order_release);
   if (auto core = core_.lock()) core->Wake();
-}
-
-HttpResponse HttpAsyncResult::EndGetResponse() {
-  if (!error_.empty()) throw HttpError(error_);
-  if (response_.status >= 400)
-    throw HttpError(fmt::format("The remote server returned an error: ({}).", response_.status), response_);
-  return std::move(response_);
 }
 
 HttpClient::HttpClient(Options options) {

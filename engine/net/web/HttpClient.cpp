@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/net/HttpClient.h"
+#include "engine/net/HttpReply.h"
 
 namespace engine {
 
@@ -74,15 +75,13 @@ namespace {
 // The longest the browser keeps a fetch whose caller has stopped waiting for it.
 constexpr unsigned long kBrowserTimeoutMs = 60000;
 
-std::string TooLargeMessage(std::size_t cap) { return fmt::format("The reply is larger than {} bytes.", cap); }
-
 // Completes the transfer with what the fetch brought, unless it was answered before.
 void Finish(emscripten_fetch_t* fetch, bool success) {
   auto* t = static_cast<Transfer*>(fetch->userData);
   if (auto core = t->core.lock(); core && !t->answered) {
     const std::size_t bytes = static_cast<std::size_t>(fetch->numBytes);
     const long status = static_cast<long>(fetch->status);
-    if (t->tooLarge || bytes > t->cap) {
+    if (t->tooLarge || OverCap(0, bytes, t->cap)) {
       core->Complete(*t, TooLargeMessage(t->cap), status, {});
     } else if (success || status >= 400) {
       core->Complete(*t, {}, status, std::string(fetch->data ? fetch->data : "", bytes));
@@ -98,7 +97,9 @@ void OnSuccess(emscripten_fetch_t* fetch) { Finish(fetch, true); }
 void OnError(emscripten_fetch_t* fetch) { Finish(fetch, false); }
 void OnProgress(emscripten_fetch_t* fetch) {
   auto* t = static_cast<Transfer*>(fetch->userData);
-  if (fetch->totalBytes > t->cap || fetch->dataOffset + fetch->numBytes > t->cap) t->tooLarge = true;
+  if (fetch->totalBytes > t->cap ||
+      OverCap(static_cast<std::size_t>(fetch->dataOffset), static_cast<std::size_t>(fetch->numBytes), t->cap))
+    t->tooLarge = true;
   if (!t->tooLarge || t->answered) return;
   // Answered now; the browser's reply is dropped when it comes.
   if (auto core = t->core.lock()) core->Complete(*t, TooLargeMessage(t->cap), 0, {});
@@ -155,20 +156,8 @@ void ClientCore::Start(std::shared_ptr<HttpRequest> request, HttpClient::Complet
 void ClientCore::Complete(Transfer& t, std::string error, long status, std::string body) {
   t.answered = true;
   running.erase(std::remove(running.begin(), running.end(), &t), running.end());
-  HttpAsyncResult result;
-  result.request_ = t.request;
-  result.response_.status = status;
-  result.response_.body = std::move(body);
-  result.error_ = std::move(error);
-  t.request->finished_ = true;
-  inFlight.fetch_sub(1, std::memory_order_relaxed);
   auto keep = shared_from_this();  // a completion may shut the client down
-  try {
-    if (t.completion) t.completion(result);
-  } catch (...) {
-    // The completion's own failure; the other fetches go on.
-  }
-  t.completion = nullptr;
+  Reply::Finish(t.request, t.completion, inFlight, std::move(error), status, std::move(body));
   FireWatches(t.request.get());
 }
 
@@ -214,13 +203,6 @@ void ClientCore::Wake() {
 void HttpRequest::Abort() {
   abort_.store(true, std::memory_order_release);
   if (auto core = core_.lock()) core->Wake();
-}
-
-HttpResponse HttpAsyncResult::EndGetResponse() {
-  if (!error_.empty()) throw HttpError(error_);
-  if (response_.status >= 400)
-    throw HttpError(fmt::format("The remote server returned an error: ({}).", response_.status), response_);
-  return std::move(response_);
 }
 
 HttpClient::HttpClient(Options options) : core_(std::make_shared<net_detail::ClientCore>(options)) {}
