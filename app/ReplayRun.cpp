@@ -163,6 +163,11 @@ int RunReplayFile(const Options& options) {
 
   std::string refusal;
   std::optional<Replay> replay = ReadChecked(path, refusal);
+  // Without the game's settings (its physics layers among them) the run would be another game.
+  if (replay && !s.Has("physics.layers")) {
+    refusal = "the game's settings (config/reefdash.json) were not found: start it from its folder or give --config";
+    replay.reset();
+  }
   Outcome outcome;
   if (replay) {
     const ReplayResult claimed = replay->result;

@@ -28,13 +28,26 @@ namespace {
 
 }  // namespace
 
+std::filesystem::path DefaultSettingsFile() {
+  // The working folder's (the source tree), else the build's copy beside the asset tree.
+  const std::filesystem::path here = "config/reefdash.json";
+  std::error_code ec;
+  if (std::filesystem::exists(here, ec)) return here;
+  const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec) return {};
+  const std::filesystem::path built = exe.parent_path().parent_path() / here;
+  return std::filesystem::exists(built, ec) ? built : std::filesystem::path{};
+}
+
 bool LoadSettings(const Options& options) {
   engine::Settings& s = engine::Settings::Get();
   DeclareGameSettings(s);
   if (!options.config.empty()) {
     if (!s.LoadFile(options.config)) return false;
-  } else if (std::filesystem::exists("config/reefdash.json")) {
-    s.LoadFile("config/reefdash.json");
+  } else if (const std::filesystem::path file = DefaultSettingsFile(); !file.empty()) {
+    s.LoadFile(file.string());  // a damaged one is logged; the defaults apply
+  } else {
+    engine::Log::Warning("settings: no config/reefdash.json here or beside the game; the built-in defaults apply");
   }
   s.ApplyEnvironment();
   for (const std::string& assignment : options.settings)

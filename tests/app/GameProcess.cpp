@@ -21,9 +21,10 @@ std::filesystem::path GameProcess::Binary() {
   return std::filesystem::path(bin ? bin : ".") / "reefdash";
 }
 
-GameProcess::GameProcess(const std::vector<std::string>& args, std::filesystem::path output)
-    : output_(std::move(output)) {
-  const std::string binary = Binary().string();
+GameProcess::GameProcess(const std::vector<std::string>& args, std::filesystem::path output,
+                         const std::filesystem::path& folder)
+    : output_(std::filesystem::absolute(output)) {
+  const std::string binary = std::filesystem::absolute(Binary()).string();
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>(binary.c_str()));
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -34,6 +35,7 @@ GameProcess::GameProcess(const std::vector<std::string>& args, std::filesystem::
   posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
   posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  if (!folder.empty()) posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
   pid_t pid = -1;
   if (posix_spawn(&pid, binary.c_str(), &actions, nullptr, argv.data(), environ) == 0) pid_ = pid;
   posix_spawn_file_actions_destroy(&actions);

@@ -18,8 +18,9 @@ class GameProcess {
   // (for example a release build of the game under the sanitized test).
   static std::filesystem::path Binary();
 
-  // Starts the binary with these arguments; its stdout and stderr go to `output`.
-  GameProcess(const std::vector<std::string>& args, std::filesystem::path output);
+  // Starts the binary with these arguments; its stdout and stderr go to `output`. It runs in
+  // `folder` when one is given (else in the test's own working folder).
+  GameProcess(const std::vector<std::string>& args, std::filesystem::path output, const std::filesystem::path& folder = {});
   GameProcess(const GameProcess&) = delete;
   GameProcess& operator=(const GameProcess&) = delete;
   // Kills and reaps a child that is still running.

@@ -63,8 +63,9 @@ class ReplayProcess : public ::testing::Test {
 
   static std::filesystem::path Kept(const char* name) { return dir_ / "replays" / name; }
 
-  static Verified Verify(const std::filesystem::path& file) {
-    GameProcess game({"--verify", file.string()}, dir_ / (file.filename().string() + ".verify.log"));
+  // Verifies in a fresh process, started in `folder` when one is given.
+  static Verified Verify(const std::filesystem::path& file, const std::filesystem::path& folder = {}) {
+    GameProcess game({"--verify", file.string()}, dir_ / (file.filename().string() + ".verify.log"), folder);
     Verified v;
     EXPECT_TRUE(game.Wait(120s));
     v.exit = game.ExitCode();
@@ -146,6 +147,22 @@ TEST_F(ReplayProcess, EachKeptReplayVerifiesToTheResultTheSessionLogged) {
   EXPECT_EQ(result["hit"], bot.hit);
   // The best one holds the session's revive.
   EXPECT_EQ(Read(Kept("best.rdr")).revives.size(), 1u) << "seed 7 no longer revives: pick a seed that does";
+}
+
+// A verifier is started wherever its operator starts it: the source tree, a folder of its own.
+// The game finds its settings (the physics layers among them) either way, so the run is the same.
+TEST_F(ReplayProcess, AReplayVerifiesTheSameWhateverFolderTheVerifierStartsIn) {
+  ASSERT_FALSE(HasFatalFailure());
+  const char* source = std::getenv("REEF_SOURCE_DIR");
+  ASSERT_NE(source, nullptr);
+  const std::filesystem::path elsewhere = dir_ / "elsewhere";
+  std::filesystem::create_directories(elsewhere);
+  for (const std::filesystem::path& folder : {std::filesystem::path(source), elsewhere}) {
+    SCOPED_TRACE(folder.string());
+    const Verified v = Verify(Kept("best.rdr"), folder);
+    ASSERT_TRUE(v.json.is_object()) << v.output;
+    EXPECT_EQ(v.json["verdict"], "matches") << v.json.dump();
+  }
 }
 
 TEST_F(ReplayProcess, ReplayThroughTheWholeGameLogsTheEndLineAndMatches) {
