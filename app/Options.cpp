@@ -41,6 +41,9 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& out) {
       ->check(Within(0, 1e9, defaults.frames));
   cli.add_option("--dt", out.dt, "Seconds per frame of the manual clock (0.0001 to 1)")
       ->check(Within(1e-4, 1.0, defaults.dt));
+  cli.add_option("--dt-jitter", out.dtJitter,
+                 "Headless: vary each step at random by up to this share of --dt (0 to 0.9), as real frames vary")
+      ->check(Within(0, 0.9, defaults.dtJitter));
   cli.add_option("--log-file", out.logFile, "Also write the log to this file");
   cli.add_option("--screenshot", out.screenshot, "Write a PNG of the last frame");
   cli.add_option("--autopilot", out.autopilot, "Let a bot play this many runs through the interface, then quit")

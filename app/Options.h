@@ -12,6 +12,7 @@ struct Options {
   bool gallery = false;  // show the widget gallery instead of the first scene
   int frames = 0;  // 0: until the window closes (headless: 600)
   double dt = 1.0 / 60.0;
+  double dtJitter = 0;  // headless: each step varies by up to this share of dt (irregular frames)
   std::string logFile;
   std::string screenshot;
   std::string config;

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <filesystem>
 #include <memory>
+#include <random>
 
 #include "app/Autopilot.h"
 #include "app/Tour.h"
@@ -79,9 +80,22 @@ int EndSession(const Options& options, engine::Engine& engine, int code) {
 using Clock = std::chrono::steady_clock;
 double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
+// The manual clock's steps: --dt, or with --dt-jitter irregular ones around it (from --seed).
+class Steps {
+ public:
+  explicit Steps(const Options& o) : dt_(o.dt), jitter_(o.dtJitter), random_(o.seed) {}
+  double Next() { return jitter_ > 0 ? dt_ * (1 + jitter_ * spread_(random_)) : dt_; }
+
+ private:
+  double dt_, jitter_;
+  std::mt19937 random_;
+  std::uniform_real_distribution<double> spread_{-1.0, 1.0};
+};
+
 // The bot's runs on the manual clock, as fast as the frames go.
 int RunAutopilot(const Options& options, engine::Engine& engine, engine::HeadlessDriver& driver) {
   Autopilot pilot(engine, AutopilotConfig(options));
+  Steps steps(options);
   // A bound far beyond any honest session: twenty minutes of play per run.
   const long long limit = static_cast<long long>(options.autopilot) * 20 * 60 / options.dt + 36000;
   for (long long frame = 0; !pilot.Done() && !engine.QuitRequested(); ++frame) {
@@ -90,7 +104,7 @@ int RunAutopilot(const Options& options, engine::Engine& engine, engine::Headles
       return 1;
     }
     const Clock::time_point start = Clock::now();
-    driver.Step();
+    driver.Step(steps.Next());
     pilot.FrameTook(Seconds(Clock::now() - start));
   }
   return pilot.Done() ? pilot.ExitCode() : 1;

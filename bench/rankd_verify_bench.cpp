@@ -1,8 +1,9 @@
 // The verified ranking, in process: verifier processes a second through the pool (by default a
 // verifier that answers at once, so the figure is the pool's own cost; REEF_BENCH_VERIFIER=BIN
 // and REEF_BENCH_REPLAY=FILE measure the game's real verifier on a real replay), the extra time a
-// best takes from its upload to the ranking at 50 uploads a second, and "101" through the service
-// with and without verifications running beside it.
+// best takes from its upload to the ranking at 50 uploads a second (REEF_BENCH_REPLAYS=DIR: one
+// real replay of a run of its own for each upload, the files of DIR, so that the real verifier
+// ranks each), and "101" through the service with and without verifications running beside it.
 #include <benchmark/benchmark.h>
 #include <sys/stat.h>
 
@@ -12,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <span>
 #include <thread>
 
 #include "../tests/server/ReplayFixture.h"
@@ -19,6 +21,7 @@
 #include "ranking/RequestSigning.h"
 #include "server/RankService.h"
 #include "server/SqliteStore.h"
+#include "replay/ReplayFile.h"
 #include "server/Verification.h"
 
 namespace {
@@ -81,8 +84,48 @@ void BM_VerificationsPerSecond(benchmark::State& state) {
 }
 BENCHMARK(BM_VerificationsPerSecond)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Uploads at 50 a second for 10 s; the time from each upload's answer until the best is in the
-// ranking, p50 and p99.
+// One upload: a run's replay bytes and what its header claims.
+struct Run {
+  std::string bytes;
+  std::string hash;
+  std::uint32_t seconds = 42, points = 62;
+};
+
+// The uploads: the real replays of REEF_BENCH_REPLAYS (each of another run, so each verifies for
+// its own player), else 500 fixtures of distinct seeds.
+std::vector<Run> Runs() {
+  std::vector<Run> runs;
+  if (const char* dir = std::getenv("REEF_BENCH_REPLAYS")) {
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+      std::ifstream in(entry.path(), std::ios::binary);
+      Run r;
+      r.bytes.assign(std::istreambuf_iterator<char>(in), {});
+      const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(r.bytes.data()), r.bytes.size());
+      const reef::ReplayHeaderRead header = reef::ReadReplayHeader(bytes);
+      if (!header) continue;
+      r.hash = reef::HashHex(header.replay.contentHash);
+      r.seconds = header.replay.result.seconds;
+      r.points = header.replay.result.points;
+      runs.push_back(std::move(r));
+    }
+    return runs;
+  }
+  for (int i = 0; i < 500; ++i) {
+    rankd::test::ReplayFixture f;
+    f.seed = static_cast<std::uint64_t>(i) + 1;
+    runs.push_back({f.Bytes(), f.HashHex()});
+  }
+  return runs;
+}
+
+// Verifier workers of the latency run: REEF_BENCH_WORKERS, else 4.
+int Workers() {
+  const char* n = std::getenv("REEF_BENCH_WORKERS");
+  return n && std::atoi(n) > 0 ? std::atoi(n) : 4;
+}
+
+// Uploads at 50 a second (500 of them, 10 s, or one for each real replay); the time from each
+// upload's answer until the best is in the ranking, p50 and p99.
 void BM_UploadToRankingLatency(benchmark::State& state) {
   engine::Log::SetConsole(false);
   rankd::InitCrypto();
@@ -91,12 +134,13 @@ void BM_UploadToRankingLatency(benchmark::State& state) {
     rankd::SqliteStore store((dir / "rank.db").string());
     rankd::VerifierOptions vo;
     vo.binary = Verifier();
-    vo.workers = 4;
+    vo.workers = Workers();
     vo.memoryBytes = 0;
     rankd::Verification verification(store, rankd::StoreLocation{}, dir.string(), vo);
     rankd::RankService service(store, rankd::ServiceOptions{.perAddress = {1'000'000, 1}}, {},
                                verification.ranking.get());
-    constexpr int kUploads = 500;
+    const std::vector<Run> runs = Runs();
+    const int kUploads = static_cast<int>(runs.size());
     std::vector<rankd::KeyPair> keys;
     for (int i = 0; i < kUploads; ++i) keys.push_back(rankd::GenerateKeyPair());
     std::vector<Clock::time_point> answered(kUploads), ranked(kUploads);
@@ -122,15 +166,14 @@ void BM_UploadToRankingLatency(benchmark::State& state) {
                           std::chrono::system_clock::now().time_since_epoch()).count();
     for (int i = 0; i < kUploads; ++i) {
       std::this_thread::sleep_until(start + std::chrono::milliseconds(20 * i));
-      rankd::test::ReplayFixture f;
-      f.seed = static_cast<std::uint64_t>(i) + 1;
-      service.Handle(rankd::SignedRequestBody(keys[i], "100", "Bench", "42", ts), "127.0.0.1");
-      service.Handle(rankd::SignedReplayBody(keys[i], f.HashHex(), 42, 62, f.Bytes(), ts + 1), "127.0.0.1");
+      const Run& run = runs[static_cast<std::size_t>(i)];
+      service.Handle(rankd::SignedRequestBody(keys[i], "100", "Bench", std::to_string(run.seconds), ts), "127.0.0.1");
+      service.Handle(rankd::SignedReplayBody(keys[i], run.hash, run.seconds, run.points, run.bytes, ts + 1), "127.0.0.1");
       answered[i] = Clock::now();
       sent = i + 1;
     }
     verification.ranking->WaitIdle();
-    const auto until = Clock::now() + std::chrono::seconds(10);
+    const auto until = Clock::now() + std::chrono::seconds(30);
     while (Clock::now() < until &&
            std::count_if(seen.begin(), seen.end(), [](auto& b) { return b.load(); }) < kUploads) {
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -149,7 +192,7 @@ void BM_UploadToRankingLatency(benchmark::State& state) {
     }
     service.WaitIdle(std::chrono::seconds(10));
   }
-  state.SetLabel("50 uploads/s for 10 s, 4 verifier workers");
+  state.SetLabel("50 uploads/s, " + std::to_string(Workers()) + " verifier workers");
 }
 BENCHMARK(BM_UploadToRankingLatency)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 

@@ -47,14 +47,6 @@ void Metrics::Record(Command cmd, Rejection rejection, double seconds) {
 
 void Metrics::RecordReply(Command cmd, double seconds) { replies_.Add(cmd, seconds); }
 
-std::uint64_t Metrics::RepliesWithin(Command cmd, double seconds) const {
-  std::uint64_t n = 0;
-  for (std::size_t b = 0; b < kBuckets.size() && kBuckets[b] <= seconds; ++b) {
-    n += replies_.buckets[static_cast<std::size_t>(cmd)][b].load(std::memory_order_relaxed);
-  }
-  return n;
-}
-
 std::uint64_t Metrics::Requests(Command cmd, bool ok) const {
   return requests_[static_cast<std::size_t>(cmd)][ok ? 1 : 0].load(std::memory_order_relaxed);
 }

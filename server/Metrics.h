@@ -28,8 +28,6 @@ class Metrics {
 
   std::uint64_t Requests(Command cmd, bool ok) const;
   std::uint64_t Rejections(Rejection r) const;
-  // Replies of cmd written within `seconds` (a bucket bound) so far.
-  std::uint64_t RepliesWithin(Command cmd, double seconds) const;
 
  private:
   static constexpr std::size_t kCommands = static_cast<std::size_t>(Command::Count);

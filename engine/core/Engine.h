@@ -1,9 +1,9 @@
 #pragma once
-// Engine: owns the scene, the clock and the modules (physics world, tweens, widgets, the
-// rendering registries, the platform events, drag input) and writes the order of one frame in
-// one place (Frame), calling each installed module's step itself. A component reaches its
-// engine's modules through its scene: GetEngine().Physics(), GetEngine().Tweens() … Two engines
-// share nothing.
+// Engine: owns the scene, the clock, the modules (physics world, tweens, widgets with the text
+// state, the rendering registries, the platform events, drag input, sound) and the asset and
+// preference stores, and writes the order of one frame in one place (Frame), calling each
+// installed module's step itself. A component reaches its engine's modules through its scene:
+// GetEngine().Physics(), GetEngine().Tweens() … Two engines share nothing.
 #include <cstddef>
 #include <functional>
 #include <memory>

@@ -1,9 +1,7 @@
 #pragma once
-// InputInjector: a hand on one engine's input, as the platform's own SDL events: the pointer
-// (moves, presses, clicks and drags in output pixels, the left button held or not), keys (the
-// symbol and the scancode, as a keyboard sends them) and typed text. The bot and the tour play
-// through it, and the tests drive the game with it; every event goes through the engine's
-// PlatformEvents (widgets, then drags, then listeners) as a real one does.
+// InputInjector: a hand on one engine's input, sent as the platform's own SDL events through its
+// PlatformEvents: pointer moves, presses, clicks and drags in output pixels, keys with symbol and
+// scancode, typed text. The bot and the tour play through it; the tests drive the game with it.
 #include <SDL2/SDL_keycode.h>
 #include <SDL2/SDL_rect.h>
 

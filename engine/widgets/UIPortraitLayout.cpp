@@ -1,6 +1,7 @@
 #include "engine/widgets/UIPortraitLayout.h"
 
 #include "engine/core/GameObject.h"
+#include "engine/widgets/UILabel.h"
 #include "engine/widgets/UIPanel.h"
 #include "engine/widgets/UIRoot.h"
 #include "engine/widgets/UIWidget.h"
@@ -16,8 +17,9 @@ void UIPortraitLayout::Apply() {
   UIWidget* w = GetComponent<UIWidget>();
   if (!saved_) {
     const UIPanel* panel = GetComponent<UIPanel>();
+    const UILabel* label = GetComponent<UILabel>();
     landscape_ = {GetTransform().LocalPosition(), w ? w->Size() : Vector2{}, w ? w->AnchorMin() : Vector2{},
-                  w ? w->AnchorMax() : Vector2{}, panel ? panel->ClipRect() : Rect{}};
+                  w ? w->AnchorMax() : Vector2{}, panel ? panel->ClipRect() : Rect{}, label ? label->FontSize() : 0};
     saved_ = true;
   }
   if (want == 1) {
@@ -32,6 +34,7 @@ void UIPortraitLayout::Apply() {
       portrait.anchorMin = anchorMin;
       portrait.anchorMax = anchorMax;
     }
+    if (fontSize > 0) portrait.fontSize = fontSize;
     Take(portrait, w);
   } else {
     Take(landscape_, w);
@@ -42,6 +45,7 @@ void UIPortraitLayout::Apply() {
 void UIPortraitLayout::Take(const Set& s, UIWidget* w) {
   GetTransform().SetLocalPosition(s.position);
   if (UIPanel* panel = GetComponent<UIPanel>()) panel->SetClipRect(s.clip);
+  if (UILabel* label = GetComponent<UILabel>(); label && s.fontSize > 0) label->SetFontSize(s.fontSize);
   if (!w) return;
   w->SetSize(s.size);
   w->SetAnchorMin(s.anchorMin);
@@ -54,6 +58,7 @@ ENGINE_REGISTER_COMPONENT(UIPortraitLayout, t) {
   t.Field("anchors", &UIPortraitLayout::anchors);
   t.Field("anchorMin", &UIPortraitLayout::anchorMin);
   t.Field("anchorMax", &UIPortraitLayout::anchorMax);
+  t.Field("fontSize", &UIPortraitLayout::fontSize);
 }
 
 }  // namespace engine

@@ -1,6 +1,7 @@
 #pragma once
 // UIPortraitLayout: where a widget stands when its interface root's output is portrait (taller
-// than wide): another local position and, optionally, another size and anchors. The landscape
+// than wide): another local position and, optionally, another size, anchors and font size (of a
+// label on the same object). The landscape
 // values are the widget's own (from its template); a clipping panel on the same object clips to
 // the portrait size too; the component switches between the two sets
 // whenever the orientation changes, before the frame is laid out. Panel templates put it on the
@@ -20,6 +21,7 @@ class UIPortraitLayout : public Behaviour {
   Vector2 size{};            // (0, 0): the widget keeps its size
   bool anchors = false;      // with anchorMin / anchorMax below
   Vector2 anchorMin{0.5f, 0.5f}, anchorMax{0.5f, 0.5f};
+  int fontSize = 0;          // 0: the label keeps its font size
 
   void OnEnable() override { Apply(); }
   void LateUpdate() override { Apply(); }
@@ -32,6 +34,7 @@ class UIPortraitLayout : public Behaviour {
     Vector3 position;
     Vector2 size, anchorMin, anchorMax;
     Rect clip;
+    int fontSize;
   };
   void Take(const Set& s, UIWidget* w);
   int applied_ = 0;  // 0 landscape (the template's own), 1 portrait

@@ -2,15 +2,20 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <memory>
+#include <stdexcept>
 #include <thread>
 
 #include "engine/audio/AudioClip.h"
+#include "engine/asset/DefaultAssets.h"
 #include "engine/asset/SceneLoader.h"
 #include "engine/asset/TextAsset.h"
+#include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Settings.h"
 #include "engine/core/Time.h"
+#include "engine/prefs/SecurePrefs.h"
 #include "tests/engine/AssetTestKit.h"
 
 using engine::AssetStore;
@@ -21,6 +26,27 @@ using engine::TextAsset;
 using assettest::Probe;
 
 namespace {
+
+// The asset and preference stores the game reaches are the current engine's, made with it; with
+// no engine there are none, and asking is a program fault rather than a store made on the spot.
+TEST(EngineStores, TheDefaultStoresAreTheCurrentEnginesAndNoneWithoutAnEngine) {
+  EXPECT_THROW(engine::Assets(), std::logic_error);
+  EXPECT_THROW(engine::SecurePrefs::Default(), std::logic_error);
+  EXPECT_THROW(engine::SetAssets(std::make_unique<AssetStore>()), std::logic_error);
+  engine::SetAssets(nullptr);  // nothing to let go of
+  engine::Engine first, second;
+  EXPECT_EQ(&engine::Assets(), &second.Assets());
+  EXPECT_EQ(&engine::SecurePrefs::Default(), &second.Prefs());
+  {
+    engine::Engine::CurrentScope scope(&first);
+    EXPECT_EQ(&engine::Assets(), &first.Assets());
+    EXPECT_EQ(&engine::SecurePrefs::Default(), &first.Prefs());
+    engine::SecurePrefs::Default().SetInt("Only", 1);
+  }
+  EXPECT_NE(&first.Assets(), &second.Assets());
+  EXPECT_FALSE(second.Prefs().HasKey("Only"));
+  EXPECT_FALSE(first.Prefs().Persistent()) << "an engine keeps its profile in memory until it is given one";
+}
 
 size_t CountAt(LogLevel level) {
   size_t n = 0;

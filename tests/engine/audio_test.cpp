@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -321,6 +322,25 @@ TEST_F(AudioTest, OneListenerIsUsedAndASecondIsReported) {
   EXPECT_EQ(AudioListener::Current()->Position(), (Vector3{1, 2, 3}));
   a->SetActive(false);
   EXPECT_EQ(AudioListener::Current(), second);
+}
+
+// Asking for sound opens nothing: an engine without an installed device stays silent, and
+// asking the device of no engine at all is a program fault, not a device made on the spot.
+TEST(AudioLookup, AnEngineWithoutADeviceStaysSilentAndNoDeviceIsMadeByAsking) {
+  {
+    Engine quiet;
+    auto* source = GameObject::Create("Silent")->AddComponent<AudioSource>();
+    source->SetClip(Clip(HalfSecond()));
+    source->Play();
+    EXPECT_FALSE(source->IsPlaying());
+    EXPECT_EQ(source->Time(), 0.0f);
+    EXPECT_EQ(Audio::Current(), nullptr);
+    EXPECT_EQ(quiet.SoundIfMade(), nullptr) << "a source's lookups make no sound module";
+    EXPECT_THROW(Audio::Device(), std::logic_error);
+  }
+  EXPECT_EQ(Engine::Current(), nullptr);
+  EXPECT_EQ(Audio::Current(), nullptr);
+  EXPECT_THROW(Audio::Device(), std::logic_error);
 }
 
 // Devices: which one a run gets, and the mixer path on SDL's dummy driver.

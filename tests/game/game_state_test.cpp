@@ -17,6 +17,15 @@ using reef::eGameState;
 // Each wait of the game clock may end a frame late (the clock adds up frame times in floats).
 constexpr float kWaitSlack = 3.5f / 60;
 
+// The game state each frame's updates see.
+class StateProbe : public engine::Behaviour {
+  ENGINE_COMPONENT(StateProbe)
+ public:
+  void Update() override { seen.push_back(game->GetGameState()); }
+  reef::GameSystem* game = nullptr;
+  std::vector<eGameState> seen;
+};
+
 class StateTest : public gametest::GameTest {
  protected:
   void SetUp() override {
@@ -149,6 +158,59 @@ TEST_F(StateTest, ACrashFreezesTheCourseThenClearsIt) {
   EXPECT_TRUE(start->Enabled());
   EXPECT_EQ(start->Speed, 0);
   EXPECT_FLOAT_EQ(area->GetTransform().Position().x, areaX) << "stays where it froze until its next Begin";
+}
+
+// A crash left within the two seconds before its course is put away (a revive or a skip taken
+// early, a viewer leaving) puts the course away then: no frozen area is left standing in the
+// next run.
+TEST_F(StateTest, LeavingACrashEarlyPutsItsCourseAway) {
+  run->SetTutorial(true);
+  struct Case {
+    const char* name;
+    eGameState next;
+    bool revive;
+  };
+  for (const Case& c : {Case{"revive", eGameState::Playing, true}, Case{"skip", eGameState::Prepare, false}}) {
+    SCOPED_TRACE(c.name);
+    run->SetGameState(eGameState::Playing, false);
+    UntilTouch(2);
+    auto* area = eng.GetScene().CreateObject("Area", nullptr, false)->AddComponent<reef::Area>();
+    area->GetGameObject().SetActive(true);
+    area->Speed = 6;
+    run->Pool().push_back(area);
+    Frames(2);
+    run->SetGameState(eGameState::GameOver);
+    Seconds(0.5f);
+    ASSERT_FALSE(area->Enabled()) << "frozen";
+    run->SetGameState(c.next, c.revive);
+    EXPECT_FALSE(area->GetGameObject().ActiveSelf());
+    EXPECT_TRUE(area->Enabled());
+    if (c.revive) {
+      EXPECT_TRUE(start->GetGameObject().ActiveSelf()) << "the revived run begins on the start piece";
+    }
+    run->SetGameState(eGameState::Prepare);
+    Frames(2);
+  }
+}
+
+// The revive panel's choice acts at the start of the next frame, before its physics and updates,
+// where a played-back run takes its revive.
+TEST_F(StateTest, ARevivedRunGoesOnAtTheStartOfTheNextFrame) {
+  run->Init();  // the run recorder joins the frame
+  run->SetTutorial(true);
+  run->SetGameState(eGameState::Playing, false);
+  UntilTouch(2);
+  Seconds(1);
+  run->SetGameState(eGameState::GameOver);
+  Seconds(2.5f);
+  auto* probe = eng.GetScene().CreateObject("Probe")->AddComponent<StateProbe>();
+  probe->game = run;
+  run->ContinueRun();
+  EXPECT_EQ(run->GetGameState(), eGameState::GameOver) << "not at once";
+  Frames(1);
+  ASSERT_EQ(probe->seen.size(), 1u);
+  EXPECT_EQ(probe->seen.front(), eGameState::Playing) << "the frame's updates see the revived run";
+  EXPECT_EQ(run->reviveCount, 1) << "the revive's own wait is still to come";
 }
 
 TEST_F(StateTest, TheGamePauseStopsTheClockButNotTheState) {

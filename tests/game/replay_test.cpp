@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tests/support/BootedGame.h"
+#include "tests/support/ScopedSetting.h"
 #include "game/MyManualTranslate2D.h"
 #include "game/RunReplay.h"
 #include "ui/UIMenu.h"
@@ -239,6 +240,8 @@ class WatchFromMenuTest : public ReplayRunTest {
 
 TEST_F(WatchFromMenuTest, TheMenuPlaysTheKeptRunWithAReplayBadgeAndComesBack) {
   engine::Log::StartCapture();
+  // No interstitial after the recorded run: Escape is the watched run's to take.
+  reef::test::ScopedSetting noAds("ads.provider", "none");
   BootToMenu();
   ASSERT_FALSE(HasFatalFailure());
   engine::UIButton* watch = Button("Prepare/WatchLast");
@@ -261,14 +264,59 @@ TEST_F(WatchFromMenuTest, TheMenuPlaysTheKeptRunWithAReplayBadgeAndComesBack) {
   EXPECT_TRUE(engine::Log::CapturedContains("Replay: matches"));
   EXPECT_EQ(reef::FrameWork::gPlayer->LastScore(), last) << "watching scores nothing";
 
-  // Leave: the next one ends at once, without a verdict.
-  GameSeconds(0.6f);
-  watch->onClick.Raise();
-  ASSERT_TRUE(StepUntil([&] { return State() == reef::eGameState::Playing; }, 2 * 60));
-  GameSeconds(1.0f);
-  Button("ReplayBadge/Leave")->onClick.Raise();
-  ASSERT_TRUE(StepUntil([&] { return State() == reef::eGameState::Prepare && !badge->ActiveSelf(); }, 5 * 60));
+  // Leave, in the run or while its crash is shown: back in the menu at once (no two seconds of
+  // crash), the course put away, no verdict and nothing credited.
+  struct Leave {
+    const char* name;
+    bool key;           // Escape, else the badge's close button
+    bool afterCrash;    // while the crash is shown
+  };
+  for (const Leave& leave : {Leave{"the close button in the run", false, false}, Leave{"Escape in the run", true, false},
+                             Leave{"Escape after the crash", true, true}}) {
+    SCOPED_TRACE(leave.name);
+    GameSeconds(0.6f);
+    const int points = reef::FrameWork::gPlayer->Point();
+    watch->onClick.Raise();
+    ASSERT_TRUE(StepUntil([&] { return State() == reef::eGameState::Playing; }, 2 * 60));
+    if (leave.afterCrash) {
+      ASSERT_TRUE(StepUntil([&] { return State() == reef::eGameState::GameOver; }, 60 * 60));
+      driver->Step();
+    } else {
+      GameSeconds(0.15f);  // in the slide-in: the recorded weave crashes a little later
+      ASSERT_EQ(State(), reef::eGameState::Playing);
+    }
+    if (leave.key) Key(SDLK_ESCAPE);
+    else Button("ReplayBadge/Leave")->onClick.Raise();
+    EXPECT_EQ(State(), reef::eGameState::Prepare);
+    driver->Step();
+    EXPECT_FALSE(badge->ActiveSelf());
+    EXPECT_FALSE(Game().StartArea()->GetGameObject().ActiveSelf()) << "the course is put away";
+    for (reef::Area* area : Game().AreaList()) EXPECT_FALSE(area->GetGameObject().ActiveSelf());
+    GameSeconds(1.0f);
+    EXPECT_EQ(reef::FrameWork::gPlayer->LastScore(), last);
+    EXPECT_EQ(reef::FrameWork::gPlayer->Point(), points);
+    EXPECT_FALSE(Shown("_Revive"));
+  }
+  EXPECT_EQ(Lines(engine::LogLevel::Info, "Replay: ").size(), 2u) << "a verdict for each run watched to its crash, none for a run left";
   engine::Log::StopCapture();
+}
+
+// --replay FILE arms the game's playback itself: the badge and its way out are there as for Watch.
+TEST_F(WatchFromMenuTest, APlaybackArmedFromOutsideTheMenuShowsTheBadge) {
+  BootToMenu();
+  ASSERT_FALSE(HasFatalFailure());
+  const reef::Replay recorded = PlayRun(1.0 / 60);
+  std::optional<reef::ReplayVerdict> verdict;
+  ASSERT_TRUE(Game().Runs().Arm(recorded, [] { reef::UIMenu::Get()->OnStart(); },
+                                [&](const reef::ReplayVerdict& v) { verdict = v; }));
+  driver->Step();
+  engine::GameObject* badge = Below("ReplayBadge");
+  ASSERT_NE(badge, nullptr);
+  EXPECT_TRUE(badge->ActiveInHierarchy());
+  ASSERT_TRUE(StepUntil([&] { return verdict.has_value(); }, 90 * 60));
+  EXPECT_TRUE(verdict->matches) << verdict->difference;
+  driver->Step();
+  EXPECT_FALSE(badge->ActiveSelf());
 }
 
 }  // namespace

@@ -52,7 +52,7 @@ void BootedGame::SetUp() {
 }
 
 void BootedGame::TearDown() {
-  CheckErrors();
+  errors_.Check();
   if (eng) {
     eng->Quit();
     eng->GetScene().Clear();
@@ -68,19 +68,6 @@ void BootedGame::TearDown() {
   std::error_code ec;
   std::filesystem::remove_all(dir, ec);
   engine::Log::StopCapture();
-}
-
-void BootedGame::CheckErrors() {
-  std::vector<bool> seen(expectedErrors_.size(), false);
-  for (const engine::LogLine& line : engine::Log::Captured()) {
-    if (line.level != engine::LogLevel::Error) continue;
-    bool expected = false;
-    for (std::size_t i = 0; i < expectedErrors_.size(); ++i)
-      if (line.text.find(expectedErrors_[i]) != std::string::npos) expected = seen[i] = true;
-    if (!expected) ADD_FAILURE() << "error logged: " << line.text;
-  }
-  for (std::size_t i = 0; i < expectedErrors_.size(); ++i)
-    if (!seen[i]) ADD_FAILURE() << "the expected error line was not logged: " << expectedErrors_[i];
 }
 
 std::vector<std::string> BootedGame::Lines(engine::LogLevel level, std::string_view with) const {

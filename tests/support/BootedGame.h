@@ -1,11 +1,8 @@
 #pragma once
-// BootedGame: the whole game booted headless for a test, the one fixture of every test that
-// needs it (ui, game, app): a fresh profile in a preference store of its own, the engine's
-// standard modules over an offscreen software surface, the real first scene from the real
-// assets, driven frame by frame; what a player does to it (clicks on widgets, keys, drags, all
-// through the engine's input injector); and the game's systems and panels. A test fails on any
-// error line the game logs unless it said it expects that line (ExpectError). Settings the test
-// or its options change are put back when it ends.
+// BootedGame: the whole game booted headless from the real first scene and assets with a fresh
+// profile, driven frame by frame, and a player's hand on it; the one fixture of the ui, game and
+// app tests that need the whole game. It fails a test on an unexpected error line and puts the
+// settings back.
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
@@ -40,6 +37,7 @@
 #include "game/GameSystem.h"
 #include "game/PointItem.h"
 #include "player/PlayerSystem.h"
+#include "tests/support/ExpectedErrors.h"
 #include "ui/UISystem.h"
 
 namespace reef::test {
@@ -85,7 +83,7 @@ class BootedGame : public ::testing::Test {
 
   // An error line holding `text` is part of what the test does: it must be logged (at least
   // once) and fails nothing. Any other error line fails the test at its end.
-  void ExpectError(std::string text) { expectedErrors_.push_back(std::move(text)); }
+  void ExpectError(std::string text) { errors_.Expect(std::move(text)); }
   std::vector<std::string> Lines(engine::LogLevel level, std::string_view with = {}) const;
 
   // Frames until `done` holds; false after `seconds` of wall clock. Start-up reads assets on
@@ -138,11 +136,9 @@ class BootedGame : public ::testing::Test {
   std::unique_ptr<engine::HeadlessDriver> driver;
 
  private:
-  void CheckErrors();
-
   BootOptions options_;
   std::unique_ptr<engine::InputInjector> hand_;
-  std::vector<std::string> expectedErrors_;
+  ExpectedErrors errors_;
   nlohmann::json settingsBefore_;
 };
 

@@ -1,8 +1,6 @@
 #pragma once
 // GoldenImage: a software-rendered frame compared with a committed PNG of the source tree, for
-// the render, widget and panel golden tests. A pixel differs when a colour channel is off by
-// more than `tolerance`; the test fails when more than `share` of the pixels differ (or the
-// sizes do), and the frame is then written beside the test run for a look.
+// the render, widget and panel golden tests; a failing frame is written out for a look, and
 // REEF_UPDATE_GOLDEN=1 rewrites the golden image from the frame instead.
 #include <SDL2/SDL_surface.h>
 

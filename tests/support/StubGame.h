@@ -1,8 +1,7 @@
 #pragma once
-// StubGame: the game system for tests that need one without the course. Its state tasks do
-// nothing unless a test asks for the real ones (RealStates), so a test sets the state and the
-// run's counters itself; it opens the course lists and the run's time to the test and notes
-// whether the last Playing was a revive. The game, ui, online and player tests share it.
+// StubGame: the game system for tests without the course: its state tasks do nothing unless a
+// test asks for the real ones, and it opens the run's counters and course lists to the test.
+// The game tests, the revive panel's tests and the menu scene use it.
 #include <vector>
 
 #include "engine/task/Task.h"

@@ -27,10 +27,7 @@ class MenuPanel : public ::testing::Test {
     scene.Boot();
     menu = scene.menu;
   }
-  void TearDown() override {
-    for (const engine::LogLine& line : engine::Log::Captured())
-      if (line.level == engine::LogLevel::Error) ADD_FAILURE() << "error logged: " << line.text;
-  }
+  void TearDown() override { scene.errors.Check(); }
   reef::PlayerSystem& Player() const { return *reef::FrameWork::gPlayer; }
   void Seconds(float s) { scene.Seconds(s); }
   void Frames(int n) { scene.Frames(n); }

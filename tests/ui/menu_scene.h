@@ -1,10 +1,7 @@
 #pragma once
-// MenuScene: a light scene for the menu's tests: an engine with tweens, widgets and simulated
-// sound, a "UI Root", and the framework with all its systems from the game's built assets
-// (tables, sounds, strings, the real panels, the player with a profile in memory) but the stub
-// game in place of the game system, so no course or fish is loaded; then the menu between runs,
-// shown and faded in. A menu test that needs nothing of a run uses it instead of the booted game,
-// at a small part of its cost.
+// MenuScene: the framework with all its systems and the real panels, but the stub game in place
+// of the game system (no course, no fish), and the menu shown between runs; the menu and settings
+// tests that need nothing of a run use it instead of the booted game, at a small part of its cost.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -24,6 +21,7 @@
 #include "framework/FrameWork.h"
 #include "framework/UICommand.h"
 #include "player/PlayerSystem.h"
+#include "tests/support/ExpectedErrors.h"
 #include "tests/support/StubGame.h"
 #include "tests/support/WidgetClick.h"
 #include "ui/UIMenu.h"
@@ -101,6 +99,8 @@ class MenuScene {
   engine::UIRoot* root = nullptr;
   reef::test::StubGame* game = nullptr;
   reef::UIMenu* menu = nullptr;
+  // What the fixture's TearDown checks the log against.
+  reef::test::ExpectedErrors errors;
 };
 
 }  // namespace uitest

@@ -7,6 +7,7 @@
 #include "engine/widgets/UILabel.h"
 #include "engine/widgets/UIPanel.h"
 #include "engine/widgets/UIProgressBar.h"
+#include "engine/widgets/UIRoot.h"
 #include "engine/widgets/UISprite.h"
 #include "tests/ui/ui_system_fixture.h"
 #include "ui/FishDrag.h"
@@ -49,6 +50,46 @@ TEST_F(PanelTemplates, TheMenuFindsEveryWidgetOfItsTable) {
   for (engine::UILabel* l : {menu->_lbGood, menu->_lbExcellent, menu->_lbGreat, menu->_lbCCText})
     EXPECT_FALSE(l->GetGameObject().ActiveSelf()) << l->GetGameObject().Name();
   EXPECT_FLOAT_EQ(menu->_lbTime->Alpha(), 0);
+}
+
+// Between runs, held either way: the menu's buttons (the Watch buttons and the offer among them)
+// stand apart, inside the screen, and the score box reads at a legible size.
+TEST_F(PanelTemplates, TheMenusButtonsStandApartAndItsScoresReadInBothOrientations) {
+  auto* menu = scene.ui->GetComponent<reef::UIMenu>("_Menu");
+  ASSERT_NE(menu, nullptr);
+  engine::GameObject& go = menu->GetGameObject();
+  auto widget = [&](const char* path) {
+    engine::Transform* t = go.GetTransform().Find(path);
+    EXPECT_NE(t, nullptr) << path;
+    if (t) t->GetGameObject().SetActive(true);  // the offers and Watch buttons only show now and then
+    return t ? t->GetGameObject().GetComponent<engine::UIWidget>() : nullptr;
+  };
+  const char* buttons[] = {"Prepare/Start", "Prepare/Rank", "Prepare/Store", "Prepare/WatchLast", "Prepare/WatchBest",
+                           "Prepare/Ads", "Prepare/Rate", "Prepare/Corner/Option"};
+  for (engine::Vector2 screen : {engine::Vector2{720, 1280}, engine::Vector2{1280, 720}}) {
+    SCOPED_TRACE(screen.x);
+    scene.root->SetScreenSize(screen);
+    scene.Frames(2);
+    const engine::Vector2 reference = screen / scene.root->Scale();
+    std::vector<std::pair<const char*, engine::Rect>> rects;
+    for (const char* path : buttons)
+      if (engine::UIWidget* w = widget(path)) rects.emplace_back(path, w->WorldRect());
+    constexpr float kGap = 8;  // reference units between two buttons
+    for (std::size_t i = 0; i < rects.size(); ++i) {
+      const engine::Rect& a = rects[i].second;
+      EXPECT_TRUE(a.x >= 0 && a.y >= 0 && a.x + a.width <= reference.x && a.y + a.height <= reference.y) << rects[i].first;
+      for (std::size_t j = i + 1; j < rects.size(); ++j) {
+        if (std::string_view(rects[i].first) == "Prepare/Ads" && std::string_view(rects[j].first) == "Prepare/Rate")
+          continue;  // one offer or the other, in the same place
+        const engine::Rect& b = rects[j].second;
+        const bool apart = a.x + a.width + kGap <= b.x || b.x + b.width + kGap <= a.x || a.y + a.height + kGap <= b.y ||
+                           b.y + b.height + kGap <= a.y;
+        EXPECT_TRUE(apart) << rects[i].first << " crowds " << rects[j].first;
+      }
+    }
+    for (engine::UILabel* score : {menu->_lbLastScore, menu->_lbBestScore})
+      EXPECT_GE(static_cast<float>(score->FontSize()) * scene.root->Scale(), 20.0f) << "pixels of the score's text";
+  }
 }
 
 TEST_F(PanelTemplates, TheReviveAndLevelUpPanelsFindTheirWidgets) {

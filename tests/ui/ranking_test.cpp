@@ -15,11 +15,15 @@
 #include "replay/ReplayFile.h"
 #include "tests/support/BootedGame.h"
 #include "tests/support/ScopedSetting.h"
+#include "tests/ui/ranking_replies.h"
 #include "ui/UIMenu.h"
 #include "ui/UIRanking.h"
 #include "ui/UIRankingItem.h"
 
 namespace {
+
+using uitest::Entry;
+using uitest::Reply;
 
 class RankingTest : public reef::test::BootedGame {
  protected:
@@ -37,89 +41,8 @@ class RankingTest : public reef::test::BootedGame {
   }
   std::string Name(int row) const { return ranking->rankingItems[row]->lbName->Text(); }
   std::string Time(int row) const { return ranking->rankingItems[row]->lbTime->Text(); }
-  static std::string Entry(int rank, const std::string& name, int time) {
-    return R"({"rank":)" + std::to_string(rank) + R"(,"nickName":")" + name + R"(","clearTime":)" +
-           std::to_string(time) + "}";
-  }
-  // A reply with `n` entries, ranks 1..n, and the player's own entry.
-  static std::string Reply(int n, const std::string& mine, int result = 1) {
-    std::string top;
-    for (int i = 1; i <= n; ++i) top += (i > 1 ? "," : "") + Entry(i, "Fish" + std::to_string(i), 200 - i);
-    return R"({"result":)" + std::to_string(result) + R"(,"topTen":[)" + top + R"(],"myRank":)" + mine + "}";
-  }
   reef::UIRanking* ranking = nullptr;
 };
-
-TEST_F(RankingTest, TheCollectionProgressCountsFishAndChallengesDone) {
-  struct Case {
-    int fish, challengeIndex;
-    const char *fishText, *challengeText, *percent;
-    float amount;
-  };
-  // In rising order: fish once owned stay owned.
-  const Case cases[] = {{1, 1, "1/30", "0/27", "1%", 1.0f / 57}, {3, 5, "3/30", "4/27", "12%", 7.0f / 57}, {30, 28, "30/30", "27/27", "100%", 1.0f}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.fishText);
-    for (int id = 2; id <= c.fish; ++id)
-      if (!Player().IsMyFish(id)) Player().AddMyFish(id);
-    Player().ChallengeIndex = c.challengeIndex;
-    Open();
-    EXPECT_EQ(ranking->lbFish->Text(), c.fishText);
-    EXPECT_EQ(ranking->lbChallenge->Text(), c.challengeText);
-    EXPECT_EQ(ranking->lbProgress->Text(), c.percent);
-    EXPECT_NEAR(ranking->spProgressBar->FillAmount(), c.amount, 1e-4);
-    EXPECT_EQ(ranking->lbRank->Text(), reef::UIRanking::kNoRank) << "no place until the server says";
-    ranking->OnClose();
-    Seconds(0.4f);
-  }
-}
-
-TEST_F(RankingTest, RepliesFillAtMostTenRowsAndLeaveRankZeroRowsEmpty) {
-  Open();
-  ASSERT_EQ(ranking->rankingItems.size(), 10u);
-  ranking->OnCompleteRank(Reply(4, Entry(3, "Fish3", 197)));
-  EXPECT_EQ(Name(0), "Fish1");
-  EXPECT_EQ(Time(3), "196");
-  EXPECT_EQ(Name(4), "") << "rows 5 to 10 stay empty";
-  EXPECT_EQ(ranking->lbRank->Text(), "3");
-  EXPECT_EQ(ranking->lbBest->Text(), "197");
-  EXPECT_TRUE(ranking->rankingItems[2]->Highlighted()) << "the player's own row";
-  EXPECT_FALSE(ranking->rankingItems[0]->Highlighted());
-
-  ranking->OnClose();
-  Seconds(0.4f);
-  Open();
-  EXPECT_EQ(Name(0), "") << "each opening starts empty";
-  EXPECT_FALSE(ranking->rankingItems[2]->Highlighted());
-  ranking->OnCompleteRank(Reply(12, Entry(0, "", 0)));
-  EXPECT_EQ(Name(9), "Fish10");
-  EXPECT_EQ(ranking->lbRank->Text(), reef::UIRanking::kNoRank) << "a player the server does not rank yet: no place 0";
-
-  ranking->OnClose();
-  Seconds(0.4f);
-  Open();
-  ranking->OnCompleteRank(R"({"result":1,"topTen":[)" + Entry(1, "A", 50) + "," + Entry(0, "Ghost", 40) + "," +
-                          Entry(3, "C", 30) + R"(],"myRank":)" + Entry(0, "", 0) + "}");
-  EXPECT_EQ(Name(0), "A");
-  EXPECT_EQ(Name(1), "") << "an entry of rank 0 leaves its row empty";
-  EXPECT_EQ(Name(2), "C");
-}
-
-TEST_F(RankingTest, AFailedOrUnreadableReplyLeavesTheRowsEmptyAndShowsTheLocalBest) {
-  ExpectError("UIRanking: the ranking reply cannot be read: [json.exception.parse_error.101]");
-  ExpectError("UIRanking: the ranking reply cannot be read: the reply is not a JSON object");
-  Player().SetBestScore(42);
-  Open();
-  for (const std::string& reply : {Reply(3, Entry(1, "Fish1", 199), 0), std::string("not json"), std::string("[1,2]")}) {
-    SCOPED_TRACE(reply);
-    ranking->OnCompleteRank(reply);
-    EXPECT_EQ(Name(0), "");
-    EXPECT_EQ(ranking->lbRank->Text(), reef::UIRanking::kNoRank);
-    EXPECT_EQ(ranking->lbBest->Text(), "42") << "offline, the best this profile knows";
-    EXPECT_EQ(Player().BestScore(), 42);
-    EXPECT_EQ(ranking->lbStatus->Text(), "Offline");
-  }
-}
 
 TEST_F(RankingTest, TheServersBestIsTakenOnlyWhenHigherAndALowerOneIsSentAgain) {
   ASSERT_TRUE(reef::ClientNetManager::HasInstance());

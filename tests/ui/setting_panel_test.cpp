@@ -21,10 +21,7 @@ class SettingPanel : public ::testing::Test {
     setting = reef::FrameWork::gUI->GetComponent<reef::UISetting>("_Setting");
     ASSERT_NE(setting, nullptr);
   }
-  void TearDown() override {
-    for (const engine::LogLine& line : engine::Log::Captured())
-      if (line.level == engine::LogLevel::Error) ADD_FAILURE() << "error logged: " << line.text;
-  }
+  void TearDown() override { scene.errors.Check(); }
   static engine::UIWidget& WidgetOf(const engine::Component& c) {
     return *c.GetGameObject().GetComponent<engine::UIWidget>();
   }
