@@ -50,6 +50,7 @@ EOF
 }
 
 session() {  # index → "ok|bad RUNS REVIVES REPLAYS MISMATCHES [what differed]"
+  set -o pipefail
   local i=$1 players=(bot human) dts=(0.0333333 0.0166667 0.0069444)
   local player=${players[$((i % 2))]} dt=${dts[$(((i / 2) % 3))]} jitter=0
   [ $(((i / 6) % 2)) -eq 1 ] && jitter=0.5
@@ -67,7 +68,11 @@ session() {  # index → "ok|bad RUNS REVIVES REPLAYS MISMATCHES [what differed]
     echo "$v" | grep -q '"verdict":"matches"' || { bad="$bad $kept: $v;"; mismatches=$((mismatches + 1)); }
   done
   local c
-  c=$(compare_traces "$d/live.trace" "$d/last.trace" 2>&1) || bad="$bad last run's trace: $c;"
+  if [ -f "$d/live.trace" ] && [ -f "$d/last.trace" ]; then
+    c=$(compare_traces "$d/live.trace" "$d/last.trace" 2>&1 | tr '\n' ' ') || bad="$bad last run's trace: $c;"
+  elif [ -f "$d/replays/last.rdr" ]; then
+    bad="$bad no trace of the last run;"
+  fi
   local runs overs
   runs=$(grep -c "Autopilot run " "$d/session.log" || true)
   overs=$(grep -c "Run over: " "$d/session.log" || true)
