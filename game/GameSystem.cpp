@@ -252,9 +252,10 @@ engine::Task GameSystem::PlayingState(bool revive) {
   }
   co_await engine::WaitSeconds{0.3f};
 
-  // The very first run shows the tutorial finger for three seconds.
+  // The very first run shows the tutorial finger for three seconds. A watched run waits the
+  // same three seconds (they are part of the recorded run) without the hint over its badge.
   if (!tutorial) {
-    MenuShowTutorial();
+    if (!runs_.PlayingBack()) MenuShowTutorial();
     co_await engine::WaitSeconds{3.0f};
     tutorial = true;
     engine::SecurePrefs::Default().SetBool("Tutorial", true);

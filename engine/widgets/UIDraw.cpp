@@ -7,6 +7,7 @@ namespace engine {
 
 namespace {
 Uint8 Channel(float v) { return static_cast<Uint8>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
+float WholePixels(float v) { return std::floor(v + 1.0f / 256.0f); }
 }  // namespace
 
 namespace {
@@ -39,7 +40,10 @@ void UIBatch::PlaceQuads(std::span<const UIVertex> v, int textureWidth, int text
   quads_.clear();
   for (size_t q = 0; q < v.size(); q += 4) {
     const UIVertex &bl = v[q], &tr = v[q + 2];
-    SDL_FRect dst{bl.pos.x * s, h - tr.pos.y * s, (tr.pos.x - bl.pos.x) * s, (tr.pos.y - bl.pos.y) * s};
+    // Whole output pixels, as the copies place them; a value a rounding error short of a whole
+    // pixel counts as that pixel, so a glyph drawn 1:1 keeps every column and its place.
+    SDL_FRect dst{WholePixels(bl.pos.x * s), WholePixels(h - tr.pos.y * s), WholePixels((tr.pos.x - bl.pos.x) * s),
+                  WholePixels((tr.pos.y - bl.pos.y) * s)};
     if (dst.w <= 0 || dst.h <= 0) continue;
     const int sx = static_cast<int>(std::lround(bl.uv.x * fw)), sy = static_cast<int>(std::lround(tr.uv.y * fh));
     SDL_Rect src{sx, sy, static_cast<int>(std::lround(tr.uv.x * fw)) - sx, static_cast<int>(std::lround(bl.uv.y * fh)) - sy};

@@ -42,18 +42,32 @@ void UILabel::SetAlignment(UITextAlign a) {
 }
 
 void UILabel::PrepareLayout(const UIDrawTarget& target) {
-  int pixelSize = std::max(1, static_cast<int>(std::lround(static_cast<float>(fontSize_) * target.scale)));
+  // The text is rasterised at the size it is drawn: the root's scale times the label's own world
+  // scale once that has held for a few layouts. A scale that keeps changing (a tween) keeps the
+  // last steady size and is resampled, so it costs no rasterising and fills no atlas.
+  const Vector2 k = WorldScale();
+  if (k.x == k.y && k.x > 0 && k == lastScale_) {
+    if (heldLayouts_ < kSteadyLayouts && ++heldLayouts_ == kSteadyLayouts) steadyScale_ = k.x;
+  } else {
+    heldLayouts_ = 0;
+  }
+  lastScale_ = k;
+  const float drawn = (target.scale > 0 ? target.scale : 1) * steadyScale_;
+  int pixelSize = std::max(1, static_cast<int>(std::lround(static_cast<float>(fontSize_) * drawn)));
   // An outline is rasterised with the glyphs (one pass when drawn), its width in whole pixels.
   int outline = effect_ == UILabelEffect::Outline
-                    ? std::max(1, static_cast<int>(std::lround(effectDistance_.x * target.scale)))
+                    ? std::max(1, static_cast<int>(std::lround(effectDistance_.x * drawn)))
                     : 0;
   if (dirty_ || pixelSize != pixelSize_ || outline != outline_) {
     dirty_ = false;
     pixelSize_ = pixelSize;
     outline_ = outline;
-    renderScale_ = target.scale > 0 ? target.scale : 1;
     layout_.Build(GetEngine().Widgets(), text_, pixelSize, alignment_, outline);
     ++renderCount_;
+  }
+  if (drawn != renderScale_ || renderCount_ > printedCount_) {
+    renderScale_ = drawn;
+    printedCount_ = renderCount_;
     printed_ = {static_cast<float>(layout_.Width()) / renderScale_, static_cast<float>(layout_.Height()) / renderScale_};
   }
   if (overflow_ == UILabelOverflow::ResizeFreely) size_ = printed_;

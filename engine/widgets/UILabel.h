@@ -3,7 +3,9 @@
 // aligned left, centred or right, with an optional shadow or outline. Overflow: shrink the text
 // to fit the rectangle, clamp it to the rectangle, or resize the rectangle to the text. The text
 // is laid out as quads of the shared glyph atlas when the text or the size changes and drawn from
-// them, so a label whose text changes every frame allocates nothing once its glyphs are in.
+// them, so a label whose text changes every frame allocates nothing once its glyphs are in. The
+// glyphs are rasterised at the size they are drawn (root and world scale) once the world scale
+// holds still, and drawn 1:1 on whole pixels; a scale being tweened is resampled meanwhile.
 #include <SDL2/SDL.h>
 
 #include <string>
@@ -62,10 +64,17 @@ class UILabel : public UIWidget {
   Color effectColor_ = Color::Black();
   Vector2 effectDistance_{1.5f, 1.5f};
 
+  // Layouts a world scale must hold before the text is rasterised at it.
+  static constexpr int kSteadyLayouts = 8;
+
   bool dirty_ = true;
   int pixelSize_ = 0;
-  int outline_ = 0;  // outline pixels of the last layout
-  float renderScale_ = 1;
+  int outline_ = 0;       // outline pixels of the last layout
+  float renderScale_ = 1;  // output pixels per unit of the label's own the layout is made for
+  int printedCount_ = 0;   // the layout printed_ was measured on
+  float steadyScale_ = 1;  // the world scale the text is rasterised at
+  Vector2 lastScale_{1, 1};
+  int heldLayouts_ = 0;  // layouts lastScale_ has held
   Vector2 printed_{};
   UITextLayout layout_;
   int renderCount_ = 0;

@@ -114,6 +114,7 @@ void UIRoot::Visit(GameObject& object, const Context& parent) {
   UIWidget* w = object.GetComponent<UIWidget>();
   if (w && !w->Enabled()) w = nullptr;
   if (w) {
+    w->worldScale_ = ctx.scale;  // labels rasterise their text at the size it is drawn
     w->PrepareLayout(UIDrawTarget{nullptr, {}, Scale(), screen_.y});
     const Rect& ar = w->anchor_ == UIAnchor::Screen ? Rect{0, 0, VirtualSize().x, VirtualSize().y} : parent.rect;
     Vector2 size = w->size_;
@@ -128,7 +129,6 @@ void UIRoot::Visit(GameObject& object, const Context& parent) {
     Vector2 p = anchorPoint + offset;
     Vector2 worldSize{size.x * ctx.scale.x, size.y * ctx.scale.y};
     w->rect_ = {p.x - w->pivot_.x * worldSize.x, p.y - w->pivot_.y * worldSize.y, worldSize.x, worldSize.y};
-    w->worldScale_ = ctx.scale;
     ctx.alpha *= w->color_.a;
     w->finalAlpha_ = ctx.alpha;
     w->panel_ = ctx.panel;

@@ -301,6 +301,33 @@ TEST_F(WatchFromMenuTest, TheMenuPlaysTheKeptRunWithAReplayBadgeAndComesBack) {
   engine::Log::StopCapture();
 }
 
+// A player's first run waits three seconds under the tutorial finger; watching it waits them too
+// (the run is the same) but shows no finger over the replay's badge.
+TEST_F(WatchFromMenuTest, AWatchedFirstRunShowsNoTutorialFinger) {
+  BootToMenu();
+  ASSERT_FALSE(HasFatalFailure());
+  engine::GameObject* finger = Below("Finger");
+  ASSERT_NE(finger, nullptr);
+  Game().SetTutorial(false);
+  PressStart(1.0 / 60);
+  ASSERT_TRUE(StepUntil([&] { return finger->ActiveSelf(); }, 2 * 60)) << "a first run shows the finger";
+  ASSERT_TRUE(StepUntil([&] { return State() == reef::eGameState::GameOver; }, 90 * 60));
+  const reef::Replay recorded = Game().Runs().Recording();
+  ASSERT_NE(recorded.flags & reef::Replay::kFlagTutorial, 0u) << "recorded as a first run";
+  BackToMenu(1.0 / 60);
+
+  std::optional<reef::ReplayVerdict> verdict;
+  bool fingerSeen = false;
+  ASSERT_TRUE(Game().Runs().Arm(recorded, [this] { StartRun(); }, [&](const reef::ReplayVerdict& v) { verdict = v; }));
+  for (int i = 0; i < 90 * 60 && !verdict; ++i) {
+    driver->Step(1.0 / 60);
+    fingerSeen = fingerSeen || finger->ActiveInHierarchy();
+  }
+  ASSERT_TRUE(verdict.has_value());
+  EXPECT_TRUE(verdict->matches) << verdict->difference;
+  EXPECT_FALSE(fingerSeen);
+}
+
 // --replay FILE arms the game's playback itself: the badge and its way out are there as for Watch.
 TEST_F(WatchFromMenuTest, APlaybackArmedFromOutsideTheMenuShowsTheBadge) {
   BootToMenu();
