@@ -25,7 +25,8 @@
 namespace reef::app {
 namespace {
 
-constexpr int kTourRuns = 5;           // runs the bot may play before the scripted part starts anyway
+constexpr int kTourRuns = 10;          // runs the bot may play before the scripted part starts anyway
+                                       // (a shark right over the fish does not come in every run)
 constexpr int kCrashAfter = 45;        // seconds: long enough for a revive offer and a level-up
 constexpr double kStartupStep = 1.0 / 20;  // a slow device's frame during start-up
 constexpr double kStepTimeout = 30;    // seconds a scripted screen may take to come up
