@@ -54,29 +54,21 @@ bool InputInjector::MoveTo(SDL_Point p) {
   return Send(e);
 }
 
-bool InputInjector::Press(SDL_Point p) {
-  if (!Same(p, at_)) MoveTo(p);
-  SDL_Event e{};
-  e.type = SDL_MOUSEBUTTONDOWN;
-  e.button.button = SDL_BUTTON_LEFT;
-  e.button.state = SDL_PRESSED;
-  e.button.clicks = 1;
-  e.button.x = p.x;
-  e.button.y = p.y;
-  held_ = true;
-  return Send(e);
-}
+bool InputInjector::Press(SDL_Point p) { return Button(p, true); }
 
-bool InputInjector::Release(SDL_Point p) {
+bool InputInjector::Release(SDL_Point p) { return Button(p, false); }
+
+// The left button going down or up at `p`, the pointer moved there first if it is elsewhere.
+bool InputInjector::Button(SDL_Point p, bool down) {
   if (!Same(p, at_)) MoveTo(p);
   SDL_Event e{};
-  e.type = SDL_MOUSEBUTTONUP;
+  e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
   e.button.button = SDL_BUTTON_LEFT;
-  e.button.state = SDL_RELEASED;
+  e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
   e.button.clicks = 1;
   e.button.x = p.x;
   e.button.y = p.y;
-  held_ = false;
+  held_ = down;
   return Send(e);
 }
 

@@ -47,6 +47,8 @@ class InputInjector {
   bool Send(const SDL_Event& e);
 
  private:
+  bool Button(SDL_Point p, bool down);
+
   Engine& engine_;
   SDL_Point at_{0, 0};
   bool held_ = false;

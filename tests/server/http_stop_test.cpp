@@ -9,13 +9,14 @@
 #include <vector>
 
 #include "RankdTestSupport.h"
+#include "StubStore.h"
 #include "engine/core/Log.h"
 
 namespace rankd::test {
 namespace {
 
 // Keeps each submission's callback until the test answers it.
-class OwingStore final : public RankStore {
+class OwingStore final : public StubStore {
  public:
   void SubmitAsync(Submission, SubmitDone done) override {
     std::lock_guard lock(mu_);
@@ -33,16 +34,6 @@ class OwingStore final : public RankStore {
     }
     for (auto& done : owed) done(SubmitOutcome::Improved, 0);
   }
-  std::optional<RankView> Rank(const std::string&) override { return RankView{}; }
-  bool RanksFromMemory() const override { return true; }
-  bool Healthy() override { return true; }
-  std::uint64_t KnownPlayerCount() override { return 0; }
-  std::uint64_t PlayerCount() override { return 0; }
-  bool SetHidden(const std::string&, bool) override { return false; }
-  bool Delete(const std::string&) override { return false; }
-  std::vector<PlayerRecord> Export() override { return {}; }
-  std::optional<std::uint64_t> Rebuild() override { return 0; }
-  bool Import(const std::vector<PlayerRecord>&) override { return false; }
 
  private:
   std::mutex mu_;

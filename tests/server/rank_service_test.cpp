@@ -6,28 +6,19 @@
 #include <thread>
 
 #include "RankdTestSupport.h"
+#include "StubStore.h"
 
 namespace rankd::test {
 namespace {
 
 // A store whose reads fail as a bug would: by throwing.
-class ThrowingStore final : public RankStore {
+class ThrowingStore final : public StubStore {
  public:
-  void SubmitAsync(Submission, SubmitDone done) override { done(SubmitOutcome::Improved, 0); }
   std::optional<RankView> Rank(const std::string&) override { throw std::runtime_error("index broken"); }
-  bool RanksFromMemory() const override { return true; }
-  bool Healthy() override { return true; }
-  std::uint64_t KnownPlayerCount() override { return 0; }
-  std::uint64_t PlayerCount() override { return 0; }
-  bool SetHidden(const std::string&, bool) override { return false; }
-  bool Delete(const std::string&) override { return false; }
-  std::vector<PlayerRecord> Export() override { return {}; }
-  std::optional<std::uint64_t> Rebuild() override { return 0; }
-  bool Import(const std::vector<PlayerRecord>&) override { return false; }
 };
 
 // A store that answers submissions from a thread of its own, as the real stores' writers do.
-class ThreadedStore final : public RankStore {
+class ThreadedStore final : public StubStore {
  public:
   ~ThreadedStore() override {
     for (std::thread& t : threads_) t.join();
@@ -35,16 +26,6 @@ class ThreadedStore final : public RankStore {
   void SubmitAsync(Submission, SubmitDone done) override {
     threads_.emplace_back([done = std::move(done)] { done(SubmitOutcome::Improved, 0); });
   }
-  std::optional<RankView> Rank(const std::string&) override { return RankView{}; }
-  bool RanksFromMemory() const override { return true; }
-  bool Healthy() override { return true; }
-  std::uint64_t KnownPlayerCount() override { return 0; }
-  std::uint64_t PlayerCount() override { return 0; }
-  bool SetHidden(const std::string&, bool) override { return false; }
-  bool Delete(const std::string&) override { return false; }
-  std::vector<PlayerRecord> Export() override { return {}; }
-  std::optional<std::uint64_t> Rebuild() override { return 0; }
-  bool Import(const std::vector<PlayerRecord>&) override { return false; }
 
  private:
   std::vector<std::thread> threads_;
