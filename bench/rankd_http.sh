@@ -256,10 +256,11 @@ awk -v c1="$(field rps "$ceiling_before")" -v c2="$(field rps "$ceiling_after")"
     -v pc50="$(field p50_us "$probe_churn")" 'BEGIN {
   c = (c1 + c2) / 2
   printf "rankd_http: ceiling %.0f req/s\n", c
-  printf "rankd_http: reads %.0f req/s = %.2f of ceiling, p99 %.2f ms (goal >= 0.8, <= 2 ms: %s)\n",
-         r, r / c, rp99 / 1000, (r / c >= 0.8 && rp99 <= 2000 ? "met" : "missed")
-  printf "rankd_http: mixed %.0f req/s = %.2f of ceiling, p50 %.2f ms, p99 %.2f ms; fdatasync p99 %.2f ms (goal >= 0.6, p99 <= fdatasync p99 + 2 ms: %s)\n",
-         m, m / c, mp50 / 1000, mp99 / 1000, fp99 / 1000, (m / c >= 0.6 && mp99 <= fp99 + 2000 ? "met" : "missed")
+  # Each goal with its own verdict: a ratio to the ceiling and a latency bound say different things.
+  printf "rankd_http: reads %.0f req/s = %.2f of ceiling (goal >= 0.8: %s), p99 %.2f ms (goal <= 2 ms: %s)\n",
+         r, r / c, (r / c >= 0.8 ? "met" : "missed"), rp99 / 1000, (rp99 <= 2000 ? "met" : "missed")
+  printf "rankd_http: mixed %.0f req/s = %.2f of ceiling (goal >= 0.6: %s), p50 %.2f ms, p99 %.2f ms; fdatasync p99 %.2f ms (goal p99 <= fdatasync p99 + 2 ms: %s)\n",
+         m, m / c, (m / c >= 0.6 ? "met" : "missed"), mp50 / 1000, mp99 / 1000, fp99 / 1000, (mp99 <= fp99 + 2000 ? "met" : "missed")
   printf "rankd_http: held p99 %.2f ms, resident %.1f MB idle, %.1f MB at most while held, +%.1f MB (goal <= 5 ms, <= +64 MB: %s)\n",
          hp99 / 1000, idle / 1024, heldmax / 1024, (heldmax - idle) / 1024,
          (hp99 <= 5000 && (heldmax - idle) <= 65536 ? "met" : "missed")
