@@ -17,6 +17,9 @@ class Material {
   Vector2 mainTextureOffset;
   Vector2 mainTextureScale{1, 1};
   bool lit = true;  // false: the light and ambient are ignored (full colour)
+  // How much of its own colour a lit surface shows whatever the light falling on it (0..1): the
+  // rest follows the light and ambient. Lifts a surface's shaded side so it reads as light.
+  float emission = 0;
   // Added to the view depth its triangles are sorted by: negative draws the surface over what
   // lies at about the same depth (a shadow or a decal over the ground it lies on).
   float depthOffset = 0;

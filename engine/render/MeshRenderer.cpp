@@ -66,6 +66,9 @@ ENGINE_REGISTER_COMPONENT(MeshRenderer, t) {
       "lit", [](const MeshRenderer& r) { return r.GetMaterial().lit; },
       [](MeshRenderer& r, bool lit) { r.GetMaterial().lit = lit; });
   t.Property(
+      "emission", [](const MeshRenderer& r) { return r.GetMaterial().emission; },
+      [](MeshRenderer& r, float e) { r.GetMaterial().emission = e; });
+  t.Property(
       "fogAmount", [](const MeshRenderer& r) { return r.GetMaterial().fogAmount; },
       [](MeshRenderer& r, float f) { r.GetMaterial().fogAmount = f; });
   t.Property(

@@ -376,6 +376,7 @@ void RenderPipeline::AddMesh(const MeshRenderer& r) {
   // colour over the same clear colour.
   const bool hideFogged = m.mainTexture ? fog_ : hideFogged_;
   const float fogAmount = std::clamp(m.fogAmount, 0.0f, 1.0f);
+  const float emission = std::clamp(m.emission, 0.0f, 1.0f);
   if (hideFogged && fogAmount >= 1.0f && registry_.Lighting().FogFactor(centre.z - radius) <= 0.0f) return;
   ++stats_.meshes;
 
@@ -422,9 +423,9 @@ void RenderPipeline::AddMesh(const MeshRenderer& r) {
         Vector3 n = Vector3::Scale(mv.normal, invScale);
         float length = n.Length();
         float diffuse = length > 1e-12f ? std::max(0.0f, -Vector3::Dot(n, light) / length) : 0.0f;
-        c.r *= ambient.r + sun.r * diffuse;
-        c.g *= ambient.g + sun.g * diffuse;
-        c.b *= ambient.b + sun.b * diffuse;
+        c.r *= emission + (1.0f - emission) * (ambient.r + sun.r * diffuse);
+        c.g *= emission + (1.0f - emission) * (ambient.g + sun.g * diffuse);
+        c.b *= emission + (1.0f - emission) * (ambient.b + sun.b * diffuse);
       }
       cv.fog = fog_ ? 1.0f - (1.0f - registry_.Lighting().FogFactor(cv.p.z)) * fogAmount : 1.0f;
       if (!texture && cv.fog < 1.0f) {
