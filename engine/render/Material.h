@@ -20,6 +20,9 @@ class Material {
   // How much of its own colour a lit surface shows whatever the light falling on it (0..1): the
   // rest follows the light and ambient. Lifts a surface's shaded side so it reads as light.
   float emission = 0;
+  // How much the scene's tint (SceneLighting::tint) applies to it (0..1): its own colours are
+  // blended towards the tint's colour by this times the tint's alpha, before the light.
+  float sceneTint = 0;
   // Added to the view depth its triangles are sorted by: negative draws the surface over what
   // lies at about the same depth (a shadow or a decal over the ground it lies on).
   float depthOffset = 0;

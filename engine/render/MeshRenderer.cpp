@@ -69,6 +69,9 @@ ENGINE_REGISTER_COMPONENT(MeshRenderer, t) {
       "emission", [](const MeshRenderer& r) { return r.GetMaterial().emission; },
       [](MeshRenderer& r, float e) { r.GetMaterial().emission = e; });
   t.Property(
+      "sceneTint", [](const MeshRenderer& r) { return r.GetMaterial().sceneTint; },
+      [](MeshRenderer& r, float v) { r.GetMaterial().sceneTint = v; });
+  t.Property(
       "fogAmount", [](const MeshRenderer& r) { return r.GetMaterial().fogAmount; },
       [](MeshRenderer& r, float f) { r.GetMaterial().fogAmount = f; });
   t.Property(

@@ -377,6 +377,8 @@ void RenderPipeline::AddMesh(const MeshRenderer& r) {
   const bool hideFogged = m.mainTexture ? fog_ : hideFogged_;
   const float fogAmount = std::clamp(m.fogAmount, 0.0f, 1.0f);
   const float emission = std::clamp(m.emission, 0.0f, 1.0f);
+  const Color tint = registry_.Lighting().tint;
+  const float tinted = std::clamp(m.sceneTint, 0.0f, 1.0f) * Clamp01(tint.a);
   if (hideFogged && fogAmount >= 1.0f && registry_.Lighting().FogFactor(centre.z - radius) <= 0.0f) return;
   ++stats_.meshes;
 
@@ -428,6 +430,11 @@ void RenderPipeline::AddMesh(const MeshRenderer& r) {
       const Vector3 at = shell ? mv.position + mv.normal.Normalized() * shellOut : mv.position;
       cv.p = axisX * at.x + axisY * at.y + axisZ * at.z + offset;
       Color c = shell ? passList[pass].color : mv.color * m.color;
+      if (!shell && tinted > 0) {
+        const float a = c.a;
+        c = Color::Lerp(c, tint, tinted);
+        c.a = a;
+      }
       if (m.lit && !shell) {
         Vector3 n = Vector3::Scale(mv.normal, invScale);
         float length = n.Length();

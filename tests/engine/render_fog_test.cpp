@@ -161,4 +161,28 @@ TEST_F(FogRenderTest, LightIsPerVertexFromOneDirectionPlusAmbientSaveTheEmittedS
   }
 }
 
+TEST_F(FogRenderTest, MaterialsFollowTheScenesTintByTheirShare) {
+  engine::Camera* cam = AddCamera({0, 0, -10});
+  engine::MeshRenderer* q = AddQuad({0, 0, 0}, 4, {1, 0, 0, 1});
+  engine::Vector3 s = cam->WorldToScreenPoint({0, 0, 0}, kWidth, kHeight);
+  struct Case {
+    engine::Color tint;
+    float share;
+    float red, green;
+  } cases[] = {
+      {{1, 1, 1, 0.5f}, 1, 1, 0.5f},      // half way to white
+      {{1, 1, 1, 0.5f}, 0.5f, 1, 0.25f},  // half of that
+      {{1, 1, 1, 0.5f}, 0, 1, 0},         // a material that does not follow it
+      {{0, 0, 0, 1}, 0.5f, 0.5f, 0},      // towards black
+      {{0, 1, 0, 0}, 1, 1, 0},            // no tint
+  };
+  for (const Case& c : cases) {
+    RenderSettings::SetTint(c.tint);
+    q->GetMaterial().sceneTint = c.share;
+    Frame();
+    SCOPED_TRACE(testing::Message() << "share " << c.share << " of tint alpha " << c.tint.a);
+    EXPECT_RGB_NEAR(Pixel(static_cast<int>(s.x), static_cast<int>(s.y)), Channel(c.red), Channel(c.green), Channel(c.green), 2);
+  }
+}
+
 }  // namespace
