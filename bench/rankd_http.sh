@@ -11,7 +11,9 @@
 # whether the goals were met.
 # RANKD_BENCH_SECONDS (default 10), RANKD_BENCH_PLAYERS (default 1000000),
 # RANKD_BENCH_CONNECTIONS (default 64) and RANKD_BENCH_REDIS=0 shorten it; RANKD_BENCH_SERVER
-# names another server binary to measure (an older build, for a comparison).
+# names another server binary to measure (an older build, for a comparison). On a machine shared
+# with other work, RANKD_BENCH_SERVER_CPUS and RANKD_BENCH_GEN_CPUS (taskset lists, e.g. 0-3 and
+# 4-7) keep the server and the load generator on the cores given.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BIN=build-release/bin
@@ -27,19 +29,31 @@ for b in reefdash-rankd rankd-benchtool; do
   [ -x "$BIN/$b" ] || { echo "rankd_http: $BIN/$b is missing (build the release preset)"; exit 1; }
 done
 
-# The server gets the first cores, the load generator the others.
+# The server gets the first cores, the load generator the others. The server picks its own number
+# of I/O threads from the cores it may use (leaving the store's writer and checkpoints theirs);
+# RANKD_BENCH_THREADS sets it instead.
 cores=$(nproc)
-if [ "$cores" -ge 8 ]; then server_threads=4; elif [ "$cores" -ge 4 ]; then server_threads=2; else server_threads=1; fi
-server_cpus="0-$((server_threads - 1))"
-if [ "$cores" -gt "$server_threads" ]; then
-  gen_cpus="$server_threads-$((cores - 1))"
-  wrk_threads=$((cores - server_threads)); [ "$wrk_threads" -gt 8 ] && wrk_threads=8
+if [ "$cores" -ge 8 ]; then server_cores=4; elif [ "$cores" -ge 4 ]; then server_cores=2; else server_cores=1; fi
+server_cpus="0-$((server_cores - 1))"
+if [ "$cores" -gt "$server_cores" ]; then
+  gen_cpus="$server_cores-$((cores - 1))"
+  wrk_threads=$((cores - server_cores)); [ "$wrk_threads" -gt 8 ] && wrk_threads=8
   shared=""
 else
   gen_cpus="0-$((cores - 1))"; wrk_threads=1
   shared=" (one core: server and generator share it, figures are not comparable)"
 fi
-echo "rankd_http: server on cpus $server_cpus ($server_threads I/O threads), wrk on cpus $gen_cpus ($wrk_threads threads)$shared"
+if [ -n "${RANKD_BENCH_SERVER_CPUS:-}" ] || [ -n "${RANKD_BENCH_GEN_CPUS:-}" ]; then
+  # Cores named by the caller: as many threads as cores listed (a list like 0-3,8 counts 5).
+  count_cpus() { taskset -c "$1" nproc; }
+  server_cpus=${RANKD_BENCH_SERVER_CPUS:-$server_cpus}
+  gen_cpus=${RANKD_BENCH_GEN_CPUS:-$gen_cpus}
+  wrk_threads=$(count_cpus "$gen_cpus"); [ "$wrk_threads" -gt 8 ] && wrk_threads=8
+  shared=""
+fi
+thread_args=()
+[ -n "${RANKD_BENCH_THREADS:-}" ] && thread_args=(--threads "$RANKD_BENCH_THREADS")
+echo "rankd_http: server on cpus $server_cpus, wrk on cpus $gen_cpus ($wrk_threads threads)$shared"
 
 work=$(mktemp -d)
 server_pid=""
@@ -58,7 +72,7 @@ trap cleanup EXIT
 start_server() {
   rm -f "$work/port"
   taskset -c "$server_cpus" "$SERVER" --listen 127.0.0.1:0 --port-file "$work/port" \
-    --threads "$server_threads" --rate-per-address 1000000000/1 --rate-per-player 1000000/1 "$@" \
+    "${thread_args[@]}" --rate-per-address 1000000000/1 --rate-per-player 1000000/1 "$@" \
     >"$work/server.log" 2>&1 &
   server_pid=$!
   for _ in $(seq 1 600); do
@@ -118,6 +132,7 @@ fsync=$("$BIN/rankd-benchtool" fsync --dir "$work" --count 2000)
 
 # The machine may be shared: the ceiling is measured before and after the store runs and averaged.
 start_server --ceiling
+echo "rankd_http: the server runs $(grep -o '[0-9]* I/O threads' "$work/server.log" | head -1)"
 ceiling_before=$(run_wrk "$work/none.txt")
 stop_server
 
@@ -241,10 +256,11 @@ awk -v c1="$(field rps "$ceiling_before")" -v c2="$(field rps "$ceiling_after")"
     -v pc50="$(field p50_us "$probe_churn")" 'BEGIN {
   c = (c1 + c2) / 2
   printf "rankd_http: ceiling %.0f req/s\n", c
-  printf "rankd_http: reads %.0f req/s = %.2f of ceiling, p99 %.2f ms (goal >= 0.8, <= 2 ms: %s)\n",
-         r, r / c, rp99 / 1000, (r / c >= 0.8 && rp99 <= 2000 ? "met" : "missed")
-  printf "rankd_http: mixed %.0f req/s = %.2f of ceiling, p50 %.2f ms, p99 %.2f ms; fdatasync p99 %.2f ms (goal >= 0.6, p99 <= fdatasync p99 + 2 ms: %s)\n",
-         m, m / c, mp50 / 1000, mp99 / 1000, fp99 / 1000, (m / c >= 0.6 && mp99 <= fp99 + 2000 ? "met" : "missed")
+  # Each goal with its own verdict: a ratio to the ceiling and a latency bound say different things.
+  printf "rankd_http: reads %.0f req/s = %.2f of ceiling (goal >= 0.8: %s), p99 %.2f ms (goal <= 2 ms: %s)\n",
+         r, r / c, (r / c >= 0.8 ? "met" : "missed"), rp99 / 1000, (rp99 <= 2000 ? "met" : "missed")
+  printf "rankd_http: mixed %.0f req/s = %.2f of ceiling (goal >= 0.6: %s), p50 %.2f ms, p99 %.2f ms; fdatasync p99 %.2f ms (goal p99 <= fdatasync p99 + 2 ms: %s)\n",
+         m, m / c, (m / c >= 0.6 ? "met" : "missed"), mp50 / 1000, mp99 / 1000, fp99 / 1000, (mp99 <= fp99 + 2000 ? "met" : "missed")
   printf "rankd_http: held p99 %.2f ms, resident %.1f MB idle, %.1f MB at most while held, +%.1f MB (goal <= 5 ms, <= +64 MB: %s)\n",
          hp99 / 1000, idle / 1024, heldmax / 1024, (heldmax - idle) / 1024,
          (hp99 <= 5000 && (heldmax - idle) <= 65536 ? "met" : "missed")

@@ -156,6 +156,7 @@ int Serve(const ServeArgs& a) {
   }
   engine::Log::Info("rankd: listening on {}:{}{}", host, bound, a.ceiling ? " (fixed reply)" : "");
   if (adminPort >= 0) engine::Log::Info("rankd: admin address {}:{} (/healthz, /metrics)", ho.adminHost, adminPort);
+  engine::Log::Info("rankd: {} I/O threads", http->Threads());
 
   std::thread waiter([&] {
     int sig = 0;
@@ -264,7 +265,7 @@ int RunRankd(int argc, char** argv) {
   app.add_option("--data-dir", a.dataDir, "Folder of the default SQLite store, created when missing")
       ->capture_default_str();
   HttpOptions& h = a.http;
-  app.add_option("--threads", h.threads, "I/O threads serving every connection (0: one per core, at most 4)")
+  app.add_option("--threads", h.threads, "I/O threads serving every connection (0: one per core allowed, less two for the store, 1 to 4)")
       ->capture_default_str()
       ->check(CLI::Range(0, 256));
   app.add_option("--max-header-bytes", h.maxHeaderBytes, "Largest request head (request line and headers); larger: 431")

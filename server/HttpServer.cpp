@@ -1,5 +1,6 @@
 #include "server/HttpServer.h"
 
+#include <sched.h>
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -49,6 +50,16 @@ std::string_view Trim(std::string_view s) {
   return s;
 }
 
+// The I/O threads leave the store's writer and its checkpoints a core each: a submission's commit
+// waits for the writer to get a core back after every fsync, and with every core taken by a busy
+// I/O thread that wait set the tail of every reply (the mixed run's p99 4–5 ms instead of 1.6).
+int DefaultThreads() {
+  cpu_set_t allowed;
+  int cores = static_cast<int>(std::thread::hardware_concurrency());
+  if (sched_getaffinity(0, sizeof(allowed), &allowed) == 0) cores = CPU_COUNT(&allowed);
+  return std::clamp(cores - 2, 1, 4);
+}
+
 }  // namespace
 
 class Session;
@@ -57,15 +68,27 @@ struct HttpServer::Impl {
   Impl(RankService* s, HttpOptions o)
       : service(s),
         options(std::move(o)),
-        threads(options.threads > 0 ? options.threads
-                                    : static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 4u))),
-        ioc(threads),
-        stopStrand(net::make_strand(ioc)),
+        threads(options.threads > 0 ? options.threads : DefaultThreads()),
+        contexts(MakeContexts(threads)),
+        stopStrand(net::make_strand(*contexts.front())),
         acceptor(stopStrand),
         adminAcceptor(stopStrand),
         acceptRetry(stopStrand),
-        drainTimer(stopStrand),
-        work(net::make_work_guard(ioc)) {}
+        drainTimer(stopStrand) {
+    for (auto& c : contexts) work.push_back(net::make_work_guard(*c));
+  }
+
+  using Contexts = std::vector<std::unique_ptr<net::io_context>>;
+  static Contexts MakeContexts(int n) {
+    Contexts out;
+    for (int i = 0; i < n; ++i) out.push_back(std::make_unique<net::io_context>(1));  // one thread each
+    return out;
+  }
+  // The context of the next connection, in turn (on stopStrand: accepting).
+  net::io_context& NextContext() { return *contexts[nextContext++ % contexts.size()]; }
+  void StopContexts() {
+    for (auto& c : contexts) c->stop();
+  }
 
   void Accept(tcp::acceptor& from, bool admin);
   void Admit(tcp::socket socket, bool admin);
@@ -116,18 +139,23 @@ struct HttpServer::Impl {
   std::atomic<bool> running{false};
   bool stopPosted = false;
 
-  net::io_context ioc;
-  // Accepting, stopping and the end of the last connection run on this strand.
+  // One I/O context per thread, each run by its thread alone: a connection stays on the context
+  // it was accepted onto, and its steps take no lock shared with the other threads. (One context
+  // shared by every thread spent about a third of their time on its queue's lock.) The first
+  // runs on the thread that calls Run.
+  Contexts contexts;
+  std::size_t nextContext = 0;
+  // Accepting, stopping and the end of the last connection run on this strand of the first.
   net::strand<net::io_context::executor_type> stopStrand;
   tcp::acceptor acceptor;
   tcp::acceptor adminAcceptor;
   net::steady_timer acceptRetry;
   net::steady_timer drainTimer;
-  std::optional<net::executor_work_guard<net::io_context::executor_type>> work;
+  std::vector<net::executor_work_guard<net::io_context::executor_type>> work;  // one per context
 };
 
 // One client connection: reads requests one after the other under the limits, hands each to
-// the service and writes its reply. All of its steps run on its own strand.
+// the service and writes its reply. All of its steps run on its context's one thread.
 class Session : public std::enable_shared_from_this<Session> {
  public:
   Session(HttpServer::Impl& server, tcp::socket socket, std::string address, bool admin)
@@ -320,11 +348,12 @@ class Session : public std::enable_shared_from_this<Session> {
     if (admin_ && path != "/healthz" && path != "/metrics") return Refuse(Rejection::NotFound, false);
     if (path == kRankPath) {
       if (!post) return Refuse(Rejection::MethodNotAllowed, false, AllowFor(path));
-      // The reply comes back on a store or pool thread: hop onto this connection's strand.
+      // A reply from the store's writer or a pool thread hops onto this connection's thread; one
+      // answered here and now ("101" from memory) is sent at once, without a turn of the queue.
       service->HandleAsync(req.body(), address_, [self = shared_from_this()](Reply r) mutable {
         auto session = std::move(self);
         auto* s = session.get();
-        net::post(s->stream_.get_executor(), [session = std::move(session), r = std::move(r)]() mutable {
+        net::dispatch(s->stream_.get_executor(), [session = std::move(session), r = std::move(r)]() mutable {
           session->Send(std::move(r), kJson);
         });
       });
@@ -453,7 +482,7 @@ class Session : public std::enable_shared_from_this<Session> {
 };
 
 void HttpServer::Impl::Accept(tcp::acceptor& from, bool admin) {
-  from.async_accept(net::make_strand(ioc), [this, &from, admin](error_code ec, tcp::socket socket) {
+  from.async_accept(NextContext(), [this, &from, admin](error_code ec, tcp::socket socket) {
     if (!from.is_open()) return;
     if (ec) {
       // Out of descriptors or memory: leave the backlog to the kernel for a moment.
@@ -583,7 +612,7 @@ void HttpServer::Impl::Forget(Session* session) {
   if (last && running) {
     net::post(stopStrand, [this] {
       drainTimer.cancel();
-      work.reset();
+      work.clear();
     });
   }
 }
@@ -602,15 +631,15 @@ void HttpServer::Impl::BeginStop() {
   }
   for (auto& s : open) s->StopIfIdle();
   if (open.empty()) {
-    work.reset();
+    work.clear();
     return;
   }
   // In-flight requests get their reply; whatever is still open after that is cut.
   drainTimer.expires_after(Millis(options.requestSeconds + 1));
   drainTimer.async_wait([this](error_code e) {
-    if (!e) ioc.stop();
+    if (!e) StopContexts();
   });
-  work.reset();
+  work.clear();
 }
 
 HttpServer::HttpServer(RankService* service, HttpOptions options)
@@ -619,8 +648,8 @@ HttpServer::HttpServer(RankService* service, HttpOptions options)
 HttpServer::~HttpServer() {
   Stop();
   // Replies still on their way (a commit that outlasted the drain) land in the stopped I/O
-  // context and go with it. One that came after the context is gone would post onto freed
-  // strands, so this waits for every one, however long the store takes: the store answers or
+  // contexts and go with them. One that came after the contexts are gone would post onto freed
+  // ones, so this waits for every one, however long the store takes: the store answers or
   // fails each request in the end, and an operator who cannot wait kills the process.
   if (RankService* service = impl_->service) {
     for (auto wait = std::chrono::seconds(0); !service->WaitIdle(wait); wait = std::chrono::seconds(10)) {
@@ -673,6 +702,8 @@ int HttpServer::Bind() {
   return port;
 }
 
+int HttpServer::Threads() const { return impl_->threads; }
+
 int HttpServer::AdminPort() const {
   error_code ec;
   if (!impl_->adminAcceptor.is_open()) return -1;
@@ -689,13 +720,13 @@ bool HttpServer::Run() {
     if (s.adminAcceptor.is_open()) s.Accept(s.adminAcceptor, true);
   });
   std::vector<std::thread> extra;
-  for (int i = 1; i < s.threads; ++i) {
-    extra.emplace_back([&s] {
+  for (std::size_t i = 1; i < s.contexts.size(); ++i) {
+    extra.emplace_back([&s, i] {
       NameThisThread("rankd-io");
-      s.ioc.run();
+      s.contexts[i]->run();
     });
   }
-  s.ioc.run();
+  s.contexts.front()->run();
   for (auto& t : extra) t.join();
   s.running = false;
   return true;

@@ -19,7 +19,9 @@ inline constexpr const char* kRankPath = "/reefDash/reefDash.php";
 struct HttpOptions {
   std::string host = "127.0.0.1";
   int port = 8642;  // 0: any free port (tests)
-  int threads = 0;  // I/O threads; 0: one per core, at most 4
+  // I/O threads; 0: one per core this process may run on (its affinity mask: taskset, a
+  // container's cpuset), less two left to the store's writer and its checkpoints; 1 to 4.
+  int threads = 0;
   std::size_t maxHeaderBytes = 8 * 1024;
   std::size_t maxBodyBytes = 1024;  // counted after de-chunking
   double requestSeconds = 10;       // from a request's first byte to its last, and for the reply
@@ -54,6 +56,7 @@ class HttpServer {
   int Bind();
   // The admin address's port once bound; -1 without one.
   int AdminPort() const;
+  int Threads() const;
   // Serves on the I/O threads until Stop(); returns false when the server could not run.
   bool Run();
   // Stops accepting, closes idle connections, lets in-flight requests finish (bounded by

@@ -4,9 +4,18 @@
 
 namespace rankd {
 
+void RankIndex::Reserve(std::size_t n) {
+  for (Part& part : *players_) part.reserve(n / kParts + n / kParts / 8 + 1);
+}
+
 void RankIndex::Put(const PlayerRecord& r) {
-  auto [it, inserted] = players_.try_emplace(r.userId, r);
-  if (!inserted) {
+  Part& part = PartOf(r.userId);
+  const std::size_t buckets = part.bucket_count();
+  auto [it, inserted] = part.try_emplace(r.userId, r);
+  if (inserted) {
+    ++size_;
+    if (part.bucket_count() != buckets) largestRehash_ = std::max(largestRehash_, part.size());
+  } else {
     if (!it->second.hidden) order_.erase(KeyOf(*it));
     it->second = r;
   }
@@ -15,27 +24,32 @@ void RankIndex::Put(const PlayerRecord& r) {
 }
 
 bool RankIndex::Remove(const std::string& userId) {
-  auto it = players_.find(userId);
-  if (it == players_.end()) return false;
+  Part& part = PartOf(userId);
+  auto it = part.find(userId);
+  if (it == part.end()) return false;
   if (!it->second.hidden) order_.erase(KeyOf(*it));
-  players_.erase(it);
+  part.erase(it);
+  --size_;
   return true;
 }
 
 void RankIndex::Clear() {
   order_.clear();
-  players_.clear();
+  for (Part& part : *players_) part.clear();
+  size_ = 0;
   maxSeq_ = 0;
 }
 
 const PlayerRecord* RankIndex::Find(const std::string& userId) const {
-  auto it = players_.find(userId);
-  return it == players_.end() ? nullptr : &it->second;
+  const Part& part = PartOf(userId);
+  auto it = part.find(userId);
+  return it == part.end() ? nullptr : &it->second;
 }
 
 std::uint64_t RankIndex::RankOf(const std::string& userId) const {
-  auto it = players_.find(userId);
-  if (it == players_.end() || it->second.hidden) return 0;
+  const Part& part = PartOf(userId);
+  auto it = part.find(userId);
+  if (it == part.end() || it->second.hidden) return 0;
   return order_.order_of_key(KeyOf(*it)) + 1;
 }
 
@@ -47,8 +61,9 @@ RankView RankIndex::View(const std::string& userId, std::size_t top) const {
     const PlayerRecord& r = it->entry->second;
     v.topTen.push_back(RankEntry{r.nickName, r.clearTime, ++rank, it->entry->first});
   }
-  auto me = players_.find(userId);
-  if (me != players_.end() && !me->second.hidden) {
+  const Part& part = PartOf(userId);
+  auto me = part.find(userId);
+  if (me != part.end() && !me->second.hidden) {
     v.mine = RankEntry{me->second.nickName, me->second.clearTime,
                        order_.order_of_key(KeyOf(*me)) + 1, me->first};
   }

@@ -210,8 +210,8 @@ void SqliteStore::Open(const std::string& path) {
   // the log's bound, so that the file keeps its blocks: a commit then overwrites blocks the file
   // already has, and its fsync has no allocation to write to the file system's journal. (Cut
   // back to a few MiB, the log grew again by appending, and every commit past that point waited
-  // for a journal commit of its own.) The writer's complete checkpoint still empties the file.
-  const std::int64_t logBound = std::int64_t{options_.truncateCheckpointPages} * 4096;
+  // for a journal commit of its own.)
+  const std::int64_t logBound = std::int64_t{options_.restartCheckpointPages} * 4096;
   Exec(db_->write, ("PRAGMA journal_size_limit=" + std::to_string(logBound)).c_str());
   Exec(db_->write, kSchema);
   db_->read = OpenConnection(path);
@@ -306,13 +306,16 @@ void SqliteStore::CheckpointLoop() {
   }
 }
 
-void SqliteStore::TruncateLogIfLarge() {
-  if (walPages_.load(std::memory_order_relaxed) < options_.truncateCheckpointPages) return;
+// Restart, not truncate: the file keeps its blocks for the commits that follow. (Truncating it
+// took ~13 ms of the writer's time, every commit waiting, to give the blocks back to the file
+// system, and the commits after it paid for taking them again.)
+void SqliteStore::RestartLogIfLarge() {
+  if (walPages_.load(std::memory_order_relaxed) < options_.restartCheckpointPages) return;
   std::lock_guard wlock(writeMu_);
   std::lock_guard run(checkpointRunMu_);
   int logPages = 0;
   int copied = 0;
-  const int rc = sqlite3_wal_checkpoint_v2(db_->write, nullptr, SQLITE_CHECKPOINT_TRUNCATE,
+  const int rc = sqlite3_wal_checkpoint_v2(db_->write, nullptr, SQLITE_CHECKPOINT_RESTART,
                                            &logPages, &copied);
   if (rc == SQLITE_OK) {
     walPages_.store(0, std::memory_order_relaxed);
@@ -370,7 +373,7 @@ void SqliteStore::WriterLoop() {
     }
     if (!batch.empty()) {
       CommitBatch(batch);
-      TruncateLogIfLarge();
+      RestartLogIfLarge();
     }
     if (std::chrono::steady_clock::now() >= nextPoll) {
       PollAdminEvents();

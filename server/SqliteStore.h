@@ -29,9 +29,9 @@ namespace rankd {
 struct SqliteOptions {
   // Log size, in 4 KiB pages, at which the checkpoint thread copies the log into the database.
   int passiveCheckpointPages = 4000;  // 16 MiB
-  // Log size at which the writer checkpoints completely and truncates the log (commits wait
-  // for that one checkpoint): the bound of the log file.
-  int truncateCheckpointPages = 8000;  // 32 MiB
+  // Log size at which the writer checkpoints completely and starts the log over from its
+  // beginning (commits wait for that one checkpoint): the bound of the log file.
+  int restartCheckpointPages = 8000;  // 32 MiB
   // A serving instance holds PATH.lock (flock) for as long as it runs, so that a second server
   // on the same file refuses to start: its replay guard, budgets and ranking would diverge.
   // Admin commands leave it off: they may run next to a server.
@@ -77,7 +77,7 @@ class SqliteStore final : public RankStore {
   void CheckpointLoop();
   static int OnWalCommit(void* self, sqlite3* db, const char* name, int pages);
   void CommitBatch(std::deque<Pending>& batch);
-  void TruncateLogIfLarge();
+  void RestartLogIfLarge();
   void LoadIndex();
   // After a change of index_ (under its lock): the count health checks and metrics read.
   void CountPlayers() { players_.store(index_.Size(), std::memory_order_relaxed); }

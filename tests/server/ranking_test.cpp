@@ -7,6 +7,7 @@
 #include <random>
 
 #include "RankdTestSupport.h"
+#include "server/RankIndex.h"
 #include "server/SqliteStore.h"
 
 namespace rankd::test {
@@ -263,7 +264,7 @@ TEST(SqliteStoreTest, TheLogStaysBoundedUnderASteadyStreamOfCommits) {
   ScratchDir dir;
   SqliteOptions small;
   small.passiveCheckpointPages = 20;
-  small.truncateCheckpointPages = 60;
+  small.restartCheckpointPages = 60;
   SqliteStore store(dir / "rank.db", small);
   const std::string wal = dir / "rank.db-wal";
   std::uintmax_t largest = 0;
@@ -275,9 +276,35 @@ TEST(SqliteStoreTest, TheLogStaysBoundedUnderASteadyStreamOfCommits) {
     largest = std::max(largest, std::filesystem::file_size(wal, ec));
   }
   EXPECT_GT(largest, 20u * 4096) << "the run never needed a checkpoint";
-  // The bound: the truncating checkpoint's threshold plus the one commit that crossed it.
+  // The bound: the complete checkpoint's threshold plus the one commit that crossed it.
   EXPECT_LE(largest, (60u + 10u) * 4096 + 32);
   EXPECT_TRUE(store.IndexAgreesWithDatabase());
+}
+
+// A table that outgrows its buckets moves every player it holds while the writer keeps the
+// readers out: one table of 10^6 players held every "101" for ~0.14 s. The index grows in parts.
+TEST(RankIndexTest, GrowingMovesOnlyASmallPartOfThePlayersAtOnce) {
+  RankIndex index;
+  constexpr std::uint32_t kPlayers = 100'000;
+  for (std::uint32_t i = 0; i < kPlayers; ++i) {
+    index.Put(PlayerRecord{"p" + std::to_string(i), "n", i % 97, i + 1, 0, 0, i % 10 == 0});
+  }
+  EXPECT_EQ(index.Size(), kPlayers);
+  EXPECT_LE(index.LargestRehash(), kPlayers / 256);
+  // Still one ranking across the parts: best time first, the first to reach it ahead.
+  EXPECT_EQ(index.RankedSize(), kPlayers - kPlayers / 10);
+  const auto ranked = index.Ranked();
+  for (std::size_t i = 1; i < ranked.size(); ++i) {
+    ASSERT_TRUE(ranked[i - 1]->clearTime > ranked[i]->clearTime ||
+                (ranked[i - 1]->clearTime == ranked[i]->clearTime &&
+                 ranked[i - 1]->reachedSeq < ranked[i]->reachedSeq));
+  }
+  EXPECT_EQ(index.RankOf(ranked[12345]->userId), 12346u);
+  EXPECT_EQ(index.RankOf("p10"), 0u) << "hidden";
+  EXPECT_TRUE(index.Remove("p96"));
+  EXPECT_FALSE(index.Remove("p96"));
+  EXPECT_EQ(index.Find("p96"), nullptr);
+  EXPECT_EQ(index.Size(), kPlayers - 1);
 }
 
 TEST(SqliteStoreTest, UnopenablePathThrows) {
