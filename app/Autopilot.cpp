@@ -319,7 +319,8 @@ void Autopilot::EndRun() {
 void Autopilot::Look() {
   if (opening_.empty())  // the first area of the course after the start piece: how the run opens
     for (const Area* a : FrameWork::gGame->ActiveAreaList())
-      if (a->GetGameObject().ActiveInHierarchy()) opening_ = a->GetGameObject().Name();
+      if (a->GetGameObject().ActiveInHierarchy())
+        opening_ = a->GetGameObject().Name() + (a->Mirrored() ? " mirrored" : "");
   engine::GameObject* fish = FrameWork::gPlayer->GetPlayer();
   CameraMng* cameras = CameraMng::I();
   if (!Shown(fish) || !cameras || !cameras->CameraGame || !cameras->CameraGame->IsRendering()) return;

@@ -113,7 +113,7 @@ Offsets OffsetsAt(const engine::Animator& a, float ahead, float trapIn) {
     if (!s) continue;
     t += run * a.speed / std::max(1e-4f, s->length);
     t = s->loop ? t - std::floor(t) : std::clamp(t, 0.0f, 1.0f);
-    const engine::AnimationKey k = KeyAt(*s, t);
+    const engine::AnimationKey k = a.Facing(KeyAt(*s, t));
     o.position += k.position;
     o.rotation = o.rotation * engine::Quaternion::Euler(k.rotation);
     o.scale = engine::Vector3::Scale(o.scale, k.scale);

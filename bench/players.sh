@@ -75,9 +75,10 @@ for i in "${!players[@]}"; do
   unfair[$name]=${bad:-1}
 done
 
-# How often two runs open with the same area: of all pairs of runs, the share that opened alike
-# (a uniform pick of five areas makes it 0.20; 50 runs measure it to about ±0.04).
-alike() { { grep -o "Autopilot opening [0-9]*: [A-Za-z0-9_]*" "$1" || true; } | awk '{print $NF}' | sort | uniq -c |
+# How often two runs open the same way: of all pairs of runs, the share that opened with the same
+# area laid out the same way (five areas, each as laid out or mirrored, picked uniformly make it
+# 0.10; 50 runs measure it to about ±0.03).
+alike() { { grep -o "Autopilot opening [0-9]*: .*" "$1" || true; } | sed 's/^[^:]*: //' | sort | uniq -c |
   awk '{n += $1; a += $1 * ($1 - 1)} END {print (n > 1 ? a / (n * (n - 1)) : 0)}'; }
 declare -A openAlike
 for i in "${!players[@]}"; do
@@ -91,11 +92,25 @@ for i in "${!players[@]}"; do
     "$(grep -o "Autopilot contrast of the obstacles ahead by fog mood: .*" "$work/$i/log" | tail -1 | sed 's/.*fog mood: //')"
 done
 
+# Where the human models die: by time band of the run and by area, most deaths first (how the
+# danger grows as the pool does).
+for i in "${!players[@]}"; do
+  read -r player reaction <<<"${players[$i]}"
+  [ "$player" = human ] || continue
+  deaths=$({ grep -o "Autopilot death [0-9]*: .* of [A-Za-z0-9_]* (.* at [0-9]* s" "$work/$i/log" || true; })
+  printf '%-12s deaths by time band: %s\n' "human $reaction" "$(echo "$deaths" | awk 'NF {
+      t = $NF + 0; if ($NF == "s") t = $(NF - 1) + 0
+      b = t < 30 ? 1 : t < 60 ? 2 : t < 90 ? 3 : 4; ++n[b] }
+    END { printf "0–30 s %d, 30–60 s %d, 60–90 s %d, 90+ s %d", n[1], n[2], n[3], n[4] }')"
+  printf '%-12s deaths by area: %s\n' "human $reaction" "$(echo "$deaths" | sed -n 's/.* of \([A-Za-z0-9_]*\) (.*/\1/p' |
+    sort | uniq -c | sort -k1,1nr -k2 | awk '{printf "%s%s %d", (NR > 1 ? ", " : ""), $2, $1}')"
+done
+
 goal() { if awk "BEGIN {exit !($2)}"; then echo "goal met:    $1"; else echo "goal missed: $1"; fi; }
 goal "idle median ≤ 6 s (${median[idle]} s)" "${median[idle]} <= 6"
 goal "human 0.25 s median 20–40 s (${median[human 0.25]} s)" "${median[human 0.25]} >= 20 && ${median[human 0.25]} <= 40"
 goal "human 0.25 s: at least one run in ten ≥ 60 s" "${share60[human 0.25]} >= 0.1"
 goal "human 0.18 s median ≥ 60 s (${median[human 0.18]} s)" "${median[human 0.18]} >= 60"
 goal "no unfair deaths" "${unfair[human 0.25]} + ${unfair[human 0.18]} == 0"
-goal "two runs open alike about one time in five at most (idle ${openAlike[idle]})" "${openAlike[idle]} <= 0.24"
+goal "two runs open alike one time in five at most (idle ${openAlike[idle]})" "${openAlike[idle]} <= 0.2"
 exit $status

@@ -27,6 +27,30 @@ void Area::Awake() {
   _listItem.clear();
   CollectScallops(GetGameObject(), _listItem);
   animator = GetGameObject().GetComponent<engine::Animator>();
+  layout_.clear();
+  CollectLayout(GetTransform());
+  animators_.clear();
+  GetGameObject().CollectInChildren(animators_, true);
+  mirrored_ = false;
+}
+
+void Area::CollectLayout(engine::Transform& parent) {
+  for (engine::Transform* child : parent.Children()) {
+    layout_.push_back({child, child->LocalPosition(), child->LocalRotation()});
+    CollectLayout(*child);
+  }
+}
+
+void Area::SetMirrored(bool mirrored) {
+  mirrored_ = mirrored;
+  // Through the plane z = 0 of each parent: a point goes to -z, a turn about x or y the other way.
+  for (const Placed& p : layout_) {
+    const engine::Vector3 at = p.position;
+    const engine::Quaternion r = p.rotation;
+    p.transform->SetLocalPosition(mirrored ? engine::Vector3{at.x, at.y, -at.z} : at);
+    p.transform->SetLocalRotation(mirrored ? engine::Quaternion{-r.x, -r.y, r.z, r.w} : r);
+  }
+  for (engine::Animator* a : animators_) a->mirrored = mirrored;
 }
 
 void Area::Begin() {

@@ -421,9 +421,13 @@ void GameSystem::CreateNextArea() {
     return;
   }
   Area* next = freeAreas_[static_cast<size_t>(runs_.Course().Range(0, static_cast<int>(freeAreas_.size())))];
+  // Each pass comes as laid out or mirrored from one wall to the other, drawn from the run's
+  // stream like the area: twice the ways a run can open and go on, the same again in a replay.
+  const bool mirrored = runs_.Course().Range(0, 2) == 1;
   next->Speed = Speed();
   next->OnCreateNextArea = [this] { CreateNextArea(); };
   next->GetGameObject().SetActive(true);
+  next->SetMirrored(mirrored);
   next->Begin();
 }
 

@@ -165,13 +165,23 @@ void Animator::Advance(float dt) {
   ApplyPose();
 }
 
+AnimationKey Animator::Facing(AnimationKey k) const {
+  if (mirrored) {
+    k.position.z = -k.position.z;
+    k.rotation.x = -k.rotation.x;
+    k.rotation.y = -k.rotation.y;
+  }
+  return k;
+}
+
 void Animator::ApplyPose() {
   Vector3 pos;
   Quaternion rot;
   Vector3 scl = Vector3::One();
   for (const Layer& l : layers_) {
     if (l.state < 0) continue;
-    AnimationKey k = Sample(states[static_cast<size_t>(l.state)], NormalizedTime(static_cast<int>(&l - layers_.data())));
+    AnimationKey k =
+        Facing(Sample(states[static_cast<size_t>(l.state)], NormalizedTime(static_cast<int>(&l - layers_.data()))));
     pos += k.position;
     rot = rot * Quaternion::Euler(k.rotation);
     scl = Vector3::Scale(scl, k.scale);

@@ -41,6 +41,9 @@ class Animator : public Behaviour {
  public:
   std::vector<AnimationState> states;
   float speed = 1.0f;
+  // Offsets mirrored through the parent's plane z = 0 (an object whose layout is mirrored so):
+  // position offsets move to -z, rotations about x and y turn the other way.
+  bool mirrored = false;
 
   void Awake() override;
   void Update() override;
@@ -61,6 +64,8 @@ class Animator : public Behaviour {
   // object in exactly the pose it had when it woke (offsets and their rounding gone), so that
   // what it did before leaves no trace. Nothing happens before it has woken.
   void Rewind();
+  // A key as this animator applies it: through the mirror when `mirrored`.
+  AnimationKey Facing(AnimationKey k) const;
 
  private:
   struct Layer {

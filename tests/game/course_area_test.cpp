@@ -97,6 +97,66 @@ TEST_F(AreaTest, ScallopsOfAnyCaseArePickupsThatComeBackOnTheNextPass) {
   for (reef::PointItem* item : area->Items()) EXPECT_TRUE(item->GetGameObject().ActiveSelf());
 }
 
+// Where a point of `t`'s frame lands in the world.
+engine::Vector3 World(const engine::Transform& t, engine::Vector3 local) {
+  return t.Position() + t.Rotation() * local;
+}
+
+TEST_F(AreaTest, AMirroredAreaStandsTheOtherWayRoundAndComesBackExactly) {
+  reef::Area* area = MakeArea("Area", true);
+  auto* trap = area->GetGameObject().GetComponent<engine::Animator>();
+  engine::AnimationState& dart = trap->states[1];
+  dart.length = 1;
+  dart.keys = {{0, {}, {}, {1, 1, 1}}, {1, {0, 0.5f, 2}, {0, 0, 0}, {1, 1, 1}}};
+  auto* shark = eng.GetScene().CreateObject("Shark", &area->GetTransform());
+  shark->GetTransform().SetLocalPosition({4, 1, 2});
+  shark->GetTransform().SetLocalRotation(engine::Quaternion::Euler(10, 60, 5));
+  auto* fin = eng.GetScene().CreateObject("Fin", &shark->GetTransform());
+  fin->GetTransform().SetLocalPosition({0.5f, 0.2f, 1.5f});
+  auto* swim = shark->AddComponent<engine::Animator>();
+  swim->states = {engine::AnimationState::Wave("Swim", 1, {0, 0, 0.8f}, {0, 20, 0})};
+  area->GetGameObject().SetActive(true);
+  area->Speed = 0;
+  area->GetTransform().SetPosition({10, 0, 0});
+
+  const engine::Vector3 finAt = fin->GetTransform().Position();
+  const engine::Vector3 nose = World(shark->GetTransform(), {1, 0, 0}) - shark->GetTransform().Position();
+  area->SetMirrored(true);
+  EXPECT_TRUE(area->Mirrored());
+  // Every piece, nested ones included, stands at its mirror image, heading the mirrored way.
+  const engine::Vector3 finMirrored = fin->GetTransform().Position();
+  EXPECT_NEAR(finMirrored.x, finAt.x, 1e-5f);
+  EXPECT_NEAR(finMirrored.y, finAt.y, 1e-5f);
+  EXPECT_NEAR(finMirrored.z, -finAt.z, 1e-5f);
+  const engine::Vector3 noseMirrored = World(shark->GetTransform(), {1, 0, 0}) - shark->GetTransform().Position();
+  EXPECT_NEAR(noseMirrored.x, nose.x, 1e-5f);
+  EXPECT_NEAR(noseMirrored.y, nose.y, 1e-5f);
+  EXPECT_NEAR(noseMirrored.z, -nose.z, 1e-5f);
+  // Their animations swing to the other side, and the area's own trap springs the other way.
+  EXPECT_TRUE(swim->mirrored);
+  const engine::AnimationKey k = swim->Facing({0.25f, {0, 0.1f, 0.8f}, {5, 20, 7}, {1, 1, 1}});
+  EXPECT_EQ(k.position.z, -0.8f);
+  EXPECT_EQ(k.position.y, 0.1f);
+  EXPECT_EQ(k.rotation.x, -5);
+  EXPECT_EQ(k.rotation.y, -20);
+  EXPECT_EQ(k.rotation.z, 7);
+  trap->Play("Trap", -1, 0.0f);
+  trap->SetBool("Trap", true);
+  trap->Advance(2);
+  EXPECT_NEAR(area->GetTransform().Position().z, -2, 1e-5f);
+  EXPECT_NEAR(area->GetTransform().Position().y, 0.5f, 1e-5f);
+
+  // Parked and laid out again as the template has it: exactly where it stood.
+  area->FinishEndPosition();
+  area->GetGameObject().SetActive(true);
+  area->SetMirrored(false);
+  EXPECT_FALSE(swim->mirrored);
+  EXPECT_EQ(shark->GetTransform().LocalPosition(), (engine::Vector3{4, 1, 2}));
+  EXPECT_EQ(fin->GetTransform().LocalPosition(), (engine::Vector3{0.5f, 0.2f, 1.5f}));
+  EXPECT_EQ(shark->GetTransform().LocalRotation(), engine::Quaternion::Euler(10, 60, 5));
+  EXPECT_EQ(area->GetTransform().Position().z, 0);
+}
+
 class PoolTest : public AreaTest {
  protected:
   void SetUp() override {
@@ -161,6 +221,24 @@ TEST_F(PoolTest, BeforeThirtySecondsOnlyTheFirstFiveComeAndEachIsArmed) {
     }
   }
   EXPECT_EQ(seen, (std::set<int>{0, 1, 2, 3, 4}));
+}
+
+TEST_F(PoolTest, EachPassIsMirroredOrNotFromTheRunsStreamAlike) {
+  // The layout of each pass is drawn like the area: both come, and the same seed draws the same.
+  auto passes = [&](std::uint64_t seed) {
+    game->Runs().Course().Seed(seed);
+    std::vector<std::pair<int, bool>> drawn;
+    for (int i = 0; i < 60; ++i) {
+      reef::Area* a = Next();
+      drawn.emplace_back(IndexOf(a), a->Mirrored());
+    }
+    return drawn;
+  };
+  const auto first = passes(7);
+  std::set<std::pair<int, bool>> ways(first.begin(), first.end());
+  EXPECT_EQ(ways.size(), 10u) << "five areas, each both ways round";
+  EXPECT_EQ(passes(7), first);
+  EXPECT_NE(passes(8), first);
 }
 
 TEST_F(PoolTest, AnAreaIsNeverOnTheCourseTwiceAndAFullPoolPicksNone) {
