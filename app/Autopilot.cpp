@@ -21,6 +21,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderDevice.h"
 #include "engine/render/RenderRegistry.h"
+#include "engine/render/RenderSettings.h"
 #include "engine/prefs/CollectionSerializer.h"
 #include "engine/prefs/Obscured.h"
 #include "engine/prefs/SecurePrefs.h"
@@ -54,6 +55,21 @@ constexpr float kContrastAhead = 1.5f;
 constexpr long long kContrastEvery = 6;
 constexpr double kAimHold = 0.3;
 constexpr const char* kLabels[3] = {"Good", "Excellent", "Great"};
+
+// The fog mood the picture shows: the colour of the game's fog cycle nearest to the fog now (it
+// follows its target over a few seconds, so a fresh target is not yet what the eye gets).
+int ShownFogMood(const GameSystem& game) {
+  const std::vector<engine::Color>& moods = game.FogColors();
+  const engine::Color now = engine::RenderSettings::FogColor();
+  int nearest = game.FogIndex();
+  float best = -1;
+  for (size_t i = 0; i < moods.size(); ++i) {
+    const float dr = moods[i].r - now.r, dg = moods[i].g - now.g, db = moods[i].b - now.b;
+    const float d = dr * dr + dg * dg + db * db;
+    if (best < 0 || d < best) best = d, nearest = static_cast<int>(i);
+  }
+  return nearest;
+}
 
 // The panels the menu opens: name, the menu's button, the panel's close button.
 struct VisitPanel {
@@ -323,7 +339,7 @@ void Autopilot::Look() {
   if (engine::RenderDevice* device = engine_.Rendering().Device())
     if (const SDL_Surface* picture = device->SoftwareSurface())
       sight_.MeasureContrast(*picture, fish->GetTransform().Position().x, FrameWork::gGame->Speed(), kContrastAhead,
-                             FrameWork::gGame->FogIndex());
+                             ShownFogMood(*FrameWork::gGame));
 }
 
 void Autopilot::CountNearMisses() {

@@ -137,8 +137,10 @@ RunSight::Contrast RunSight::MeasureContrast(const SDL_Surface& picture, float f
     constexpr int kRing = 2;
     for (int cy = std::max(0, y0 - kRing); cy <= std::min(kHeight - 1, y1 + kRing); ++cy)
       for (int cx = std::max(0, x0 - kRing); cx <= std::min(kWidth - 1, x1 + kRing); ++cx) {
-        const engine::MeshRenderer* top = probe_.top[probe_.Cell(cx, cy)];
+        const size_t c = probe_.Cell(cx, cy);
+        const engine::MeshRenderer* top = probe_.top[c];
         if (top && top->GetGameObject().Layer() == seen.object->Layer() && IsVolume(*top)) continue;  // other obstacles
+        if (probe_.subject[c]) continue;  // the fish swims in front of it, not behind
         float l = 0;
         pixelOf(cx, cy, l);
         around += l;

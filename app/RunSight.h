@@ -68,13 +68,14 @@ class RunSight {
   // The luminance contrast of the obstacles that reach the fish within `within` seconds (at
   // `speed`, the fish at x = `fishX`) against what lies around them, read from `picture` (the
   // frame the last Look saw): the brighter and the darker quarter of each one's cells, the
-  // stronger against the mean of the cells just around it that show no obstacle. The lowest is
-  // kept with its name.
+  // stronger against the mean of the cells just around it that show what lies behind it (no
+  // obstacle, and not the fish, which swims in front). The lowest is kept with its name.
   struct Contrast {
     float lowest = 0;  // 0: none measured
     std::string name;
   };
-  // `mood`: the fog colour the picture shows (an index of the game's fog cycle), under which
+  // `mood`: the fog colour the picture shows (the index of the game's fog cycle nearest to it:
+  // while the fog blends into the next colour the picture still shows the last), under which
   // each measured obstacle is tallied.
   Contrast MeasureContrast(const SDL_Surface& picture, float fishX, float speed, float within, int mood = 0);
   // The lowest contrast measured since ResetSum.

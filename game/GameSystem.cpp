@@ -69,7 +69,7 @@ const char* ToString(eGameState state) {
 GameSystem::GameSystem() : fogColors(5, engine::Color{0, 0, 0, 0}) {}
 
 GameSystem::GameSystem(const GameSystem& o)
-    : gmISystem(o), _speed(o._speed), _fogLerpTime(o._fogLerpTime), fogColors(o.fogColors) {}
+    : gmISystem(o), _speed(o._speed), _fogLerpTime(o._fogLerpTime), fogColors(o.fogColors), fogTints(o.fogTints) {}
 
 void GameSystem::Init() {
   systemName = "GameSystem";
@@ -193,6 +193,7 @@ engine::Task GameSystem::PrepareState() {
   if (player && settle) player->SetLastScore(GetPlayTime());
   SetGroundScroll(1);
   if (!fogColors.empty()) engine::RenderSettings::SetFogColor(fogColors.front());
+  if (!fogTints.empty()) engine::RenderSettings::SetTint(fogTints.front());
   if (player) {
     player->ResetPositionPlayer();
     if (engine::GameObject* fish = player->GetPlayer()) fish->SetActive(true);
@@ -310,6 +311,10 @@ engine::Task GameSystem::PlayingState(bool revive) {
       }
       const engine::Color target = fogColors[static_cast<size_t>(fogIndex)];
       engine::RenderSettings::SetFogColor(engine::Color::Lerp(engine::RenderSettings::FogColor(), target, dt * _fogLerpTime));
+      // The obstacles' shade for this water follows at the same pace.
+      if (static_cast<size_t>(fogIndex) < fogTints.size())
+        engine::RenderSettings::SetTint(
+            engine::Color::Lerp(engine::RenderSettings::Tint(), fogTints[static_cast<size_t>(fogIndex)], dt * _fogLerpTime));
     }
     co_await engine::NextFrame{};
   }
@@ -438,6 +443,7 @@ ENGINE_REGISTER_COMPONENT(GameSystem, t) {
   t.Property("_speed", &GameSystem::Speed, &GameSystem::SetSpeed);
   t.Property("_fogLerpTime", &GameSystem::FogLerpTime, &GameSystem::SetFogLerpTime);
   t.Property("fogColors", &GameSystem::FogColors, &GameSystem::SetFogColors);
+  t.Property("fogTints", &GameSystem::FogTints, &GameSystem::SetFogTints);
 }
 
 }  // namespace reef

@@ -98,6 +98,10 @@ class GameSystem : public gmISystem {
   RunReplay& Runs() { return runs_; }
   const std::vector<engine::Color>& FogColors() const { return fogColors; }
   void SetFogColors(std::vector<engine::Color> colors) { fogColors = std::move(colors); }
+  // The scene's tint for each entry of fogColors (RenderSettings::Tint; the obstacles that
+  // follow it are shaded to stand out from that water), changing with the fog; none: no tint.
+  const std::vector<engine::Color>& FogTints() const { return fogTints; }
+  void SetFogTints(std::vector<engine::Color> tints) { fogTints = std::move(tints); }
   int FogIndex() const { return fogIndex; }
   float FogLerpTime() const { return _fogLerpTime; }
   void SetFogLerpTime(float v) { _fogLerpTime = v; }
@@ -132,6 +136,7 @@ class GameSystem : public gmISystem {
   float _fogLerpTime = 10.0f;
   bool tutorial = false;
   std::vector<engine::Color> fogColors;
+  std::vector<engine::Color> fogTints;
   int fogIndex = 0;
   engine::TaskHandle preTask;
 

@@ -17,6 +17,12 @@ class Material {
   Vector2 mainTextureOffset;
   Vector2 mainTextureScale{1, 1};
   bool lit = true;  // false: the light and ambient are ignored (full colour)
+  // How much of its own colour a lit surface shows whatever the light falling on it (0..1): the
+  // rest follows the light and ambient. Lifts a surface's shaded side so it reads as light.
+  float emission = 0;
+  // How much the scene's tint (SceneLighting::tint) applies to it (0..1): its own colours are
+  // blended towards the tint's colour by this times the tint's alpha, before the light.
+  float sceneTint = 0;
   // Added to the view depth its triangles are sorted by: negative draws the surface over what
   // lies at about the same depth (a shadow or a decal over the ground it lies on).
   float depthOffset = 0;
@@ -26,6 +32,11 @@ class Material {
   // A rim of this width (world units) and colour around the silhouette (0: none).
   float outlineWidth = 0;
   Color outlineColor{0, 0, 0, 1};
+  // A second rim outside the first, out to this width from the surface (drawn only when wider
+  // than the first): a two-tone rim, say a dark line inside a light one, stands out against
+  // light and dark surroundings alike.
+  float outerOutlineWidth = 0;
+  Color outerOutlineColor{1, 1, 1, 1};
 
   // "_Color" only; another name logs a development warning and does nothing (or reads white).
   void SetColor(std::string_view property, Color c);

@@ -66,6 +66,12 @@ ENGINE_REGISTER_COMPONENT(MeshRenderer, t) {
       "lit", [](const MeshRenderer& r) { return r.GetMaterial().lit; },
       [](MeshRenderer& r, bool lit) { r.GetMaterial().lit = lit; });
   t.Property(
+      "emission", [](const MeshRenderer& r) { return r.GetMaterial().emission; },
+      [](MeshRenderer& r, float e) { r.GetMaterial().emission = e; });
+  t.Property(
+      "sceneTint", [](const MeshRenderer& r) { return r.GetMaterial().sceneTint; },
+      [](MeshRenderer& r, float v) { r.GetMaterial().sceneTint = v; });
+  t.Property(
       "fogAmount", [](const MeshRenderer& r) { return r.GetMaterial().fogAmount; },
       [](MeshRenderer& r, float f) { r.GetMaterial().fogAmount = f; });
   t.Property(
@@ -77,6 +83,12 @@ ENGINE_REGISTER_COMPONENT(MeshRenderer, t) {
   t.Property(
       "outlineColor", [](const MeshRenderer& r) { return r.GetMaterial().outlineColor; },
       [](MeshRenderer& r, const Color& c) { r.GetMaterial().outlineColor = c; });
+  t.Property(
+      "outerOutlineWidth", [](const MeshRenderer& r) { return r.GetMaterial().outerOutlineWidth; },
+      [](MeshRenderer& r, float w) { r.GetMaterial().outerOutlineWidth = w; });
+  t.Property(
+      "outerOutlineColor", [](const MeshRenderer& r) { return r.GetMaterial().outerOutlineColor; },
+      [](MeshRenderer& r, const Color& c) { r.GetMaterial().outerOutlineColor = c; });
   DescribeMaterialTexture(t);
 }
 

@@ -376,6 +376,9 @@ void RenderPipeline::AddMesh(const MeshRenderer& r) {
   // colour over the same clear colour.
   const bool hideFogged = m.mainTexture ? fog_ : hideFogged_;
   const float fogAmount = std::clamp(m.fogAmount, 0.0f, 1.0f);
+  const float emission = std::clamp(m.emission, 0.0f, 1.0f);
+  const Color tint = registry_.Lighting().tint;
+  const float tinted = std::clamp(m.sceneTint, 0.0f, 1.0f) * Clamp01(tint.a);
   if (hideFogged && fogAmount >= 1.0f && registry_.Lighting().FogFactor(centre.z - radius) <= 0.0f) return;
   ++stats_.meshes;
 
@@ -401,13 +404,22 @@ void RenderPipeline::AddMesh(const MeshRenderer& r) {
 
   adding_ = &r;
 
-  // With an outline a second pass draws the mesh's back faces pushed out along the normals in
-  // the outline's colour, just behind the surface: a rim around the silhouette.
-  const int passes = m.outlineWidth > 0 ? 2 : 1;
-  const float shellOut = m.outlineWidth / std::max(1e-4f, maxScale);
+  // With an outline a further pass draws the mesh's back faces pushed out along the normals in
+  // the outline's colour, just behind the surface: a rim around the silhouette. An outer
+  // outline is one more such shell, wider and further behind, so that it shows outside the first.
+  const float invScaleMax = 1.0f / std::max(1e-4f, maxScale);
+  struct Pass {
+    float out;  // how far the shell is pushed out (object units); 0: the surface itself
+    Color color;
+  } passList[3] = {{0, {}}};
+  int passes = 1;
+  if (m.outlineWidth > 0) passList[passes++] = {m.outlineWidth * invScaleMax, m.outlineColor};
+  if (m.outerOutlineWidth > std::max(0.0f, m.outlineWidth))
+    passList[passes++] = {m.outerOutlineWidth * invScaleMax, m.outerOutlineColor};
   for (int pass = 0; pass < passes; ++pass) {
-    const bool shell = pass == 1;
-    addingBias_ = m.depthOffset + (shell ? shellOut : 0.0f);
+    const bool shell = pass > 0;
+    const float shellOut = passList[pass].out;
+    addingBias_ = m.depthOffset + shellOut;
     // Every vertex once: view position, light, fog, and the projected point when it is inside.
     const size_t count = mesh.vertices.size();
     view_.resize(count);
@@ -417,14 +429,19 @@ void RenderPipeline::AddMesh(const MeshRenderer& r) {
       ClipVertex& cv = view_[i];
       const Vector3 at = shell ? mv.position + mv.normal.Normalized() * shellOut : mv.position;
       cv.p = axisX * at.x + axisY * at.y + axisZ * at.z + offset;
-      Color c = shell ? m.outlineColor : mv.color * m.color;
+      Color c = shell ? passList[pass].color : mv.color * m.color;
+      if (!shell && tinted > 0) {
+        const float a = c.a;
+        c = Color::Lerp(c, tint, tinted);
+        c.a = a;
+      }
       if (m.lit && !shell) {
         Vector3 n = Vector3::Scale(mv.normal, invScale);
         float length = n.Length();
         float diffuse = length > 1e-12f ? std::max(0.0f, -Vector3::Dot(n, light) / length) : 0.0f;
-        c.r *= ambient.r + sun.r * diffuse;
-        c.g *= ambient.g + sun.g * diffuse;
-        c.b *= ambient.b + sun.b * diffuse;
+        c.r *= emission + (1.0f - emission) * (ambient.r + sun.r * diffuse);
+        c.g *= emission + (1.0f - emission) * (ambient.g + sun.g * diffuse);
+        c.b *= emission + (1.0f - emission) * (ambient.b + sun.b * diffuse);
       }
       cv.fog = fog_ ? 1.0f - (1.0f - registry_.Lighting().FogFactor(cv.p.z)) * fogAmount : 1.0f;
       if (!texture && cv.fog < 1.0f) {

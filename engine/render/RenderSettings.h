@@ -25,6 +25,9 @@ class RenderSettings {
   static void SetLightDirection(Vector3 d) { Set([&](SceneLighting& l) { l.lightDirection = d.Normalized(); }); }
   static Color LightColor() { return Get().lightColor; }
   static void SetLightColor(Color c) { Set([&](SceneLighting& l) { l.lightColor = c; }); }
+  // The tint materials with a sceneTint share are blended towards (alpha: how far).
+  static Color Tint() { return Get().tint; }
+  static void SetTint(Color c) { Set([&](SceneLighting& l) { l.tint = c; }); }
 
   static float FogFactor(float depth) { return Get().FogFactor(depth); }
   static Color ApplyFog(Color c, float depth) { return Get().ApplyFog(c, depth); }

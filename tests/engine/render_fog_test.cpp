@@ -132,7 +132,7 @@ TEST_F(FogRenderTest, TexturedSurfacesAreFoggedToo) {
   EXPECT_RGB_NEAR(Pixel(static_cast<int>(s.x), static_cast<int>(s.y)), 128, 128, 128, 3);
 }
 
-TEST_F(FogRenderTest, LightIsPerVertexFromOneDirectionPlusAmbient) {
+TEST_F(FogRenderTest, LightIsPerVertexFromOneDirectionPlusAmbientSaveTheEmittedShare) {
   RenderSettings::SetAmbientLight({0.2f, 0.2f, 0.2f, 1});
   RenderSettings::SetLightColor({0.6f, 0.6f, 0.6f, 1});
   engine::Camera* cam = AddCamera({0, 0, -10});
@@ -140,18 +140,48 @@ TEST_F(FogRenderTest, LightIsPerVertexFromOneDirectionPlusAmbient) {
   q->GetMaterial().lit = true;
   struct Case {
     engine::Vector3 direction;
+    float emission;
     float expected;
   } cases[] = {
-      {{0, 0, 1}, 0.8f},                 // straight onto the face towards the camera
-      {{0, -1, 1}, 0.2f + 0.6f * 0.7071f},  // at 45 degrees
-      {{0, 0, -1}, 0.2f},                // from behind: ambient only
+      {{0, 0, 1}, 0, 0.8f},                    // straight onto the face towards the camera
+      {{0, -1, 1}, 0, 0.2f + 0.6f * 0.7071f},  // at 45 degrees
+      {{0, 0, -1}, 0, 0.2f},                   // from behind: ambient only
+      {{0, 0, -1}, 0.5f, 0.5f + 0.5f * 0.2f},  // half its colour whatever the light
+      {{0, 0, 1}, 0.5f, 0.5f + 0.5f * 0.8f},
+      {{0, 0, -1}, 1, 1},                      // all of it: as if unlit
   };
   engine::Vector3 s = cam->WorldToScreenPoint({0, 0, 0}, kWidth, kHeight);
   for (const Case& c : cases) {
     RenderSettings::SetLightDirection(c.direction);
+    q->GetMaterial().emission = c.emission;
     Frame();
     int v = Channel(c.expected);
+    SCOPED_TRACE(testing::Message() << "emission " << c.emission);
     EXPECT_RGB_NEAR(Pixel(static_cast<int>(s.x), static_cast<int>(s.y)), v, v, v, 2);
+  }
+}
+
+TEST_F(FogRenderTest, MaterialsFollowTheScenesTintByTheirShare) {
+  engine::Camera* cam = AddCamera({0, 0, -10});
+  engine::MeshRenderer* q = AddQuad({0, 0, 0}, 4, {1, 0, 0, 1});
+  engine::Vector3 s = cam->WorldToScreenPoint({0, 0, 0}, kWidth, kHeight);
+  struct Case {
+    engine::Color tint;
+    float share;
+    float red, green;
+  } cases[] = {
+      {{1, 1, 1, 0.5f}, 1, 1, 0.5f},      // half way to white
+      {{1, 1, 1, 0.5f}, 0.5f, 1, 0.25f},  // half of that
+      {{1, 1, 1, 0.5f}, 0, 1, 0},         // a material that does not follow it
+      {{0, 0, 0, 1}, 0.5f, 0.5f, 0},      // towards black
+      {{0, 1, 0, 0}, 1, 1, 0},            // no tint
+  };
+  for (const Case& c : cases) {
+    RenderSettings::SetTint(c.tint);
+    q->GetMaterial().sceneTint = c.share;
+    Frame();
+    SCOPED_TRACE(testing::Message() << "share " << c.share << " of tint alpha " << c.tint.a);
+    EXPECT_RGB_NEAR(Pixel(static_cast<int>(s.x), static_cast<int>(s.y)), Channel(c.red), Channel(c.green), Channel(c.green), 2);
   }
 }
 

@@ -135,6 +135,26 @@ TEST_F(StateTest, TheFogFollowsItsTargetChangingEveryTwentySecondsAndWrapping) {
   EXPECT_EQ(run->FogIndex(), 2);
 }
 
+TEST_F(StateTest, TheObstaclesTintFollowsTheFogsMood) {
+  const std::vector<Color> tints{{0, 0, 0, 0.3f}, {0.9f, 0.9f, 0.8f, 0.6f}, {0, 0, 0, 0}};
+  run->SetFogTints(tints);
+  run->SetTutorial(true);
+  engine::RenderSettings::SetTint({1, 0, 1, 1});
+  run->SetGameState(eGameState::Prepare);
+  Frames(2);
+  EXPECT_EQ(engine::RenderSettings::Tint(), tints[0]) << "Prepare sets the first at once";
+  run->SetGameState(eGameState::Playing, false);
+  UntilTouch(2);
+  Seconds(30);  // ten seconds into the second mood: the tint has come with the fog
+  EXPECT_EQ(run->FogIndex(), 1);
+  EXPECT_NEAR(engine::RenderSettings::Tint().r, tints[1].r, 0.02f);
+  EXPECT_NEAR(engine::RenderSettings::Tint().a, tints[1].a, 0.02f);
+  // Moods beyond the tints given keep the last tint reached.
+  Seconds(40);  // 70 s: the fourth mood, with no tint of its own
+  EXPECT_EQ(run->FogIndex(), 3);
+  EXPECT_NEAR(engine::RenderSettings::Tint().a, tints[2].a, 0.02f);
+}
+
 TEST_F(StateTest, ACrashFreezesTheCourseThenClearsIt) {
   run->SetTutorial(true);
   run->SetGameState(eGameState::Playing, false);
