@@ -7,9 +7,10 @@
 # was not in sight for the reaction time) and how much of the picture passed obstacles covered,
 # then whether the course meets its goals: idle median ≤ 6 s; human 0.25 s median 20–40 s with
 # at least one run in ten ≥ 60 s; human 0.18 s median ≥ 60 s; no unfair deaths; two runs open
-# with the same area at most one time in five. Then, per player, the share of the obstacles'
-# contrast measurements ahead of the fish that reach 3:1, by fog mood, with the obstacle that
-# reaches it least in each.
+# the same way (the same area, laid out the same way round) at most one time in five. Then, per
+# player, the share of the obstacles' contrast measurements ahead of the fish that reach 3:1, by
+# fog mood, with the obstacle that reaches it least in each, and for the human models where
+# they died: by time band of the run and by area.
 #   RUNS (50)        runs per player     SEED (1)    the autopilot's seed
 #   SIZE (640x360)   offscreen size      DT (1/60)   seconds per frame of the manual clock
 #   GIVE_UP (600)    seconds of a run after which a player lets go
