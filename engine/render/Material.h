@@ -32,11 +32,6 @@ class Material {
   // A rim of this width (world units) and colour around the silhouette (0: none).
   float outlineWidth = 0;
   Color outlineColor{0, 0, 0, 1};
-  // A second rim outside the first, out to this width from the surface (drawn only when wider
-  // than the first): a two-tone rim, say a dark line inside a light one, stands out against
-  // light and dark surroundings alike.
-  float outerOutlineWidth = 0;
-  Color outerOutlineColor{1, 1, 1, 1};
 
   // "_Color" only; another name logs a development warning and does nothing (or reads white).
   void SetColor(std::string_view property, Color c);

@@ -83,12 +83,6 @@ ENGINE_REGISTER_COMPONENT(MeshRenderer, t) {
   t.Property(
       "outlineColor", [](const MeshRenderer& r) { return r.GetMaterial().outlineColor; },
       [](MeshRenderer& r, const Color& c) { r.GetMaterial().outlineColor = c; });
-  t.Property(
-      "outerOutlineWidth", [](const MeshRenderer& r) { return r.GetMaterial().outerOutlineWidth; },
-      [](MeshRenderer& r, float w) { r.GetMaterial().outerOutlineWidth = w; });
-  t.Property(
-      "outerOutlineColor", [](const MeshRenderer& r) { return r.GetMaterial().outerOutlineColor; },
-      [](MeshRenderer& r, const Color& c) { r.GetMaterial().outerOutlineColor = c; });
   DescribeMaterialTexture(t);
 }
 

@@ -404,22 +404,13 @@ void RenderPipeline::AddMesh(const MeshRenderer& r) {
 
   adding_ = &r;
 
-  // With an outline a further pass draws the mesh's back faces pushed out along the normals in
-  // the outline's colour, just behind the surface: a rim around the silhouette. An outer
-  // outline is one more such shell, wider and further behind, so that it shows outside the first.
-  const float invScaleMax = 1.0f / std::max(1e-4f, maxScale);
-  struct Pass {
-    float out;  // how far the shell is pushed out (object units); 0: the surface itself
-    Color color;
-  } passList[3] = {{0, {}}};
-  int passes = 1;
-  if (m.outlineWidth > 0) passList[passes++] = {m.outlineWidth * invScaleMax, m.outlineColor};
-  if (m.outerOutlineWidth > std::max(0.0f, m.outlineWidth))
-    passList[passes++] = {m.outerOutlineWidth * invScaleMax, m.outerOutlineColor};
+  // With an outline a second pass draws the mesh's back faces pushed out along the normals in
+  // the outline's colour, just behind the surface: a rim around the silhouette.
+  const int passes = m.outlineWidth > 0 ? 2 : 1;
+  const float shellOut = m.outlineWidth / std::max(1e-4f, maxScale);
   for (int pass = 0; pass < passes; ++pass) {
-    const bool shell = pass > 0;
-    const float shellOut = passList[pass].out;
-    addingBias_ = m.depthOffset + shellOut;
+    const bool shell = pass == 1;
+    addingBias_ = m.depthOffset + (shell ? shellOut : 0.0f);
     // Every vertex once: view position, light, fog, and the projected point when it is inside.
     const size_t count = mesh.vertices.size();
     view_.resize(count);
@@ -429,7 +420,7 @@ void RenderPipeline::AddMesh(const MeshRenderer& r) {
       ClipVertex& cv = view_[i];
       const Vector3 at = shell ? mv.position + mv.normal.Normalized() * shellOut : mv.position;
       cv.p = axisX * at.x + axisY * at.y + axisZ * at.z + offset;
-      Color c = shell ? passList[pass].color : mv.color * m.color;
+      Color c = shell ? m.outlineColor : mv.color * m.color;
       if (!shell && tinted > 0) {
         const float a = c.a;
         c = Color::Lerp(c, tint, tinted);
