@@ -405,8 +405,9 @@ void RenderPipeline::AddMesh(const MeshRenderer& r) {
   adding_ = &r;
 
   // With an outline a second pass draws the mesh's back faces pushed out along the normals in
-  // the outline's colour, just behind the surface: a rim around the silhouette.
-  const int passes = m.outlineWidth > 0 ? 2 : 1;
+  // the outline's colour, just behind the surface: a rim around the silhouette. Not on a mesh the
+  // near fade cuts open: seen through the cut, those back faces would fill it with the rim colour.
+  const int passes = m.outlineWidth > 0 && !fading ? 2 : 1;
   const float shellOut = m.outlineWidth / std::max(1e-4f, maxScale);
   for (int pass = 0; pass < passes; ++pass) {
     const bool shell = pass == 1;

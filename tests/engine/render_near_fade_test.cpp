@@ -71,6 +71,30 @@ TEST_F(NearFadeTest, AMeshAcrossTheCutKeepsItsFarPart) {
   EXPECT_RGB_NEAR(Pixel(static_cast<int>(farEnd.x), static_cast<int>(farEnd.y)), 0, 0, 255, 1);
 }
 
+TEST_F(NearFadeTest, ACutMeshShowsNoRimFromInside) {
+  // A box around the cut, seen head on: its near half is gone, and looking into what is left the
+  // eye meets only back faces. The body leaves those out; the outline is drawn from back faces,
+  // so it filled the opening with its colour (a black blob where a passed rock met the camera).
+  engine::Shape s;
+  s.kind = engine::ShapeKind::Box;
+  s.size = {1.0f, 1.0f, 2.0f};
+  auto* box = eng->GetScene().CreateObject("Box");
+  box->SetLayer(3);
+  box->GetTransform().SetLocalPosition({0, 0, 3.0f});
+  auto* r = box->AddComponent<engine::MeshRenderer>();
+  r->SetShape(s);
+  r->GetMaterial().lit = false;
+  r->GetMaterial().color = {0, 0, 1, 1};
+  r->GetMaterial().outlineWidth = 0.1f;
+  r->GetMaterial().outlineColor = {0, 0, 0, 1};
+  FrontAt(-5);  // out of the way
+  Frame();
+  EXPECT_RGB_NEAR(Pixel(kWidth / 2, kHeight / 2), 0, 0, 255, 1);  // whole: its near face
+  cam->SetNearFade({1u << 3, 3.0f, 0.01f});
+  Frame();
+  EXPECT_RGB_NEAR(Pixel(kWidth / 2, kHeight / 2), 0, 255, 0, 1);  // cut: what lies behind it
+}
+
 TEST_F(NearFadeTest, ADepthOffsetDrawsASurfaceOverWhatLiesJustInFront) {
   // A dark patch just behind the red quad would be hidden; sorted nearer it covers it.
   FrontAt(5.0f);
