@@ -20,6 +20,20 @@ class NearFadeTest : public RenderFixture {
     front->GetGameObject().SetLayer(3);
   }
   void FrontAt(float depth) { front->GetTransform().SetLocalPosition({0, 0, depth}); }
+  // An unlit blue box on the fading layer.
+  engine::MeshRenderer* AddBox(Vector3 at, Vector3 size) {
+    engine::Shape s;
+    s.kind = engine::ShapeKind::Box;
+    s.size = size;
+    auto* box = eng->GetScene().CreateObject("Box");
+    box->SetLayer(3);
+    box->GetTransform().SetLocalPosition(at);
+    auto* r = box->AddComponent<engine::MeshRenderer>();
+    r->SetShape(s);
+    r->GetMaterial().lit = false;
+    r->GetMaterial().color = {0, 0, 1, 1};
+    return r;
+  }
   Camera* cam = nullptr;
   engine::MeshRenderer* back = nullptr;
   engine::MeshRenderer* front = nullptr;
@@ -52,16 +66,7 @@ TEST_F(NearFadeTest, OnlyTheChosenLayersFade) {
 
 TEST_F(NearFadeTest, AMeshAcrossTheCutKeepsItsFarPart) {
   // A long bar from depth 1 to 5 seen from the side, cut at 3: only its far half is drawn.
-  engine::Shape s;
-  s.kind = engine::ShapeKind::Box;
-  s.size = {0.5f, 0.5f, 4.0f};
-  auto* bar = eng->GetScene().CreateObject("Bar");
-  bar->SetLayer(3);
-  bar->GetTransform().SetLocalPosition({1.0f, 0, 3.0f});
-  auto* r = bar->AddComponent<engine::MeshRenderer>();
-  r->SetShape(s);
-  r->GetMaterial().lit = false;
-  r->GetMaterial().color = {0, 0, 1, 1};
+  AddBox({1.0f, 0, 3.0f}, {0.5f, 0.5f, 4.0f});
   FrontAt(-5);  // out of the way
   cam->SetNearFade({1u << 3, 3.0f, 0.01f});
   Frame();
@@ -75,16 +80,7 @@ TEST_F(NearFadeTest, ACutMeshShowsNoRimFromInside) {
   // A box around the cut, seen head on: its near half is gone, and looking into what is left the
   // eye meets only back faces. The body leaves those out; the outline is drawn from back faces,
   // so it filled the opening with its colour (a black blob where a passed rock met the camera).
-  engine::Shape s;
-  s.kind = engine::ShapeKind::Box;
-  s.size = {1.0f, 1.0f, 2.0f};
-  auto* box = eng->GetScene().CreateObject("Box");
-  box->SetLayer(3);
-  box->GetTransform().SetLocalPosition({0, 0, 3.0f});
-  auto* r = box->AddComponent<engine::MeshRenderer>();
-  r->SetShape(s);
-  r->GetMaterial().lit = false;
-  r->GetMaterial().color = {0, 0, 1, 1};
+  engine::MeshRenderer* r = AddBox({0, 0, 3.0f}, {1.0f, 1.0f, 2.0f});
   r->GetMaterial().outlineWidth = 0.1f;
   r->GetMaterial().outlineColor = {0, 0, 0, 1};
   FrontAt(-5);  // out of the way
