@@ -1,6 +1,7 @@
 #include "engine/render/RenderPipeline.h"
 
 #include <algorithm>
+#include <limits>
 #include <bit>
 #include <cmath>
 #include <span>
@@ -407,10 +408,12 @@ void RenderPipeline::AddMesh(const MeshRenderer& r) {
   // With an outline a second pass draws the mesh's back faces pushed out along the normals in
   // the outline's colour, just behind the surface: a rim around the silhouette. Not on a mesh the
   // near fade cuts open: seen through the cut, those back faces would fill it with the rim colour.
-  const int passes = m.outlineWidth > 0 && !fading ? 2 : 1;
+  const int passes = m.outlineWidth > 0 ? 2 : 1;
   const float shellOut = m.outlineWidth / std::max(1e-4f, maxScale);
+  float nearest = std::numeric_limits<float>::max();  // of the mesh's vertices, along the view
   for (int pass = 0; pass < passes; ++pass) {
     const bool shell = pass == 1;
+    if (shell && fading && nearest < meshNear_) break;
     addingBias_ = m.depthOffset + (shell ? shellOut : 0.0f);
     // Every vertex once: view position, light, fog, and the projected point when it is inside.
     const size_t count = mesh.vertices.size();
@@ -421,6 +424,7 @@ void RenderPipeline::AddMesh(const MeshRenderer& r) {
       ClipVertex& cv = view_[i];
       const Vector3 at = shell ? mv.position + mv.normal.Normalized() * shellOut : mv.position;
       cv.p = axisX * at.x + axisY * at.y + axisZ * at.z + offset;
+      if (!shell) nearest = std::min(nearest, cv.p.z);
       Color c = shell ? m.outlineColor : mv.color * m.color;
       if (!shell && tinted > 0) {
         const float a = c.a;
