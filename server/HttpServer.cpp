@@ -70,11 +70,11 @@ struct HttpServer::Impl {
         options(std::move(o)),
         threads(options.threads > 0 ? options.threads : DefaultThreads()),
         contexts(MakeContexts(threads)),
-        stopStrand(net::make_strand(*contexts.front())),
-        acceptor(stopStrand),
-        adminAcceptor(stopStrand),
-        acceptRetry(stopStrand),
-        drainTimer(stopStrand) {
+        control(contexts.front()->get_executor()),
+        acceptor(control),
+        adminAcceptor(control),
+        acceptRetry(control),
+        drainTimer(control) {
     for (auto& c : contexts) work.push_back(net::make_work_guard(*c));
   }
 
@@ -84,7 +84,7 @@ struct HttpServer::Impl {
     for (int i = 0; i < n; ++i) out.push_back(std::make_unique<net::io_context>(1));  // one thread each
     return out;
   }
-  // The context of the next connection, in turn (on stopStrand: accepting).
+  // The context of the next connection, in turn (on the first context: accepting).
   net::io_context& NextContext() { return *contexts[nextContext++ % contexts.size()]; }
   void StopContexts() {
     for (auto& c : contexts) c->stop();
@@ -145,8 +145,9 @@ struct HttpServer::Impl {
   // runs on the thread that calls Run.
   Contexts contexts;
   std::size_t nextContext = 0;
-  // Accepting, stopping and the end of the last connection run on this strand of the first.
-  net::strand<net::io_context::executor_type> stopStrand;
+  // Accepting, stopping and the end of the last connection run on the first context (its one
+  // thread keeps them in order).
+  net::io_context::executor_type control;
   tcp::acceptor acceptor;
   tcp::acceptor adminAcceptor;
   net::steady_timer acceptRetry;
@@ -610,7 +611,7 @@ void HttpServer::Impl::Forget(Session* session) {
     last = stopping && sessions.empty();
   }
   if (last && running) {
-    net::post(stopStrand, [this] {
+    net::post(control, [this] {
       drainTimer.cancel();
       work.clear();
     });
@@ -715,7 +716,7 @@ bool HttpServer::Run() {
   Impl& s = *impl_;
   if (!s.acceptor.is_open()) return false;
   s.running = true;
-  net::post(s.stopStrand, [&s] {
+  net::post(s.control, [&s] {
     s.Accept(s.acceptor, false);
     if (s.adminAcceptor.is_open()) s.Accept(s.adminAcceptor, true);
   });
@@ -740,7 +741,7 @@ void HttpServer::Stop() {
     s.stopPosted = true;
   }
   s.stopping = true;
-  net::post(s.stopStrand, [&s] { s.BeginStop(); });
+  net::post(s.control, [&s] { s.BeginStop(); });
 }
 
 std::size_t HttpServer::OpenConnections() const {

@@ -34,6 +34,14 @@ class NearFadeTest : public RenderFixture {
     r->GetMaterial().color = {0, 0, 1, 1};
     return r;
   }
+  // What the probe finds, on a grid of 32 x 18 cells, with `subject` as its subject.
+  engine::ViewProbe ProbeFor(const engine::MeshRenderer* subject) {
+    engine::ViewProbe probe;
+    probe.width = 32;
+    probe.height = 18;
+    pipeline->Probe(*cam, subject, probe);
+    return probe;
+  }
   Camera* cam = nullptr;
   engine::MeshRenderer* back = nullptr;
   engine::MeshRenderer* front = nullptr;
@@ -104,10 +112,7 @@ TEST_F(NearFadeTest, ADepthOffsetDrawsASurfaceOverWhatLiesJustInFront) {
 
 TEST_F(NearFadeTest, TheProbeTellsWhatIsOnTopAndWhereTheSubjectIs) {
   FrontAt(5.0f);
-  engine::ViewProbe probe;
-  probe.width = 32;
-  probe.height = 18;
-  pipeline->Probe(*cam, back, probe);
+  engine::ViewProbe probe = ProbeFor(back);
   const size_t centre = probe.Cell(16, 9), corner = probe.Cell(8, 2);
   EXPECT_EQ(probe.top[centre], front);
   EXPECT_NEAR(probe.depth[centre], 5.0f, 0.1f);
@@ -126,10 +131,7 @@ TEST_F(NearFadeTest, TheProbeTellsWhatTheSubjectCoversAtItsTrueDepth) {
   // not there. A sort offset changes what is drawn over what, not the depth the probe reports.
   FrontAt(5.0f);
   front->GetMaterial().depthOffset = -2.0f;
-  engine::ViewProbe probe;
-  probe.width = 32;
-  probe.height = 18;
-  pipeline->Probe(*cam, front, probe);
+  engine::ViewProbe probe = ProbeFor(front);
   const size_t centre = probe.Cell(16, 9), corner = probe.Cell(8, 2);
   EXPECT_EQ(probe.top[centre], front);
   EXPECT_NEAR(probe.depth[centre], 5.0f, 0.1f);

@@ -47,6 +47,14 @@ class StateTest : public gametest::GameTest {
     GameTest::TearDown();
     engine::SecurePrefs::SetDefault(nullptr);
   }
+  // An area of the course, moving, in the game's pool.
+  reef::Area* AddPoolArea() {
+    auto* area = eng.GetScene().CreateObject("Area", nullptr, false)->AddComponent<reef::Area>();
+    area->GetGameObject().SetActive(true);
+    area->Speed = 6;
+    run->Pool().push_back(area);
+    return area;
+  }
   // Seconds of game clock until touch input comes on (from now), or -1 within `limit`.
   float UntilTouch(float limit) {
     for (int f = 0; f < static_cast<int>(limit * 60); ++f) {
@@ -160,10 +168,7 @@ TEST_F(StateTest, ACrashFreezesTheCourseThenClearsIt) {
   run->SetGameState(eGameState::Playing, false);
   UntilTouch(2);
   Frames(10);
-  auto* area = eng.GetScene().CreateObject("Area", nullptr, false)->AddComponent<reef::Area>();
-  area->GetGameObject().SetActive(true);
-  area->Speed = 6;
-  run->Pool().push_back(area);
+  auto* area = AddPoolArea();
   Frames(1);
   run->SetGameState(eGameState::GameOver);
   const float startX = start->GetTransform().Position().x, areaX = area->GetTransform().Position().x;
@@ -194,10 +199,7 @@ TEST_F(StateTest, LeavingACrashEarlyPutsItsCourseAway) {
     SCOPED_TRACE(c.name);
     run->SetGameState(eGameState::Playing, false);
     UntilTouch(2);
-    auto* area = eng.GetScene().CreateObject("Area", nullptr, false)->AddComponent<reef::Area>();
-    area->GetGameObject().SetActive(true);
-    area->Speed = 6;
-    run->Pool().push_back(area);
+    auto* area = AddPoolArea();
     Frames(2);
     run->SetGameState(eGameState::GameOver);
     Seconds(0.5f);
