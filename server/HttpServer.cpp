@@ -744,6 +744,11 @@ void HttpServer::Stop() {
   net::post(s.control, [&s] { s.BeginStop(); });
 }
 
+std::size_t HttpServer::IdleConnections() const {
+  std::lock_guard lock(impl_->mu);
+  return impl_->idleAll.size();
+}
+
 std::size_t HttpServer::OpenConnections() const {
   std::lock_guard lock(impl_->mu);
   return impl_->sessions.size();

@@ -63,8 +63,9 @@ class HttpServer {
   // requestSeconds); safe from any thread.
   void Stop();
 
-  // Connections open now (tests, metrics).
+  // Connections open now (tests, metrics), and those of them waiting for a request (evictable).
   std::size_t OpenConnections() const;
+  std::size_t IdleConnections() const;
 
   struct Impl;
 

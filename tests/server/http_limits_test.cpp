@@ -414,7 +414,11 @@ TEST_F(ConnectionCapTest, ConnectionsInsideARequestAreNeverEvicted) {
   // Every connection of an address has a request under way (slow heads): a newcomer from it is
   // refused, and no request is cut.
   std::vector<int> a = Hold(Port(), 10, "127.0.0.4", "P");
-  ASSERT_TRUE(Eventually([&] { return server_->Http().OpenConnections() == 10; }));
+  // Open, and each one's first byte read (before that a connection is still waiting: evictable).
+  auto allBusy = [&](std::size_t n) {
+    return Eventually([&] { return server_->Http().OpenConnections() == n && server_->Http().IdleConnections() == 0; });
+  };
+  ASSERT_TRUE(allBusy(10));
   std::vector<int> extra = Hold(Port(), 3, "127.0.0.4", "");
   EXPECT_TRUE(AllClosedByServer(extra, 30)) << "an address went past its cap";
   for (int fd : a) EXPECT_TRUE(StillOpen(fd));
@@ -425,7 +429,7 @@ TEST_F(ConnectionCapTest, ConnectionsInsideARequestAreNeverEvicted) {
   std::vector<int> b = Hold(Port(), 10, "127.0.0.5", "P");
   std::vector<int> c = Hold(Port(), 10, "127.0.0.6", "P");
   std::vector<int> d = Hold(Port(), 10, "127.0.0.7", "P");
-  ASSERT_TRUE(Eventually([&] { return server_->Http().OpenConnections() == 40; }));
+  ASSERT_TRUE(allBusy(40));
   std::vector<int> over = Hold(Port(), 2, "127.0.0.8", "");
   EXPECT_TRUE(AllClosedByServer(over, 30)) << "the server went past its connection cap";
   EXPECT_TRUE(Eventually([&] { return Rejected(Rejection::TooManyConnections) == 5; }));
